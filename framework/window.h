@@ -1,0 +1,79 @@
+// OWindow: the one-window application shell. Every window event becomes a
+// call of a virtual operation; a periodic timer drives OnTick.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "platform/platform.h"
+
+struct OCommandItem {
+  std::uint16_t id = 0;
+};
+
+class OWindow {
+ public:
+  OWindow();
+  virtual ~OWindow();
+  OWindow(const OWindow&) = delete;
+  OWindow& operator=(const OWindow&) = delete;
+
+  virtual bool OnInit() { return false; }
+  virtual void OnDestroy() {}
+  virtual void OnTick(int elapsed) {}
+  virtual void OnPaint() {}
+  virtual void OnMouseMove(int x, int y) {}
+  virtual void OnLeftButtonDown(int x, int y) {}
+  virtual void OnRightButtonDown(int x, int y) {}
+  virtual void OnLeftButtonUp(int x, int y) {}
+  virtual void OnRightButtonUp(int x, int y) {}
+  virtual void OnKeyDown(int key, int modifiers) {}
+  virtual void OnKeyUp(int key, int modifiers) {}
+  virtual void OnChar(signed char ch, int modifiers) {}
+  virtual void OnSize() {}
+  virtual void OnCommand(OCommandItem* item) {}
+
+  bool Create(const char* title, const char* className, int width, int height, int showCommand);
+  int Run();
+  void Show();
+  OWindow* SetTickInterval(int milliseconds);
+  int TickInterval() const { return tickInterval; }
+  void MoveTo(int x, int y, int width, int height);
+  void Close();
+  void CursorPosition(int* x, int* y);
+  void ScreenSize(int* width, int* height);
+  void DrawBitmap(const OBitmap* bitmap, int x, int y, const ORect* rect = nullptr);
+  void ClipboardText(char* buffer, int count);
+  int ModifierState();
+
+  // Removes and dispatches one pending event, if any. Returns true when that
+  // event was the quit, whose exit code goes to `quitCode`.
+  bool DispatchOnePending(bool* dispatched, int* quitCode);
+  void PostQuit(int code) { display->PostQuit(code); }
+  // Draws into a window another program owns instead of creating one.
+  void UseExistingWindow(platform::WindowId existing) { attachTo = existing; }
+
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+  char title[1024] = {};
+  std::vector<std::unique_ptr<OCommandItem>> commandItems;
+  int backgroundColor = 0xFFFFFF;
+  bool noCaption = false;
+  bool fixedFrame = false;
+  platform::WindowId window = 0;
+  int tickInterval = 100;
+  bool paintDc = false;  // inside a paint: the window is being repainted
+  int showCommand = 0;
+  std::uint32_t lastTickTime = 0;
+  bool ownDc = true;
+
+ protected:
+  platform::Display* display;
+
+ private:
+  // Handles one event the way the window procedure does; false for the quit.
+  bool Dispatch(const platform::Event& event);
+  platform::WindowId attachTo = 0;
+};

@@ -1,0 +1,59 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Display>& Slot() {
+  static std::unique_ptr<Display> display;
+  return display;
+}
+
+std::unique_ptr<Display> OpenChosenBackend() {
+  const char* forced = std::getenv("VELLORIA_PLATFORM");
+  if (!forced || std::strcmp(forced, "headless") != 0) {
+    if (auto x11 = CreateX11Display()) return x11;
+    if (forced && std::strcmp(forced, "x11") == 0) {
+      std::fprintf(stderr, "velloria: cannot open the X display\n");
+      std::exit(1);
+    }
+  }
+  return CreateHeadlessDisplay(1024, 768);
+}
+
+}  // namespace
+
+Display& DefaultDisplay() {
+  if (!Slot()) Slot() = OpenChosenBackend();
+  return *Slot();
+}
+
+void SetDefaultDisplay(std::unique_ptr<Display> display) { Slot() = std::move(display); }
+
+void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
+                 std::uint32_t* target, std::ptrdiff_t targetPitch) {
+  // Rows outside the source read as black rather than outside its memory.
+  for (int r = 0; r < height; ++r) {
+    std::uint32_t* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + r * targetPitch);
+    int sy = sourceY + r;
+    if (sy < 0 || sy >= source.height) {
+      std::memset(out, 0, static_cast<std::size_t>(width) * 4);
+      continue;
+    }
+    const std::uint8_t* in = source.row0 + sy * source.stride;
+    int x0 = sourceX, x1 = sourceX + width;
+    int c = 0;
+    for (; x0 + c < 0 && c < width; ++c) out[c] = 0;
+    int end = x1 <= source.width ? width : source.width - sourceX;
+    const std::uint8_t* p = in + 3 * (x0 + c);
+    for (; c < end; ++c, p += 3)
+      out[c] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16);
+    for (; c < width; ++c) out[c] = 0;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#include "platform/headless/headless_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+HeadlessDisplay::HeadlessDisplay(int screenWidth, int screenHeight)
+    : screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+
+std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight) {
+  return std::make_unique<HeadlessDisplay>(screenWidth, screenHeight);
+}
+
+HeadlessDisplay::Window* HeadlessDisplay::Find(WindowId window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+void HeadlessDisplay::Resize(Window& w, int width, int height) {
+  w.width = width;
+  w.height = height;
+  w.pixels.assign(static_cast<std::size_t>(width) * height, w.desc.background);
+}
+
+WindowId HeadlessDisplay::CreateWindow(const WindowDesc& desc) {
+  Window w;
+  w.desc = desc;
+  Resize(w, desc.width > 0 ? desc.width : 640, desc.height > 0 ? desc.height : 480);
+  WindowId id = nextId_++;
+  windows_[id] = std::move(w);
+  return id;
+}
+
+WindowId HeadlessDisplay::AttachWindow(WindowId existing) {
+  return Find(existing) ? existing : 0;
+}
+
+void HeadlessDisplay::DestroyWindow(WindowId window) { windows_.erase(window); }
+
+void HeadlessDisplay::ShowWindow(WindowId window) {
+  if (Find(window)) events_.push_back(Event{EventKind::Paint, window});
+}
+
+void HeadlessDisplay::MoveWindow(WindowId window, int x, int y, int width, int height) {
+  Window* w = Find(window);
+  if (!w) return;
+  w->x = x;
+  w->y = y;
+  if (width > 0 && height > 0 && (width != w->width || height != w->height)) {
+    Resize(*w, width, height);
+    events_.push_back(Event{EventKind::Size, window, width, height});
+  }
+}
+
+void HeadlessDisplay::SetFullScreen(WindowId window) {
+  MoveWindow(window, 0, 0, screenWidth_, screenHeight_);
+}
+
+void HeadlessDisplay::ClientSize(WindowId window, int* width, int* height) {
+  Window* w = Find(window);
+  *width = w ? w->width : 0;
+  *height = w ? w->height : 0;
+}
+
+void HeadlessDisplay::Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
+                              int width, int height, int targetX, int targetY) {
+  Window* w = Find(window);
+  if (!w) return;
+  // Clip the target rectangle to the window, moving the source start with it.
+  if (targetX < 0) { sourceX -= targetX; width += targetX; targetX = 0; }
+  if (targetY < 0) { sourceY -= targetY; height += targetY; targetY = 0; }
+  if (targetX + width > w->width) width = w->width - targetX;
+  if (targetY + height > w->height) height = w->height - targetY;
+  w->presents++;
+  if (width <= 0 || height <= 0) return;
+  ConvertRows(source, sourceX, sourceY, width, height,
+              w->pixels.data() + static_cast<std::size_t>(targetY) * w->width + targetX,
+              static_cast<std::ptrdiff_t>(w->width) * 4);
+}
+
+void HeadlessDisplay::SetTimer(WindowId window, int periodMs) {
+  Window* w = Find(window);
+  if (!w) return;
+  w->timerPeriod = periodMs;
+  w->timerDue = now_ + periodMs;
+}
+
+void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) {
+  scheduled_.emplace(atMs, event);
+}
+
+bool HeadlessDisplay::PeekEvent(Event* event) {
+  while (!scheduled_.empty() && scheduled_.begin()->first <= now_) {
+    events_.push_back(scheduled_.begin()->second);
+    scheduled_.erase(scheduled_.begin());
+  }
+  if (quitPending_) {
+    quitPending_ = false;
+    *event = Event{EventKind::Quit};
+    event->code = quitCode_;
+    return true;
+  }
+  if (!events_.empty()) {
+    *event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+  // Timers only when the queue is otherwise empty.
+  for (auto& [id, w] : windows_) {
+    if (w.timerPeriod > 0 && static_cast<std::int32_t>(now_ - w.timerDue) >= 0) {
+      w.timerDue = now_ + w.timerPeriod;
+      *event = Event{EventKind::Timer, id};
+      return true;
+    }
+  }
+  return false;
+}
+
+void HeadlessDisplay::WaitEvent() {
+  // Nothing is pending: jump the clock to the next thing that will happen.
+  std::uint32_t next = 0;
+  bool found = false;
+  auto consider = [&](std::uint32_t at) {
+    if (!found || static_cast<std::int32_t>(at - next) < 0) next = at;
+    found = true;
+  };
+  if (!scheduled_.empty()) consider(scheduled_.begin()->first);
+  for (auto& [id, w] : windows_)
+    if (w.timerPeriod > 0) consider(w.timerDue);
+  if (!found) {
+    std::fprintf(stderr, "headless display: waiting for an event that can never come\n");
+    std::abort();
+  }
+  if (static_cast<std::int32_t>(next - now_) > 0) now_ = next;
+}
+
+void HeadlessDisplay::PostQuit(int code) {
+  quitPending_ = true;
+  quitCode_ = code;
+}
+
+void HeadlessDisplay::ShowCursor(WindowId window, bool show) {
+  if (Window* w = Find(window)) w->cursorVisible = show;
+}
+
+bool HeadlessDisplay::CursorPosition(WindowId window, int* x, int* y) {
+  Window* w = Find(window);
+  if (!w) return false;
+  *x = cursorX_ - w->x;
+  *y = cursorY_ - w->y;
+  return true;
+}
+
+void HeadlessDisplay::ScreenSize(int* width, int* height) {
+  *width = screenWidth_;
+  *height = screenHeight_;
+}
+
+bool HeadlessDisplay::ClipboardText(std::string* text) {
+  if (!hasClipboard_) return false;
+  *text = clipboard_;
+  return true;
+}
+
+void HeadlessDisplay::MessageBox(const std::string& text, const std::string& caption) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  messages_.push_back(text);
+}
+
+std::uint32_t HeadlessDisplay::Pixel(WindowId window, int x, int y) const {
+  auto it = windows_.find(window);
+  if (it == windows_.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height)
+    return 0xFFFFFFFFu;
+  return it->second.pixels[static_cast<std::size_t>(y) * it->second.width + x];
+}
+
+int HeadlessDisplay::PresentCount(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.presents;
+}
+
+bool HeadlessDisplay::CursorVisible(WindowId window) const {
+  auto it = windows_.find(window);
+  return it != windows_.end() && it->second.cursorVisible;
+}
+
+bool HeadlessDisplay::SavePpm(WindowId window, const std::string& path) const {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  const Window& w = it->second;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", w.width, w.height);
+  for (std::uint32_t p : w.pixels) {
+    unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                            static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// A display with no server: windows are framebuffers in memory, events are
+// injected by the test, and the clock only moves when the test moves it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class HeadlessDisplay : public Display {
+ public:
+  HeadlessDisplay(int screenWidth, int screenHeight);
+
+  const char* Name() const override { return "headless"; }
+  WindowId CreateWindow(const WindowDesc& desc) override;
+  WindowId AttachWindow(WindowId existing) override;
+  void DestroyWindow(WindowId window) override;
+  void ShowWindow(WindowId window) override;
+  void MoveWindow(WindowId window, int x, int y, int width, int height) override;
+  void SetFullScreen(WindowId window) override;
+  void ClientSize(WindowId window, int* width, int* height) override;
+  void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width,
+               int height, int targetX, int targetY) override;
+
+  void SetTimer(WindowId window, int periodMs) override;
+  bool PeekEvent(Event* event) override;
+  void WaitEvent() override;
+  void PostQuit(int code) override;
+  void QuitOnTerminateSignal() override {}
+
+  void ShowCursor(WindowId window, bool show) override;
+  bool CursorPosition(WindowId window, int* x, int* y) override;
+  void ScreenSize(int* width, int* height) override;
+  int ModifierState() override { return modifiers_; }
+  bool ClipboardText(std::string* text) override;
+  void MessageBox(const std::string& text, const std::string& caption) override;
+  std::uint32_t Milliseconds() override { return now_; }
+
+  // Test controls.
+  void Inject(const Event& event) { events_.push_back(event); }
+  // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).
+  void InjectAt(std::uint32_t atMs, const Event& event);
+  void AdvanceClock(std::uint32_t ms) { now_ += ms; }
+  void SetModifiers(int bits) { modifiers_ = bits; }
+  void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
+  void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
+  // Pixels of a window as 0xRRGGBB, row by row from the top; the count of
+  // Present calls tells a test whether anything reached the window.
+  std::uint32_t Pixel(WindowId window, int x, int y) const;
+  int PresentCount(WindowId window) const;
+  bool CursorVisible(WindowId window) const;
+  bool Exists(WindowId window) const { return windows_.count(window) != 0; }
+  const std::vector<std::string>& Messages() const { return messages_; }
+  WindowId LastWindow() const { return nextId_ - 1; }
+  // Writes the window's pixels as a binary PPM, for a person to look at.
+  bool SavePpm(WindowId window, const std::string& path) const;
+
+ private:
+  struct Window {
+    WindowDesc desc;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    int presents = 0;
+    bool cursorVisible = true;
+    int timerPeriod = 0;
+    std::uint32_t timerDue = 0;
+  };
+  Window* Find(WindowId window);
+  void Resize(Window& w, int width, int height);
+
+  int screenWidth_, screenHeight_;
+  std::uint32_t now_ = 1000;
+  int modifiers_ = 0;
+  int cursorX_ = 0, cursorY_ = 0;
+  std::string clipboard_;
+  bool hasClipboard_ = false;
+  std::deque<Event> events_;
+  std::multimap<std::uint32_t, Event> scheduled_;
+  std::map<WindowId, Window> windows_;
+  std::vector<std::string> messages_;
+  WindowId nextId_ = 1;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// The narrow interface between the programs and the operating system.
+//
+// Everything above this folder speaks in the programs' own terms: colours as
+// 0xRRGGBB, Windows virtual-key codes, milliseconds, 24-bit blue-green-red
+// pixel rows. A backend (X11 or headless) translates and forwards; the
+// programs own their loops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+using WindowId = std::uint64_t;  // 0 is "no window"
+
+enum class EventKind {
+  Nothing,
+  Quit,        // posted quit: `code` holds the exit code
+  Timer,       // the window's periodic timer; only when nothing else is pending
+  Paint,       // part of the window needs repainting
+  Size,        // the client size changed
+  Close,       // the user or the window manager asks the window to close
+  KeyDown,     // `key` valid
+  KeyUp,       // `key` valid
+  Char,        // `ch` valid
+  MouseMove,   // `x`, `y` valid
+  LeftDown,    // `x`, `y` valid
+  LeftUp,      // `x`, `y` valid
+  RightDown,   // `x`, `y` valid
+  RightUp,     // `x`, `y` valid
+};
+
+// One flat event record.
+struct Event {
+  EventKind kind = EventKind::Nothing;
+  WindowId window = 0;  // every kind but Quit
+  int x = 0, y = 0;     // mouse kinds: client coordinates (0..65535)
+  int key = 0;          // KeyDown, KeyUp: Windows virtual-key code
+  int ch = 0;           // Char: one byte of Latin-1 text (0..255)
+  int code = 0;         // Quit: the exit code
+};
+
+// Modifier bits as the programs see them.
+enum Modifier { kShift = 1, kControl = 2, kAlt = 4 };
+
+struct WindowDesc {
+  std::string title;
+  std::string className;
+  int width = 0, height = 0;  // 0: the backend's default size
+  bool caption = true;        // a title bar
+  bool sizingBorder = true;   // the user may resize
+  std::uint32_t background = 0xFFFFFF;
+  WindowId parent = 0;          // non-zero: a child window of that window
+  bool overrideRedirect = false;  // bypasses the window manager (screen savers)
+};
+
+// A view of 24-bit pixels in the byte order blue, green, red.
+struct PixelView {
+  std::uint8_t* row0 = nullptr;  // first byte of the top row
+  std::ptrdiff_t stride = 0;     // bytes from one row to the row below it (negative for bottom-up stores)
+  int width = 0, height = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual const char* Name() const = 0;
+
+  // Windows.
+  virtual WindowId CreateWindow(const WindowDesc& desc) = 0;  // 0 on failure
+  // Draws into a window that another program owns (the screen-saver host's
+  // window, or the root window). Input stays with its owner.
+  virtual WindowId AttachWindow(WindowId existing) = 0;
+  virtual void DestroyWindow(WindowId window) = 0;
+  virtual void ShowWindow(WindowId window) = 0;
+  virtual void MoveWindow(WindowId window, int x, int y, int width, int height) = 0;
+  virtual void SetFullScreen(WindowId window) = 0;  // covers the screen and takes the keyboard
+  virtual void ClientSize(WindowId window, int* width, int* height) = 0;
+  virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
+                       int width, int height, int targetX, int targetY) = 0;
+
+  // The event queue.
+  virtual void SetTimer(WindowId window, int periodMs) = 0;
+  virtual bool PeekEvent(Event* event) = 0;  // removes and returns the next event
+  virtual void WaitEvent() = 0;              // blocks until PeekEvent has something
+  virtual void PostQuit(int code) = 0;
+  virtual void QuitOnTerminateSignal() = 0;  // SIGTERM becomes PostQuit(0)
+
+  // Input state and the desktop.
+  virtual void ShowCursor(WindowId window, bool show) = 0;
+  virtual bool CursorPosition(WindowId window, int* x, int* y) = 0;
+  virtual void ScreenSize(int* width, int* height) = 0;
+  virtual int ModifierState() = 0;
+  virtual bool ClipboardText(std::string* text) = 0;  // false: no text available
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+
+  virtual std::uint32_t Milliseconds() = 0;
+};
+
+// The display the programs use: X11 when the build has it and a server
+// answers, headless otherwise or when VELLORIA_PLATFORM=headless.
+Display& DefaultDisplay();
+// Replaces the default display (tests hand in a fresh headless one).
+void SetDefaultDisplay(std::unique_ptr<Display> display);
+
+std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answers
+std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
+
+// Copies `width` x `height` pixels from a 24-bit view into a 32-bit
+// 0x00RRGGBB target with `targetPitch` bytes per row. Shared by both backends.
+void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
+                 std::uint32_t* target, std::ptrdiff_t targetPitch);
+
+}  // namespace platform

@@ -1,0 +1,667 @@
+// The X11 backend: Xlib windows, MIT-SHM presents with an XPutImage fallback,
+// a poll() loop over the X connection and a self-pipe for signals.
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "platform/x11/x11_keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace platform {
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  char byte = 'q';
+  ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+  (void)ignored;
+}
+
+// Catches the errors of requests that may fail for reasons outside our
+// control (shared memory, windows of other programs) between Begin and End.
+struct ScopedErrorTrap {
+  static int failures;
+  static int Handler(::Display*, XErrorEvent*) {
+    ++failures;
+    return 0;
+  }
+  ::Display* display;
+  int (*previous)(::Display*, XErrorEvent*);
+  explicit ScopedErrorTrap(::Display* d) : display(d) {
+    XSync(display, False);
+    failures = 0;
+    previous = XSetErrorHandler(Handler);
+  }
+  bool Failed() {
+    XSync(display, False);
+    return failures != 0;
+  }
+  ~ScopedErrorTrap() {
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
+};
+int ScopedErrorTrap::failures = 0;
+
+class X11Display : public Display {
+ public:
+  explicit X11Display(::Display* d) : d_(d) {
+    screen_ = DefaultScreen(d_);
+    root_ = RootWindow(d_, screen_);
+    visual_ = DefaultVisual(d_, screen_);
+    depth_ = DefaultDepth(d_, screen_);
+    int major, minor;
+    Bool pixmaps;
+    shm_ = XShmQueryVersion(d_, &major, &minor, &pixmaps) && std::getenv("VELLORIA_NO_SHM") == nullptr;
+    wmDelete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
+    wmProtocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
+    netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
+    netWmState_ = XInternAtom(d_, "_NET_WM_STATE", False);
+    netWmFullscreen_ = XInternAtom(d_, "_NET_WM_STATE_FULLSCREEN", False);
+    motifHints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
+    clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
+    utf8_ = XInternAtom(d_, "UTF8_STRING", False);
+    selectionTarget_ = XInternAtom(d_, "VELLORIA_SELECTION", False);
+    if (pipe(wakePipe_) == 0) {
+      fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
+      fcntl(wakePipe_[1], F_SETFL, O_NONBLOCK);
+    }
+    // An invisible cursor for hiding the pointer over our windows.
+    char empty[8] = {};
+    Pixmap blank = XCreateBitmapFromData(d_, root_, empty, 8, 8);
+    XColor black = {};
+    blankCursor_ = XCreatePixmapCursor(d_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(d_, blank);
+  }
+
+  ~X11Display() override {
+    for (auto& [id, w] : windows_) ReleaseImage(w);
+    XFreeCursor(d_, blankCursor_);
+    XCloseDisplay(d_);
+    if (g_signalPipe[0] == wakePipe_[0]) g_signalPipe[0] = g_signalPipe[1] = -1;
+    close(wakePipe_[0]);
+    close(wakePipe_[1]);
+  }
+
+  const char* Name() const override { return "x11"; }
+
+  WindowId CreateWindow(const WindowDesc& desc) override {
+    Window parent = desc.parent ? static_cast<Window>(desc.parent) : root_;
+    int width = desc.width > 0 ? desc.width : 640;
+    int height = desc.height > 0 ? desc.height : 480;
+    XSetWindowAttributes attrs = {};
+    attrs.background_pixel = PixelFor(desc.background);
+    attrs.override_redirect = desc.overrideRedirect ? True : False;
+    attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    ScopedErrorTrap trap(d_);
+    Window w = XCreateWindow(d_, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
+    if (trap.Failed() || !w) return 0;
+    XStoreName(d_, w, desc.title.c_str());
+    XClassHint classHint;
+    std::string name = desc.className;
+    classHint.res_name = name.data();
+    classHint.res_class = name.data();
+    XSetClassHint(d_, w, &classHint);
+    long pid = getpid();
+    XChangeProperty(d_, w, netWmPid_, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    XSetWMProtocols(d_, w, &wmDelete_, 1);
+    if (!desc.caption) {
+      long hints[5] = {2 /* decorations field */, 0, 0 /* no decorations */, 0, 0};
+      XChangeProperty(d_, w, motifHints_, motifHints_, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    }
+    if (!desc.sizingBorder) {
+      XSizeHints* size = XAllocSizeHints();
+      size->flags = PMinSize | PMaxSize;
+      size->min_width = size->max_width = width;
+      size->min_height = size->max_height = height;
+      XSetWMNormalHints(d_, w, size);
+      XFree(size);
+    }
+    WindowState& state = windows_[w];
+    state.width = width;
+    state.height = height;
+    state.owned = true;
+    state.fixed = !desc.sizingBorder;
+    return w;
+  }
+
+  WindowId AttachWindow(WindowId existing) override {
+    Window w = static_cast<Window>(existing);
+    XWindowAttributes attrs;
+    ScopedErrorTrap trap(d_);
+    if (!XGetWindowAttributes(d_, w, &attrs) || trap.Failed()) return 0;
+    XSelectInput(d_, w, attrs.your_event_mask | ExposureMask | StructureNotifyMask);
+    if (trap.Failed()) return 0;
+    WindowState& state = windows_[w];
+    state.width = attrs.width;
+    state.height = attrs.height;
+    state.owned = false;
+    return w;
+  }
+
+  void DestroyWindow(WindowId id) override {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    ReleaseImage(it->second);
+    if (it->second.owned) XDestroyWindow(d_, static_cast<Window>(id));
+    windows_.erase(it);
+    XFlush(d_);
+  }
+
+  void ShowWindow(WindowId id) override {
+    WindowState* w = Find(id);
+    if (!w || !w->owned) return;
+    XMapRaised(d_, static_cast<Window>(id));
+    XFlush(d_);
+  }
+
+  void MoveWindow(WindowId id, int x, int y, int width, int height) override {
+    WindowState* w = Find(id);
+    if (!w || !w->owned) return;
+    if (width <= 0) width = w->width;
+    if (height <= 0) height = w->height;
+    if (w->fixed) {
+      XSizeHints* size = XAllocSizeHints();
+      size->flags = PMinSize | PMaxSize | PPosition | USPosition;
+      size->min_width = size->max_width = width;
+      size->min_height = size->max_height = height;
+      size->x = x;
+      size->y = y;
+      XSetWMNormalHints(d_, static_cast<Window>(id), size);
+      XFree(size);
+    }
+    XMoveResizeWindow(d_, static_cast<Window>(id), x, y, width, height);
+    XMapRaised(d_, static_cast<Window>(id));
+    NoteSize(id, *w, width, height);
+    XFlush(d_);
+  }
+
+  void SetFullScreen(WindowId id) override {
+    WindowState* w = Find(id);
+    if (!w || !w->owned) return;
+    int sw, sh;
+    ScreenSize(&sw, &sh);
+    w->wantsFocus = true;
+    if (WindowManagerRunning()) {
+      // Ask for the full-screen state before mapping, and again by message in case it is mapped.
+      Atom state = netWmFullscreen_;
+      XChangeProperty(d_, static_cast<Window>(id), netWmState_, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&state), 1);
+      XEvent e = {};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = static_cast<Window>(id);
+      e.xclient.message_type = netWmState_;
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = 1;  // add
+      e.xclient.data.l[1] = static_cast<long>(netWmFullscreen_);
+      XSendEvent(d_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    }
+    MoveWindow(id, 0, 0, sw, sh);
+  }
+
+  void ClientSize(WindowId id, int* width, int* height) override {
+    WindowState* w = Find(id);
+    *width = w ? w->width : 0;
+    *height = w ? w->height : 0;
+  }
+
+  void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
+               int targetX, int targetY) override {
+    WindowState* w = Find(id);
+    if (!w) return;
+    if (targetX < 0) { sourceX -= targetX; width += targetX; targetX = 0; }
+    if (targetY < 0) { sourceY -= targetY; height += targetY; targetY = 0; }
+    width = std::min(width, w->width - targetX);
+    height = std::min(height, w->height - targetY);
+    if (width <= 0 || height <= 0) return;
+    if (!EnsureImage(*w, width, height)) return;
+    ConvertRows(source, sourceX, sourceY, width, height, reinterpret_cast<std::uint32_t*>(w->image->data),
+                w->image->bytes_per_line);
+    GC gc = DefaultGC(d_, screen_);
+    if (w->shmAttached) {
+      XShmPutImage(d_, static_cast<Window>(id), gc, w->image, 0, 0, targetX, targetY, width, height, False);
+      XSync(d_, False);  // the segment is reused by the next present
+    } else {
+      XPutImage(d_, static_cast<Window>(id), gc, w->image, 0, 0, targetX, targetY, width, height);
+      XFlush(d_);
+    }
+  }
+
+  void SetTimer(WindowId id, int periodMs) override {
+    WindowState* w = Find(id);
+    if (!w) return;
+    w->timerPeriod = periodMs;
+    w->timerDue = MonotonicMilliseconds() + periodMs;
+  }
+
+  bool PeekEvent(Event* event) override {
+    DrainWakePipe();
+    if (quitPending_) {
+      quitPending_ = false;
+      *event = Event{EventKind::Quit};
+      event->code = quitCode_;
+      return true;
+    }
+    if (!queued_.empty()) {
+      *event = queued_.front();
+      queued_.pop_front();
+      return true;
+    }
+    while (XPending(d_)) {
+      XEvent xe;
+      XNextEvent(d_, &xe);
+      if (Translate(xe, event)) return true;
+    }
+    // The timer fires only when nothing else is waiting.
+    std::uint32_t now = MonotonicMilliseconds();
+    for (auto& [id, w] : windows_) {
+      if (w.timerPeriod > 0 && static_cast<std::int32_t>(now - w.timerDue) >= 0) {
+        w.timerDue = now + w.timerPeriod;
+        *event = Event{EventKind::Timer, id};
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void WaitEvent() override {
+    if (quitPending_ || !queued_.empty() || XPending(d_)) return;
+    int timeout = -1;
+    std::uint32_t now = MonotonicMilliseconds();
+    for (auto& [id, w] : windows_) {
+      if (w.timerPeriod <= 0) continue;
+      int left = std::max(0, static_cast<int>(static_cast<std::int32_t>(w.timerDue - now)));
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    poll(fds, 2, timeout);
+  }
+
+  void PostQuit(int code) override {
+    quitPending_ = true;
+    quitCode_ = code;
+  }
+
+  void QuitOnTerminateSignal() override {
+    g_signalPipe[0] = wakePipe_[0];
+    g_signalPipe[1] = wakePipe_[1];
+    struct sigaction sa = {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
+
+  void ShowCursor(WindowId id, bool show) override {
+    WindowState* w = Find(id);
+    if (!w) return;
+    if (show)
+      XUndefineCursor(d_, static_cast<Window>(id));
+    else
+      XDefineCursor(d_, static_cast<Window>(id), blankCursor_);
+    XFlush(d_);
+  }
+
+  bool CursorPosition(WindowId id, int* x, int* y) override {
+    Window rootReturn, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(d_, static_cast<Window>(id), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    *x = wx;
+    *y = wy;
+    return true;
+  }
+
+  void ScreenSize(int* width, int* height) override {
+    *width = DisplayWidth(d_, screen_);
+    *height = DisplayHeight(d_, screen_);
+  }
+
+  int ModifierState() override {
+    char keys[32];
+    XQueryKeymap(d_, keys);
+    auto held = [&](KeySym sym) {
+      KeyCode code = XKeysymToKeycode(d_, sym);
+      return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+    };
+    int bits = 0;
+    if (held(XK_Shift_L) || held(XK_Shift_R)) bits |= kShift;
+    if (held(XK_Control_L) || held(XK_Control_R)) bits |= kControl;
+    if (held(XK_Alt_L) || held(XK_Alt_R)) bits |= kAlt;
+    return bits;
+  }
+
+  bool ClipboardText(std::string* text) override {
+    if (windows_.empty()) return false;
+    Window requestor = static_cast<Window>(windows_.begin()->first);
+    if (XGetSelectionOwner(d_, clipboard_) == None) return false;
+    XConvertSelection(d_, clipboard_, utf8_, selectionTarget_, requestor, CurrentTime);
+    XFlush(d_);
+    // Wait a bounded time for the owner's answer, keeping every other event.
+    std::uint32_t start = MonotonicMilliseconds();
+    while (static_cast<std::int32_t>(MonotonicMilliseconds() - start) < 500) {
+      XEvent xe;
+      if (XCheckTypedWindowEvent(d_, requestor, SelectionNotify, &xe)) {
+        if (xe.xselection.property == None) return false;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d_, requestor, selectionTarget_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                           &count, &after, &data);
+        if (!data) return false;
+        *text = Utf8ToLatin1(reinterpret_cast<const char*>(data), count, type == utf8_);
+        XFree(data);
+        return true;
+      }
+      pollfd fd = {ConnectionNumber(d_), POLLIN, 0};
+      poll(&fd, 1, 10);
+    }
+    return false;
+  }
+
+  void MessageBox(const std::string& text, const std::string& caption) override;
+
+  std::uint32_t Milliseconds() override { return MonotonicMilliseconds(); }
+
+ private:
+  struct WindowState {
+    int width = 0, height = 0;
+    bool owned = false;
+    bool fixed = false;
+    bool wantsFocus = false;
+    int timerPeriod = 0;
+    std::uint32_t timerDue = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo shmInfo = {};
+    bool shmAttached = false;
+  };
+
+  WindowState* Find(WindowId id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+  }
+
+  unsigned long PixelFor(std::uint32_t rgb) const { return rgb & 0xFFFFFF; }
+
+  bool WindowManagerRunning() {
+    Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool running = XGetWindowProperty(d_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                      &data) == Success && data && count == 1;
+    if (data) XFree(data);
+    return running;
+  }
+
+  void NoteSize(WindowId id, WindowState& w, int width, int height) {
+    if (width == w.width && height == w.height) return;
+    w.width = width;
+    w.height = height;
+    Event e{EventKind::Size, id, width, height};
+    queued_.push_back(e);
+  }
+
+  void ReleaseImage(WindowState& w) {
+    if (!w.image) return;
+    if (w.shmAttached) {
+      XShmDetach(d_, &w.shmInfo);
+      XSync(d_, False);
+      shmdt(w.shmInfo.shmaddr);
+      w.image->data = nullptr;
+      w.shmAttached = false;
+    }
+    XDestroyImage(w.image);
+    w.image = nullptr;
+  }
+
+  // A 32-bit image at least as large as the rectangle: shared memory when the
+  // server offers it, a plain client buffer otherwise.
+  bool EnsureImage(WindowState& w, int width, int height) {
+    if (w.image && w.image->width >= width && w.image->height >= height) return true;
+    int iw = std::max(width, w.image ? w.image->width : 0);
+    int ih = std::max(height, w.image ? w.image->height : 0);
+    ReleaseImage(w);
+    if (depth_ < 24) return false;
+    if (shm_) {
+      XImage* image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &w.shmInfo, iw, ih);
+      if (image) {
+        w.shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * ih, IPC_CREAT | 0600);
+        if (w.shmInfo.shmid >= 0) {
+          w.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(w.shmInfo.shmid, nullptr, 0));
+          w.shmInfo.readOnly = False;
+          ScopedErrorTrap trap(d_);
+          bool attached = XShmAttach(d_, &w.shmInfo) && !trap.Failed();
+          shmctl(w.shmInfo.shmid, IPC_RMID, nullptr);
+          if (attached) {
+            w.image = image;
+            w.shmAttached = true;
+            return true;
+          }
+          shmdt(w.shmInfo.shmaddr);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+      }
+      shm_ = false;  // a remote server: plain images from now on
+    }
+    char* data = static_cast<char*>(std::malloc(static_cast<size_t>(iw) * ih * 4));
+    if (!data) return false;
+    w.image = XCreateImage(d_, visual_, depth_, ZPixmap, 0, data, iw, ih, 32, iw * 4);
+    if (!w.image) {
+      std::free(data);
+      return false;
+    }
+    return true;
+  }
+
+  void DrainWakePipe() {
+    char buf[16];
+    while (read(wakePipe_[0], buf, sizeof buf) > 0) {
+      if (g_signalPipe[0] == wakePipe_[0]) PostQuit(0);
+    }
+  }
+
+  static std::string Utf8ToLatin1(const char* s, unsigned long n, bool utf8) {
+    std::string out;
+    for (unsigned long i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (!utf8 || c < 0x80) {
+        out.push_back(static_cast<char>(c));
+      } else if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+        unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+        out.push_back(code < 256 ? static_cast<char>(code) : '?');
+        ++i;
+      } else {
+        while (i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+        out.push_back('?');
+      }
+    }
+    return out;
+  }
+
+  bool Translate(XEvent& xe, Event* out) {
+    WindowId id = xe.xany.window;
+    WindowState* w = Find(id);
+    if (!w) return false;
+    *out = Event{};
+    out->window = id;
+    switch (xe.type) {
+      case Expose:
+        if (xe.xexpose.count != 0) return false;
+        out->kind = EventKind::Paint;
+        return true;
+      case ConfigureNotify:
+        if (xe.xconfigure.width == w->width && xe.xconfigure.height == w->height) return false;
+        w->width = xe.xconfigure.width;
+        w->height = xe.xconfigure.height;
+        out->kind = EventKind::Size;
+        out->x = w->width;
+        out->y = w->height;
+        return true;
+      case MapNotify:
+        if (w->wantsFocus) {
+          ScopedErrorTrap trap(d_);
+          XSetInputFocus(d_, static_cast<Window>(id), RevertToParent, CurrentTime);
+        }
+        return false;
+      case ClientMessage:
+        if (xe.xclient.message_type == wmProtocols_ && static_cast<Atom>(xe.xclient.data.l[0]) == wmDelete_) {
+          out->kind = EventKind::Close;
+          return true;
+        }
+        return false;
+      case KeyPress:
+      case KeyRelease: {
+        out->kind = xe.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp;
+        out->key = VirtualKeyFromKeysym(XLookupKeysym(&xe.xkey, 0));
+        if (xe.type == KeyRelease && XPending(d_)) {
+          // Auto-repeat arrives as release + press with one timestamp: report the press only.
+          XEvent next;
+          XPeekEvent(d_, &next);
+          if (next.type == KeyPress && next.xkey.time == xe.xkey.time && next.xkey.keycode == xe.xkey.keycode)
+            return false;
+        }
+        if (xe.type == KeyPress) {
+          char buf[8];
+          KeySym sym;
+          int n = XLookupString(&xe.xkey, buf, sizeof buf, &sym, nullptr);
+          if (n > 0) {
+            Event ch{EventKind::Char, id};
+            ch.ch = static_cast<unsigned char>(buf[0]);
+            queued_.push_back(ch);
+          }
+        }
+        return out->key != 0 || xe.type == KeyPress;
+      }
+      case ButtonPress:
+      case ButtonRelease: {
+        bool down = xe.type == ButtonPress;
+        if (xe.xbutton.button == Button1)
+          out->kind = down ? EventKind::LeftDown : EventKind::LeftUp;
+        else if (xe.xbutton.button == Button3)
+          out->kind = down ? EventKind::RightDown : EventKind::RightUp;
+        else
+          return false;
+        out->x = xe.xbutton.x & 0xFFFF;
+        out->y = xe.xbutton.y & 0xFFFF;
+        return true;
+      }
+      case MotionNotify:
+        out->kind = EventKind::MouseMove;
+        out->x = xe.xmotion.x & 0xFFFF;
+        out->y = xe.xmotion.y & 0xFFFF;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  ::Display* d_;
+  int screen_;
+  Window root_;
+  Visual* visual_;
+  int depth_;
+  bool shm_ = false;
+  Atom wmDelete_, wmProtocols_, netWmPid_, netWmState_, netWmFullscreen_, motifHints_;
+  Atom clipboard_, utf8_, selectionTarget_;
+  Cursor blankCursor_;
+  int wakePipe_[2] = {-1, -1};
+  std::map<WindowId, WindowState> windows_;
+  std::deque<Event> queued_;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+};
+
+// A small modal box with the text and an OK button; the text also goes to
+// stderr, where it is all a user without a display sees.
+void X11Display::MessageBox(const std::string& text, const std::string& caption) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  FontSpec spec;
+  spec.pixelHeight = 15;
+  std::unique_ptr<Font> font = Font::Open(spec);
+  if (!font) return;
+  int tw, th;
+  font->Measure(text.c_str(), static_cast<int>(text.size()), &tw, &th);
+  int width = std::max(240, tw + 40), height = 110;
+  int sw, sh;
+  ScreenSize(&sw, &sh);
+  WindowDesc desc;
+  desc.title = caption;
+  desc.className = "MessageBox";
+  desc.width = width;
+  desc.height = height;
+  desc.sizingBorder = false;
+  desc.background = 0xF0F0F0;
+  WindowId box = CreateWindow(desc);
+  if (!box) return;
+  XMoveWindow(d_, static_cast<Window>(box), (sw - width) / 2, (sh - height) / 2);
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 3, 0xF0);
+  PixelView view{pixels.data(), width * 3, width, height};
+  font->Draw(text.c_str(), static_cast<int>(text.size()), 0x000000, 0xF0F0F0, view, 20, 24);
+  const int bx = (width - 80) / 2, by = 64, bw = 80, bh = 28;
+  for (int y = by; y < by + bh; ++y)
+    for (int x = bx; x < bx + bw; ++x) {
+      bool edge = y == by || y == by + bh - 1 || x == bx || x == bx + bw - 1;
+      std::uint8_t v = edge ? 0x70 : 0xE0;
+      std::uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = p[1] = p[2] = v;
+    }
+  int ow, oh;
+  font->Measure("OK", 2, &ow, &oh);
+  font->Draw("OK", 2, 0x000000, 0xE0E0E0, view, bx + (bw - ow) / 2, by + (bh - oh) / 2);
+  ShowWindow(box);
+  for (bool done = false; !done;) {
+    XEvent xe;
+    XNextEvent(d_, &xe);
+    if (xe.xany.window != static_cast<Window>(box)) {
+      // Other windows' events wait until the box is gone.
+      Event e;
+      if (Translate(xe, &e)) queued_.push_back(e);
+      continue;
+    }
+    switch (xe.type) {
+      case Expose: Present(box, view, 0, 0, width, height, 0, 0); break;
+      case KeyPress: done = true; break;
+      case ButtonRelease:
+        done = xe.xbutton.x >= bx && xe.xbutton.x < bx + bw && xe.xbutton.y >= by && xe.xbutton.y < by + bh;
+        break;
+      case ClientMessage: done = true; break;
+      default: break;
+    }
+  }
+  DestroyWindow(box);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> CreateX11Display() {
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) return nullptr;
+  return std::make_unique<X11Display>(d);
+}
+
+}  // namespace platform
