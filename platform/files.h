@@ -15,3 +15,14 @@ std::vector<std::string> ListFilesWithExtension(const std::string& folder, const
 std::string ExecutablePath();
 
 }  // namespace platform
+
+namespace platform {
+
+// Reads a whole file as raw bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* bytes);
+
+// Writes the bytes to a temporary file beside `path` and renames it over
+// `path`, so a failed write leaves the old file as it was.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "framework/config.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20; }
+
+// The parser's cursor over the text.
+class Reader {
+ public:
+  explicit Reader(const std::string& text) : t_(text), n_(text.size()) {}
+
+  std::size_t size() const { return n_; }
+  char at(std::size_t i) const { return t_[i]; }
+
+  // Skips blanks and "//" comments, never past the last byte: when only
+  // blanks remain it stops on the last one. A comment that runs to the end
+  // of the text leaves the cursor at the end.
+  std::size_t Skip(std::size_t p) const {
+    while (p < n_) {
+      if (IsBlank(t_[p])) {
+        if (p == n_ - 1) return p;
+        ++p;
+      } else if (t_[p] == '/' && p + 1 < n_ && t_[p + 1] == '/') {
+        std::size_t lf = t_.find('\n', p);
+        if (lf == std::string::npos) return n_;
+        p = lf;
+      } else {
+        break;
+      }
+    }
+    return p;
+  }
+
+  // A name: up to the first blank or "="; a leading "}" is a name by itself.
+  std::size_t NameEnd(std::size_t p) const {
+    if (p < n_ && t_[p] == '}') return p + 1;
+    while (p < n_ && !IsBlank(t_[p]) && t_[p] != '=') ++p;
+    return p;
+  }
+
+ private:
+  const std::string& t_;
+  std::size_t n_;
+};
+
+}  // namespace
+
+bool OConfig::Load(const char* path) {
+  entries.clear();
+  sections.clear();
+  keys.clear();
+  text.clear();
+  if (!platform::ReadWholeFile(path, &text)) {
+    failed = 1;
+    return false;
+  }
+  Parse();
+  return true;
+}
+
+void OConfig::Parse() {
+  const Reader r(text);
+  const std::size_t n = r.size();
+  std::string prefix;
+  std::vector<std::size_t> openLengths;  // prefix length before each open section
+  std::size_t p = 0;
+
+  auto store = [&](const std::string& name, std::string value) {
+    std::string key = prefix + name;
+    entries[key] = std::move(value);
+    keys.push_back(key);
+  };
+
+  for (;;) {
+    if (p >= n) {
+      failed = 0;
+      return;
+    }
+    p = r.Skip(p);
+    const std::size_t nameEnd = r.NameEnd(p);
+    const std::string name = text.substr(p, nameEnd - p);
+    if (!name.empty() && nameEnd >= n) return;
+    if (name.empty()) {
+      failed = 0;
+      return;
+    }
+    p = nameEnd;
+    if (name == "}") {
+      if (openLengths.empty()) {
+        failed = 1;
+        return;
+      }
+      prefix.resize(openLengths.back());
+      openLengths.pop_back();
+      continue;
+    }
+    p = r.Skip(p);
+    if (p >= n || r.at(p) != '=') {
+      failed = 1;
+      return;
+    }
+    p = r.Skip(p + 1);
+    if (p >= n) {
+      failed = 1;
+      return;
+    }
+    const char first = r.at(p);
+    if (first == '{') {
+      const std::size_t q = r.Skip(p + 1);
+      if (q < n && r.at(q) == '[') {
+        // A list block: bracketed runs kept verbatim up to the first "}" outside brackets.
+        std::string kept;
+        bool inBrackets = false;
+        std::size_t i = q;
+        for (; i < n; ++i) {
+          const char c = r.at(i);
+          if (inBrackets) {
+            kept.push_back(c);
+            if (c == ']') inBrackets = false;
+          } else if (c == '[') {
+            inBrackets = true;
+            kept.push_back(c);
+          } else if (c == '}') {
+            break;
+          } else if (c == '/' && i + 1 < n && r.at(i + 1) == '/') {
+            std::size_t lf = text.find('\n', i);
+            if (lf == std::string::npos) i = n - 1;
+            else i = lf;
+          }
+        }
+        if (i >= n - 1) {
+          failed = 1;
+          return;
+        }
+        store(name, "{" + kept + "}");
+        p = i + 1;
+        continue;
+      }
+      openLengths.push_back(prefix.size());
+      prefix += name;
+      sections.push_back(prefix);
+      prefix += ".";
+      if (p + 1 >= n) {
+        failed = 1;
+        return;
+      }
+      p = p + 1;
+      continue;
+    }
+    std::size_t end;
+    std::string value;
+    if (first == '[') {
+      end = text.find(']', p);
+      if (end == std::string::npos) {
+        value = text.substr(p) + "]";
+        end = n;
+      } else {
+        value = text.substr(p, ++end - p);
+      }
+    } else if (first == '"') {
+      std::size_t i = p + 1;
+      while (i < n && r.at(i) != '"') i += r.at(i) == '\\' ? 2 : 1;
+      if (i >= n) {
+        value = text.substr(p) + "\"";
+        end = n;
+      } else {
+        end = i + 1;
+        value = text.substr(p, end - p);
+      }
+    } else {
+      end = p;
+      while (end < n && !IsBlank(r.at(end)) && r.at(end) != '}') ++end;
+      value = text.substr(p, end - p);
+    }
+    store(name, std::move(value));
+    p = end;
+  }
+}
+
+int OConfig::GetInt(const char* key, int defaultValue) {
+  failed = 0;
+  auto it = entries.find(key);
+  if (it == entries.end()) {
+    failed = 1;
+    return defaultValue;
+  }
+  const std::string& v = it->second;
+  if (v.size() >= 2 && v[0] == '0' && v[1] == 'x') {
+    unsigned int result = static_cast<unsigned int>(defaultValue);
+    std::sscanf(v.c_str(), "%x", &result);
+    return static_cast<int>(result);
+  }
+  return static_cast<int>(std::atol(v.c_str()));
+}
+
+void OConfig::SetInt(const char* key, int value, bool hex) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, hex ? "%x" : "%d", value);
+  entries[key] = buf;
+}
+
+std::string OConfig::Serialise() const {
+  std::string out;
+  std::vector<std::string> open;
+  auto closeDownTo = [&](std::size_t depth) {
+    while (open.size() > depth) {
+      out.append(open.size() - 1, '\t');
+      out += "}\r\n";
+      open.pop_back();
+    }
+  };
+  for (const auto& [key, value] : entries) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
+      parts.push_back(key.substr(start, dot - start));
+    const std::string name = key.substr(start);
+    std::size_t shared = 0;
+    while (shared < open.size() && shared < parts.size() && open[shared] == parts[shared]) ++shared;
+    closeDownTo(shared);
+    for (std::size_t d = shared; d < parts.size(); ++d) {
+      out.append(d, '\t');
+      out += parts[d] + " = {\r\n";
+      open.push_back(parts[d]);
+    }
+    out.append(parts.size(), '\t');
+    out += name + "=" + value + "\r\n";
+  }
+  closeDownTo(0);
+  return out;
+}
+
+int OConfig::Save(const char* path) {
+  if (!platform::WriteFileReplacing(path, Serialise())) {
+    failed = 1;
+    return 1;
+  }
+  failed = 0;
+  return 0;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "tests/support/paths.h"
+#include "tests/support/ppm.h"
+
+namespace {
+
+void SetPixel(OBitmap& b, int x, int y, int color) {
+  std::uint8_t* p = b.Row(y) + 3 * x;
+  p[0] = color & 0xFF;
+  p[1] = (color >> 8) & 0xFF;
+  p[2] = (color >> 16) & 0xFF;
+}
+
+TEST(Bitmap, CreateLayoutHasAlignedRowsAndSpareRow) {
+  OBitmap b;
+  ASSERT_TRUE(b.Create(10, 5, 0x123456));
+  EXPECT_EQ(b.Pitch(), 32);
+  // Picture row 0 (the top) is memory row 4: the rows are bottom-up.
+  EXPECT_EQ(b.Row(0), b.Pixels() + 4 * 32);
+  EXPECT_EQ(b.Row(4), b.Pixels());
+  EXPECT_EQ(b.DeviceView().height, 6);
+  EXPECT_EQ(b.PixelAt(9, 4), 0x123456);
+  EXPECT_EQ(b.fillColor, 0x123456);
+}
+
+TEST(Bitmap, SetColorKeyTakesTopLeftPixel) {
+  OBitmap b(4, 4);
+  SetPixel(b, 0, 0, 0x0000FF);
+  b.SetColorKey(-1);
+  EXPECT_EQ(b.colorKey, 0x0000FF);
+  b.SetColorKey(0x010203);
+  EXPECT_EQ(b.colorKey, 0x010203);
+}
+
+// One row of a source 20 wide, every pixel a different colour.
+struct DrawCase {
+  const char* name;
+  int x, y;
+  bool useRect;
+  ORect rect;
+  int maskValue;  // -1: no mask
+  int colorKey;
+  // Expected target pixel at (tx, 0) and what it came from.
+  int tx;
+  int expect;  // -2: untouched (target colour); >= 0 exact colour
+};
+
+TEST(Bitmap, DrawComposesAsTable) {
+  const int kTarget = 0x646464;  // 100 in every channel
+  const DrawCase cases[] = {
+      {"negative x clips the source start", -5, 0, false, {}, -1, -1, 0, 5 * 0x010101},
+      {"negative x last column", -5, 0, false, {}, -1, -1, 14, 19 * 0x010101},
+      {"negative x leaves the rest", -5, 0, false, {}, -1, -1, 15, -2},
+      {"x at the target width does nothing", 40, 0, false, {}, -1, -1, 39, -2},
+      {"empty rect does nothing", 0, 0, true, {5, 0, 5, 1}, -1, -1, 5, -2},
+      {"rect lands at x + left", 10, 0, true, {2, 0, 4, 1}, -1, -1, 12, 2 * 0x010101},
+      {"rect right clipped to the source", 0, 0, true, {18, 0, 100, 1}, -1, -1, 19, 19 * 0x010101},
+      {"colour key -1 copies everything", 0, 0, false, {}, -1, -1, 0, 0},
+      {"colour key skips matching pixels", 0, 0, false, {}, -1, 3 * 0x010101, 3, -2},
+      {"mask 255 leaves the target", 0, 0, false, {}, 255, -1, 7, -2},
+      {"mask 0 copies whatever the key", 0, 0, false, {}, 0, 7 * 0x010101, 7, 7 * 0x010101},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBitmap target;
+    target.Create(40, 1, kTarget);
+    OBitmap source;
+    source.Create(20, 1, 0);
+    for (int i = 0; i < 20; ++i) SetPixel(source, i, 0, i * 0x010101);
+    if (c.maskValue >= 0) std::memset(source.EnsureMask(), c.maskValue, 20);
+    source.colorKey = c.colorKey;
+    target.Draw(&source, c.x, c.y, c.useRect ? &c.rect : nullptr);
+    EXPECT_EQ(target.PixelAt(c.tx, 0), c.expect == -2 ? kTarget : c.expect);
+  }
+}
+
+TEST(Bitmap, MaskedBlendRoundsTowardTheSource) {
+  // S = 200, D = 100, m = 128: 200 + ((-100 * 128) >> 8) = 150 in each channel.
+  OBitmap target;
+  target.Create(2, 1, 0x646464);
+  OBitmap source;
+  source.Create(1, 1, 0xC8C8C8);
+  std::memset(source.EnsureMask(), 128, 1);
+  target.Draw(&source, 1, 0);
+  EXPECT_EQ(target.PixelAt(1, 0), 0x969696);
+  EXPECT_EQ(target.PixelAt(0, 0), 0x646464);
+}
+
+TEST(Bitmap, DrawClipsRowsAtNegativeY) {
+  OBitmap target(4, 4);
+  OBitmap source;
+  source.Create(1, 3, 0);
+  SetPixel(source, 0, 0, 0x111111);
+  SetPixel(source, 0, 1, 0x222222);
+  SetPixel(source, 0, 2, 0x333333);
+  target.Draw(&source, 1, -1);
+  EXPECT_EQ(target.PixelAt(1, 0), 0x222222);
+  EXPECT_EQ(target.PixelAt(1, 1), 0x333333);
+  EXPECT_EQ(target.PixelAt(1, 2), 0xFFFFFF);
+}
+
+TEST(Bitmap, SharedStoreOutlivesItsFirstOwner) {
+  auto* first = new OBitmap;
+  first->Create(3, 3, 0xABCDEF);
+  first->offsetX = 7;
+  OBitmap second;
+  ASSERT_TRUE(second.Share(first));
+  EXPECT_EQ(second.image->shareCount, 1);
+  EXPECT_EQ(second.offsetX, 7);
+  delete first;
+  EXPECT_EQ(second.image->shareCount, 0);
+  EXPECT_EQ(second.PixelAt(2, 2), 0xABCDEF);
+  EXPECT_FALSE(second.Share(nullptr));
+}
+
+TEST(Bitmap, FillClipsToThePicture) {
+  OBitmap b;
+  b.Create(5, 5, 0);
+  b.fillColor = 0x00FF00;
+  ORect r{-3, 3, 99, 99};
+  b.Fill(&r);
+  EXPECT_EQ(b.PixelAt(0, 2), 0);
+  EXPECT_EQ(b.PixelAt(0, 3), 0x00FF00);
+  EXPECT_EQ(b.PixelAt(4, 4), 0x00FF00);
+}
+
+void ExpectSameAsDjpeg(const std::string& jpeg, bool fromMemory) {
+  const std::string ppm = ScratchDir() + "/djpeg.ppm";
+  ASSERT_EQ(std::system(("djpeg -pnm " + jpeg + " > " + ppm).c_str()), 0);
+  PpmImage expected;
+  ASSERT_TRUE(ReadPpm(ppm, &expected));
+  OBitmap b;
+  if (fromMemory) {
+    std::ifstream in(jpeg, std::ios::binary);
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(b.LoadJpegFromMemory(data.data(), data.size()));
+  } else {
+    ASSERT_TRUE(b.LoadJpeg(jpeg.c_str()));
+  }
+  ASSERT_EQ(b.Width(), expected.width);
+  ASSERT_EQ(b.Height(), expected.height);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.PixelAt(x, y) != static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]))
+        FAIL() << "first differing pixel (" << x << ", " << y << ")";
+}
+
+TEST(BitmapJpeg, DecodesLikeDjpeg) {
+  ExpectSameAsDjpeg(AssetPath("photos/chelsea_cat_451x300.jpg"), false);
+  ExpectSameAsDjpeg(AssetPath("photos/coffee_600x400.jpg"), true);
+}
+
+TEST(BitmapJpeg, GreyscaleIsGreyInAllChannels) {
+  const std::string grey = ScratchDir() + "/grey.jpg";
+  ASSERT_EQ(std::system(("djpeg -grayscale " + AssetPath("photos/camera_gray_512.jpg") +
+                         " | cjpeg -grayscale > " + grey).c_str()), 0);
+  ExpectSameAsDjpeg(grey, false);
+}
+
+TEST(BitmapJpeg, TruncatedOrEmptyStreamFailsCleanly) {
+  std::ifstream in(AssetPath("photos/coffee_600x400.jpg"), std::ios::binary);
+  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  OBitmap b;
+  // The header alone: no image data follows, the decoder stops with an error.
+  EXPECT_FALSE(b.LoadJpegFromMemory(data.data(), 100));
+  EXPECT_FALSE(b.LoadJpegFromMemory(data.data(), 0));
+  const std::uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(b.LoadJpegFromMemory(junk, sizeof junk));
+  EXPECT_FALSE(b.LoadJpeg("/nonexistent.jpg"));
+  // A stream cut in the middle of the scan still yields a picture of the full size.
+  b.LoadJpegFromMemory(data.data(), data.size() / 2);
+  EXPECT_EQ(b.Width(), 600);
+}
+
+TEST(BitmapText, DrawsOpaqueCellInBackColour) {
+  OBitmap b;
+  b.Create(120, 40, 0x0000FF);
+  textStyle.textColor = 0x000000;
+  textStyle.backColor = 0xFFFFFF;
+  textStyle.pointSize = 10;
+  int w = 0, h = 0;
+  ASSERT_TRUE(b.TextExtent("Hello", &w, &h));
+  EXPECT_GT(w, 20);
+  EXPECT_GE(h, 13);
+  b.DrawText("Hello", 10, 10);
+  // The cell's top is on picture row y - 1: row 9 is painted, row 8 is not.
+  EXPECT_EQ(b.PixelAt(10, 9), 0xFFFFFF);
+  EXPECT_EQ(b.PixelAt(10, 8), 0x0000FF);
+  int dark = 0;
+  for (int y = 9; y < 9 + h; ++y)
+    for (int x = 10; x < 10 + w; ++x) dark += (b.PixelAt(x, y) & 0xFF) < 128;
+  EXPECT_GT(dark, 20);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "tests/support/ppm.h"
+
+#include <cstdio>
+
+bool ReadPpm(const std::string& path, PpmImage* image) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char magic[3] = {};
+  int maxval = 0;
+  bool ok = std::fscanf(f, "%2s %d %d %d", magic, &image->width, &image->height, &maxval) == 4 && maxval == 255;
+  std::fgetc(f);
+  const bool colour = magic[1] == '6';
+  ok = ok && (colour || magic[1] == '5');
+  if (ok) {
+    image->pixels.resize(static_cast<std::size_t>(image->width) * image->height);
+    for (auto& p : image->pixels) {
+      unsigned char c[3];
+      if (std::fread(c, 1, colour ? 3 : 1, f) != (colour ? 3u : 1u)) { ok = false; break; }
+      if (!colour) c[1] = c[2] = c[0];
+      p = (static_cast<std::uint32_t>(c[0]) << 16) | (c[1] << 8) | c[2];
+    }
+  }
+  std::fclose(f);
+  return ok;
+}

@@ -1,0 +1,39 @@
+#include "tests/support/screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+bool ReadScreen(const std::string& displayName, PpmImage* image) {
+  Display* d = XOpenDisplay(displayName.c_str());
+  if (!d) return false;
+  Window root = DefaultRootWindow(d);
+  XWindowAttributes attrs;
+  XGetWindowAttributes(d, root, &attrs);
+  XImage* xi = XGetImage(d, root, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  bool ok = xi != nullptr;
+  if (ok) {
+    image->width = attrs.width;
+    image->height = attrs.height;
+    image->pixels.resize(static_cast<std::size_t>(attrs.width) * attrs.height);
+    for (int y = 0; y < attrs.height; ++y)
+      for (int x = 0; x < attrs.width; ++x)
+        image->pixels[static_cast<std::size_t>(y) * attrs.width + x] = XGetPixel(xi, x, y) & 0xFFFFFF;
+    XDestroyImage(xi);
+  }
+  XCloseDisplay(d);
+  return ok;
+}
+
+bool WritePpm(const std::string& path, const PpmImage& image) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
+  for (std::uint32_t p : image.pixels) {
+    unsigned char c[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                          static_cast<unsigned char>(p)};
+    std::fwrite(c, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
+}

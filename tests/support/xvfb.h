@@ -1,0 +1,22 @@
+// Starts a private Xvfb server on a free display number for one test suite
+// and ends it afterwards.
+#pragma once
+
+#include <string>
+
+class XvfbServer {
+ public:
+  explicit XvfbServer(int width = 1024, int height = 768);
+  ~XvfbServer();
+  bool Running() const { return pid_ > 0; }
+  const std::string& Name() const { return name_; }  // ":N"
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
+// Runs a shell command with DISPLAY set to the server; returns its exit status.
+int RunOn(const XvfbServer& server, const std::string& command);
+// Output of a shell command (stdout).
+std::string CaptureOutput(const std::string& command);
