@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "framework/config.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+TEST(Config, ParserCases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Entries entries;
+    int failed;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}, 0},
+      {"blanks only", " \t\r\n ", {}, 0},
+      {"comments only with line end", "// one\n// two\n", {}, 0},
+      {"comments only without line end", "// one\n// two", {}, 0},
+      {"last line without line end", "Contrast=28\r\nDrawSpeed=80", {{"Contrast", "28"}, {"DrawSpeed", "80"}}, 0},
+      {"later value wins", "a=1\na=2\n", {{"a", "2"}}, 0},
+      {"stray close stops, earlier entries stay", "a=1\n}\nb=2\n", {{"a", "1"}}, 1},
+      {"sections nest by dots", "Draw = {\n Pencil = {\n Speed=3\n }\n x=4\n}\ny=5\n",
+       {{"Draw.Pencil.Speed", "3"}, {"Draw.x", "4"}, {"y", "5"}}, 0},
+      {"list block kept bracketed", "Pts = { [1 2] , [3 4] }\n", {{"Pts", "{[1 2][3 4]}"}}, 0},
+      {"list block at the very end is not stored", "a=1\nb = { [1] }", {{"a", "1"}}, 1},
+      {"quoted value kept raw with escapes", "s=\"a\\\"b\\\\\" t=2\n", {{"s", "\"a\\\"b\\\\\""}, {"t", "2"}}, 0},
+      {"bracketed value", "v=[1 2 3]\n", {{"v", "[1 2 3]"}}, 0},
+      {"unterminated quote runs to the end", "s=\"abc", {{"s", "\"abc\""}}, 0},
+      {"bare value swallows equals", "a=\nb=1\n", {{"a", "b=1"}}, 0},
+      {"bare value ends at close", "S = {\nx=5}\ny=6\n", {{"S.x", "5"}, {"y", "6"}}, 0},
+      {"empty value on the last line", "a =\n", {{"a", ""}}, 0},
+      {"nothing after equals", "a =", {}, 1},
+      {"comment after equals to the end", "a = // no value", {}, 1},
+      {"missing equals", "a b\n", {}, 1},
+      {"name alone at the end", "a=1\nlonely", {{"a", "1"}}, 0},
+      {"comment inside a name is part of it", "a//b=1\n", {{"a//b", "1"}}, 0},
+      {"open brace as the last byte", "S = {", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OConfig config;
+    config.text = c.text;
+    config.Parse();
+    EXPECT_EQ(config.entries, c.entries);
+    EXPECT_EQ(config.failed, c.failed);
+  }
+}
+
+TEST(Config, GetIntConversions) {
+  OConfig config;
+  config.text = "hex=0x50\nupper=0X1F\nmixed=12abc\nquoted=\"80\"\nneg=-5\n";
+  config.Parse();
+  EXPECT_EQ(config.GetInt("hex", 9), 80);
+  EXPECT_EQ(config.GetInt("upper", 9), 0);
+  EXPECT_EQ(config.GetInt("mixed", 9), 12);
+  EXPECT_EQ(config.GetInt("quoted", 9), 0);
+  EXPECT_EQ(config.GetInt("neg", 9), -5);
+  EXPECT_EQ(config.failed, 0);
+  EXPECT_EQ(config.GetInt("missing", 9), 9);
+  EXPECT_EQ(config.failed, 1);
+}
+
+TEST(Config, SaveWritesCrLfLinesAndNestedSections) {
+  const std::string path = ScratchDir() + "/nested.ini";
+  OConfig config;
+  config.SetInt("A.B.x", 1, false);
+  config.SetInt("A.C.y", 255, true);
+  ASSERT_EQ(config.Save(path.c_str()), 0);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &bytes));
+  EXPECT_EQ(bytes, "A = {\r\n\tB = {\r\n\t\tx=1\r\n\t}\r\n\tC = {\r\n\t\ty=ff\r\n\t}\r\n}\r\n");
+}
+
+TEST(Config, RoundTripKeepsTheBytes) {
+  const std::string path = ScratchDir() + "/round.ini";
+  OConfig config;
+  config.text = "Sec = {\nx=1\n}\n";
+  config.Parse();
+  ASSERT_EQ(config.Save(path.c_str()), 0);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &bytes));
+  EXPECT_EQ(bytes, "Sec = {\r\n\tx=1\r\n}\r\n");
+
+  // The settings program's four keys, in byte order of the key.
+  OConfig settings;
+  settings.SetInt("DrawSpeed", 70, false);
+  settings.SetInt("Contrast", 28, false);
+  settings.SetInt("PencilType", 2, false);
+  settings.SetInt("PencilColor", 0, false);
+  ASSERT_EQ(settings.Save(path.c_str()), 0);
+  OConfig back;
+  ASSERT_TRUE(back.Load(path.c_str()));
+  EXPECT_EQ(back.text, "Contrast=28\r\nDrawSpeed=70\r\nPencilColor=0\r\nPencilType=2\r\n");
+  EXPECT_EQ(back.GetInt("DrawSpeed", 0), 70);
+}
+
+TEST(Config, FailedSaveLeavesTheOldFile) {
+  OConfig config;
+  config.SetInt("a", 1, false);
+  EXPECT_EQ(config.Save("/nonexistent-folder/velloria.ini"), 1);
+  EXPECT_EQ(config.failed, 1);
+  OConfig missing;
+  EXPECT_FALSE(missing.Load("/nonexistent-folder/velloria.ini"));
+  EXPECT_EQ(missing.failed, 1);
+  EXPECT_EQ(missing.GetInt("DrawSpeed", 30), 30);
+}
+
+}  // namespace
