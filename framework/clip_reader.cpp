@@ -12,36 +12,11 @@
 
 namespace {
 
-// Reads the file strictly in order; every read fails once the bytes run out.
-class Cursor {
- public:
-  explicit Cursor(const std::string& bytes) : b_(bytes) {}
-  std::size_t Left() const { return b_.size() - p_; }
-  bool Int(int* v) {
-    if (Left() < 4) return false;
-    std::uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<std::uint8_t>(b_[p_ + i]);
-    *v = static_cast<int>(u);
-    p_ += 4;
-    return true;
-  }
-  const std::uint8_t* Take(std::size_t n) {
-    if (Left() < n) return nullptr;
-    const auto* at = reinterpret_cast<const std::uint8_t*>(b_.data() + p_);
-    p_ += n;
-    return at;
-  }
-
- private:
-  const std::string& b_;
-  std::size_t p_ = 0;
-};
-
 // Recorded sizes of pictures that arrive as JPEG streams are bounded like
 // the decoder's output.
 constexpr int kMaxJpegSide = 16384;
 
-bool ReadImage(Cursor& in, OBitmap* bitmap) {
+bool ReadImage(OClipByteReader& in, OBitmap* bitmap) {
   int width, height, kind;
   if (!in.Int(&width) || !in.Int(&height) || !in.Int(&kind)) return false;
   if (width < 0 || height < 0) return false;
@@ -83,10 +58,26 @@ bool ReadImage(Cursor& in, OBitmap* bitmap) {
 
 }  // namespace
 
+bool OClipByteReader::Int(int* v) {
+  if (Left() < 4) return false;
+  std::uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<std::uint8_t>(b_[p_ + i]);
+  *v = static_cast<int>(u);
+  p_ += 4;
+  return true;
+}
+
+const std::uint8_t* OClipByteReader::Take(std::size_t n) {
+  if (Left() < n) return nullptr;
+  const auto* at = reinterpret_cast<const std::uint8_t*>(b_.data() + p_);
+  p_ += n;
+  return at;
+}
+
 bool ReadClipFile(const char* path, OClip* clip) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, &bytes)) return false;
-  Cursor in(bytes);
+  OClipByteReader in(bytes);
   const std::uint8_t* magic = in.Take(12);
   int imageCount, sequenceCount, reserved;
   if (!magic || !in.Int(&imageCount) || !in.Int(&sequenceCount) || !in.Int(&reserved) || !in.Int(&reserved))

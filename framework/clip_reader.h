@@ -11,5 +11,23 @@ constexpr int kClipFrameRecordSize = 28;
 inline bool IsJpegKind(int kind) { return kind == 10 || kind == 26; }
 inline bool HasMaskKind(int kind) { return kind == 4 || kind == 5 || kind == 6 || kind == 26; }
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Reads a clip file's bytes strictly in order; every read fails once the
+// bytes run out. Integers are 32-bit signed little-endian.
+class OClipByteReader {
+ public:
+  explicit OClipByteReader(const std::string& bytes) : b_(bytes) {}
+  std::size_t Left() const { return b_.size() - p_; }
+  bool Int(int* v);
+  const std::uint8_t* Take(std::size_t n);
+
+ private:
+  const std::string& b_;
+  std::size_t p_ = 0;
+};
+
 // Fills an empty, reset clip from the file; false on any fault of the file.
 bool ReadClipFile(const char* path, OClip* clip);

@@ -73,3 +73,13 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace platform
+
+namespace platform {
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace platform

@@ -26,3 +26,8 @@ bool ReadWholeFile(const std::string& path, std::string* bytes);
 bool WriteFileReplacing(const std::string& path, const std::string& bytes);
 
 }  // namespace platform
+
+namespace platform {
+// Creates a folder (and its parents); true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+}  // namespace platform

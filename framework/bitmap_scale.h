@@ -1,0 +1,8 @@
+#pragma once
+
+#include "framework/bitmap.h"
+
+// Scales `source` down by area averaging so that both sides stay within
+// maxWidth x maxHeight, keeping its proportions; a picture that already fits
+// is copied as it is. Returns false when the target cannot be created.
+bool ScaleDownToFit(const OBitmap& source, int maxWidth, int maxHeight, OBitmap* target);

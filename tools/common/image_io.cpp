@@ -1,0 +1,142 @@
+#include "tools/common/image_io.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "framework/clip.h"
+#include "platform/files.h"
+
+namespace {
+
+bool LoadPng(const std::string& bytes, OBitmap* bitmap) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = PNG_FORMAT_BGRA;
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  if (w > 16384 || h > 16384 || !bitmap->Create(w, h, -1)) {
+    png_image_free(&image);
+    return false;
+  }
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
+  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return false;
+  std::uint8_t* mask = alpha ? bitmap->EnsureMask() : nullptr;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = &bgra[static_cast<std::size_t>(y) * w * 4];
+    std::uint8_t* out = bitmap->Row(y);
+    for (int x = 0; x < w; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      if (mask) mask[static_cast<std::size_t>(h - 1 - y) * w + x] = static_cast<std::uint8_t>(255 - in[3]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadPicture(const std::string& path, OBitmap* bitmap, std::string* error) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, &bytes)) {
+    *error = "cannot read the file";
+    return false;
+  }
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (bytes.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+    if (bitmap->LoadJpegFromMemory(b, bytes.size())) return true;
+    *error = "not a decodable JPEG";
+    return false;
+  }
+  if (bytes.size() >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    if (LoadPng(bytes, bitmap)) return true;
+    *error = "not a decodable PNG";
+    return false;
+  }
+  if (bytes.size() >= 12 && std::memcmp(b, "rendaxil clp", 12) == 0) {
+    OClip clip;
+    if (clip.Load(path.c_str()) && clip.FirstImage() && clip.FirstImage()->HasPixels()) {
+      bitmap->Share(clip.FirstImage());
+      return true;
+    }
+    *error = "a clip file without a readable image";
+    return false;
+  }
+  *error = "neither JPEG, PNG nor a clip file";
+  return false;
+}
+
+static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAlpha) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(bitmap.Width());
+  image.height = static_cast<png_uint_32>(bitmap.Height());
+  const int w = bitmap.Width(), h = bitmap.Height();
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  const std::uint8_t* mask = bitmap.image->mask;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = bitmap.Row(y);
+    std::uint8_t* out = &rgba[static_cast<std::size_t>(y) * w * 4];
+    for (int x = 0; x < w; ++x, in += 3, out += 4) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = mask ? static_cast<std::uint8_t>(255 - mask[static_cast<std::size_t>(h - 1 - y) * w + x]) : 255;
+    }
+  }
+  image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  if (!withAlpha) {
+    // Pack to RGB in place.
+    for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+      rgba[j] = rgba[i];
+      rgba[j + 1] = rgba[i + 1];
+      rgba[j + 2] = rgba[i + 2];
+    }
+  }
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+bool SavePng(const OBitmap& bitmap, const std::string& path) { return WritePng(bitmap, path, false); }
+bool SavePngWithMask(const OBitmap& bitmap, const std::string& path) { return WritePng(bitmap, path, bitmap.image->mask != nullptr); }
+
+bool EncodeJpeg(const OBitmap& bitmap, int quality, std::vector<std::uint8_t>* out) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(bitmap.Width()) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const std::uint8_t* in = bitmap.Row(static_cast<int>(cinfo.next_scanline));
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      row[3 * x] = in[3 * x + 2];
+      row[3 * x + 1] = in[3 * x + 1];
+      row[3 * x + 2] = in[3 * x];
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  out->assign(buffer, buffer + size);
+  std::free(buffer);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
