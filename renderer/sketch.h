@@ -1,0 +1,93 @@
+// OSketch: turns a picture into pencil lines level by level, then plays the
+// lines back into a display-sized drawing and paints it onto a canvas.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/bitmap.h"
+
+struct SEdge {
+  int strength;  // 0: not a seed
+  int index;     // pixel index y * width + x
+};
+
+struct OPointV {
+  double x, y;
+  int value;
+};
+
+#pragma pack(push, 1)
+struct OLine {
+  std::uint16_t x0, y0, x1, y1;  // picture coordinates times 100, modulo 65536
+  std::uint8_t strength;         // low byte of the seed's strength
+  std::uint8_t shade;            // 0..255, how dark the stroke is drawn
+};
+#pragma pack(pop)
+static_assert(sizeof(OLine) == 10, "line records are 10 bytes");
+
+struct OTracePoint {
+  double x, y;
+};
+
+class OSketch {
+ public:
+  // Preparation.
+  void LoadPicture(const OBitmap* bitmap);
+  void BuildInkBudget(double scale);
+  void PrepareLevel(int maxLength, double widthFactor, int low, int high);
+  void ReleaseBuffers();
+
+  // Animation and rendering.
+  void StartAnimation(int speed, int screenWidth, int screenHeight);
+  bool StepAnimation();
+  static void RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paperColor);
+  static void RenderColored(const OSketch* sketch, OBitmap* canvas, int pencilColor, int paperColor);
+
+  // Steps of a level, in their order (public for tests).
+  void ComputeResidual();
+  void StretchResidual(int amplitude);
+  void ComputeEdges();
+  void NormaliseEdges();
+  void SelectSeeds(int low, int high);
+  double Trace(int x, int y, int maxLength);
+  void Follow(int x, int y, int maxLength);
+  void FitAndStamp(double strokeWidth, int shade, int strength);
+  // Darkens the 2 x 2 pixels around (x, y); lowers the ink budget too when
+  // `budget` is given (preparation only).
+  void PencilStamp(std::uint8_t* image, double x, double y, double pressure, double* budget = nullptr);
+
+  int width = 0, height = 0;
+  union {
+    int levelCount = 0;
+    int nextLine;  // while animating
+  };
+  union {
+    int levelStep = 8;
+    int linesPerTick;  // while animating
+  };
+  int lengthSpan = 40;
+  double maxWidth = 0.1;
+  int lineCount = 0;
+  int speedPeriod = 0, tickCounter = 0;
+  double scale = 1.0;
+  std::vector<std::uint8_t> target;
+  std::vector<std::uint8_t> drawing;
+  std::vector<std::uint8_t> residual;
+  std::vector<double> inkBudget;
+  std::vector<std::int32_t> edges;
+  std::vector<SEdge> seeds;
+  OTracePoint trace[100];
+  int traceLength = 0;
+  std::vector<OLine> lines;
+
+ private:
+  // The eight neighbours of (x, y) with their edge values, largest first,
+  // keeping the listed order among equal values.
+  void Candidates(int x, int y, OPointV out[8]) const;
+  static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
+};
+
+// The largest side a picture may have before preparation: line records hold
+// hundredths of a pixel in 16 bits.
+constexpr int kMaxPictureSide = 655;

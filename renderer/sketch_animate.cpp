@@ -1,0 +1,118 @@
+// Stroke animation: orders the recorded lines, scales them to the screen and
+// draws a growing batch of them per tick; rendering paints the drawing onto
+// the canvas in graphite or colour.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "renderer/sketch.h"
+
+void OSketch::StartAnimation(int speed, int screenWidth, int screenHeight) {
+  if (width == 0) return;
+  linesPerTick = speed;
+  speedPeriod = speed;
+  tickCounter = 0;
+  nextLine = 0;
+
+  // Lines near the top-left corner, steep lines and strong outlines first.
+  std::vector<std::pair<double, OLine>> keyed;
+  keyed.reserve(lines.size());
+  for (const OLine& l : lines) {
+    const double ax = std::abs(static_cast<int>(l.x1) - static_cast<int>(l.x0));
+    double ay = std::abs(static_cast<int>(l.y1) - static_cast<int>(l.y0));
+    if (ay == 0) ay = 1;
+    const double x0 = l.x0, y0 = l.y0;
+    keyed.emplace_back((ax / ay) / l.strength * (x0 * x0 + y0 * y0), l);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) lines[i] = keyed[i].second;
+
+  const double fx = static_cast<double>(screenWidth) / width;
+  const double fy = static_cast<double>(screenHeight) / height;
+  if (fx <= fy) {
+    scale = fx;
+    height = static_cast<int>(height * scale);
+    width = screenWidth;
+  } else {
+    scale = fy;
+    width = static_cast<int>(width * scale);
+    height = screenHeight;
+  }
+  std::vector<std::uint8_t>().swap(drawing);
+  drawing.assign(static_cast<std::size_t>(width) * height, 255);
+}
+
+bool OSketch::StepAnimation() {
+  if (lineCount <= nextLine) return false;
+  int n = linesPerTick;
+  if (nextLine + n >= lineCount) n = lineCount - nextLine;
+  for (int i = nextLine; i < nextLine + n; ++i) {
+    const OLine& l = lines[i];
+    double x = l.x0 * 0.01 * scale, y = l.y0 * 0.01 * scale;
+    const double dx = l.x1 * 0.01 * scale - x, dy = l.y1 * 0.01 * scale - y;
+    const int length = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    if (length < 1 || length > 600) continue;
+    const double stepX = dx / length, stepY = dy / length;
+    double w = l.shade * maxWidth / 255;
+    if (w < 0.025) w = 0.025;
+    double pressure = w * 3 * 0.25;
+    double dp = w * 0.25 / (length * 0.5);
+    for (int k = 0; k < length; ++k) {
+      PencilStamp(drawing.data(), x, y, pressure);
+      pressure += dp;
+      if (pressure > maxWidth && dp > 0) dp = -dp;
+      x += stepX;
+      y += stepY;
+    }
+  }
+  nextLine += n;
+  if (++tickCounter == speedPeriod) {
+    tickCounter = 0;
+    linesPerTick += 1;
+  }
+  return true;
+}
+
+// Paints the drawing straight into the canvas at the centred placement: the
+// same pixels as composing a temporary bitmap and copying it, without one.
+void OSketch::Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]) {
+  if (!sketch || !canvas || !canvas->HasPixels() || sketch->drawing.empty()) return;
+  const int left = (canvas->Width() - sketch->width) / 2;
+  const int top = (canvas->Height() - sketch->height) / 2;
+  const int x0 = std::max(0, -left), x1 = std::min(sketch->width, canvas->Width() - left);
+  const int y0 = std::max(0, -top), y1 = std::min(sketch->height, canvas->Height() - top);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* d = &sketch->drawing[static_cast<std::size_t>(y) * sketch->width];
+    std::uint8_t* out = canvas->Row(top + y) + 3 * (left + x0);
+    for (int x = x0; x < x1; ++x, out += 3) {
+      const std::uint8_t* c = table[d[x]];
+      out[0] = c[0];
+      out[1] = c[1];
+      out[2] = c[2];
+    }
+  }
+}
+
+void OSketch::RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paper) {
+  std::uint8_t table[256][3];
+  for (int d = 0; d < 256; ++d)
+    for (int c = 0; c < 3; ++c) table[d][c] = static_cast<std::uint8_t>((d * ((paper >> (8 * c)) & 0xFF)) >> 8);
+  Render(sketch, canvas, table);
+}
+
+void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, int paper) {
+  std::uint8_t table[256][3];
+  for (int d = 0; d < 256; ++d) {
+    for (int c = 0; c < 3; ++c) {
+      const int pc = (pencil >> (8 * c)) & 0xFF, pa = (paper >> (8 * c)) & 0xFF;
+      int v;
+      if (d <= 128)
+        v = (((d * pc) >> 7) * pa) >> 8;
+      else
+        v = pc + static_cast<int>(std::floor((pa - pc) * (d - 128) / 128.0));
+      table[d][c] = static_cast<std::uint8_t>(v);
+    }
+  }
+  Render(sketch, canvas, table);
+}

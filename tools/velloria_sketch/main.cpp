@@ -1,0 +1,231 @@
+// velloria-sketch: a photo in, the finished pencil sketch out as PNG, through
+// the renderer's own engine and without a display.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/bitmap.h"
+#include "platform/files.h"
+#include "renderer/eraser.h"
+#include "renderer/pencil_colors.h"
+#include "renderer/random.h"
+#include "renderer/sketch.h"
+#include "renderer/sketch_levels.h"
+#include "tools/common/image_io.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: velloria-sketch [options] PICTURE OUT.png\n"
+    "\n"
+    "Turns a photo (JPEG, PNG, or the first image of a .clp) into the finished\n"
+    "pencil sketch, drawn by the screen saver's own engine.\n"
+    "\n"
+    "  --size WxH          the screen size (default: the picture's own size)\n"
+    "  --contrast N        24..32 preparation levels (default 28)\n"
+    "  --speed N           30..100 lines per tick at the start (default 70)\n"
+    "  --pencil P          graphite, random (default), or a colour RRGGBB\n"
+    "  --seed N            the random seed (default: the clock)\n"
+    "  --frames DIR        write the canvas as DIR/frame-NNNNN.png every --every ticks\n"
+    "  --every N           ticks between two frames (default 10)\n"
+    "  --eraser            after the sketch, run the eraser transition over it\n"
+    "                      (written as frames too when --frames is given)\n"
+    "  --stats             print lines recorded and preparation and rendering times\n";
+
+struct Options {
+  std::string input, output, framesDir;
+  int width = 0, height = 0;
+  int contrast = 28, speed = 70, every = 10;
+  int pencilType = 2, pencilColor = 0;
+  unsigned seed = 0;
+  bool seeded = false, eraser = false, stats = false;
+};
+
+bool ParseInt(const char* text, int lo, int hi, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool Parse(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        *error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    const char* v = nullptr;
+    if (a == "--size") {
+      if (!(v = value("--size"))) return false;
+      if (std::sscanf(v, "%dx%d", &o->width, &o->height) != 2 || o->width < 16 || o->height < 16 ||
+          o->width > 16384 || o->height > 16384)
+        return *error = "--size wants WxH, each 16..16384", false;
+    } else if (a == "--contrast") {
+      if (!(v = value("--contrast")) || !ParseInt(v, 24, 32, &o->contrast)) return *error = "--contrast wants 24..32", false;
+    } else if (a == "--speed") {
+      if (!(v = value("--speed")) || !ParseInt(v, 30, 100, &o->speed)) return *error = "--speed wants 30..100", false;
+    } else if (a == "--every") {
+      if (!(v = value("--every")) || !ParseInt(v, 1, 100000, &o->every)) return *error = "--every wants a count", false;
+    } else if (a == "--pencil") {
+      if (!(v = value("--pencil"))) return false;
+      std::string p = v;
+      if (p == "graphite") {
+        o->pencilType = 0;
+      } else if (p == "random") {
+        o->pencilType = 2;
+      } else {
+        char* end = nullptr;
+        long c = std::strtol(p.c_str(), &end, 16);
+        if (p.size() != 6 || *end) return *error = "--pencil wants graphite, random or RRGGBB", false;
+        o->pencilType = 1;
+        o->pencilColor = static_cast<int>(c);
+      }
+    } else if (a == "--seed") {
+      if (!(v = value("--seed"))) return false;
+      o->seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+      o->seeded = true;
+    } else if (a == "--frames") {
+      if (!(v = value("--frames"))) return false;
+      o->framesDir = v;
+    } else if (a == "--eraser") {
+      o->eraser = true;
+    } else if (a == "--stats") {
+      o->stats = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return *error = "unknown option " + a, false;
+    } else if (o->input.empty()) {
+      o->input = a;
+    } else if (o->output.empty()) {
+      o->output = a;
+    } else {
+      return *error = "too many arguments", false;
+    }
+  }
+  if (o->output.empty()) return *error = "a picture and an output file are needed", false;
+  return true;
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+class FrameWriter {
+ public:
+  FrameWriter(const Options& o) : dir_(o.framesDir), every_(o.every) {}
+  // Writes the canvas on every N-th call (and when forced).
+  bool Tick(const OBitmap& canvas, bool force = false) {
+    ++ticks_;
+    if (dir_.empty() || (!force && ticks_ % every_ != 0)) return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05d.png", written_++);
+    if (!SavePng(canvas, dir_ + name)) {
+      std::fprintf(stderr, "velloria-sketch: cannot write %s%s\n", dir_.c_str(), name);
+      return false;
+    }
+    return true;
+  }
+  int Written() const { return written_; }
+
+ private:
+  std::string dir_;
+  int every_;
+  int ticks_ = 0, written_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  Options o;
+  std::string error;
+  if (!Parse(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "velloria-sketch: %s\n\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  OBitmap picture;
+  if (!LoadPicture(o.input, &picture, &error)) {
+    std::fprintf(stderr, "velloria-sketch: %s: %s\n", o.input.c_str(), error.c_str());
+    return 1;
+  }
+  if (!o.framesDir.empty() && !platform::MakeDirectories(o.framesDir)) {
+    std::fprintf(stderr, "velloria-sketch: cannot create %s\n", o.framesDir.c_str());
+    return 1;
+  }
+  RandomSeed(o.seeded ? o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+  // The colour is drawn before preparation, whatever the pencil type.
+  const int drawn = RandomBelow(kPencilColorCount);
+  if (o.pencilType == 2) o.pencilColor = kPencilColors[drawn];
+
+  OSketch sketch;
+  auto start = std::chrono::steady_clock::now();
+  PrepareSketch(sketch, &picture, o.contrast, nullptr);
+  const double prepareMs = Since(start);
+  if (o.width == 0) {
+    o.width = sketch.width;
+    o.height = sketch.height;
+  }
+  if (o.width == 0) {
+    std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
+    return 1;
+  }
+  OBitmap canvas;
+  canvas.fillColor = kPaperColor;
+  if (!canvas.Create(o.width, o.height, kPaperColor)) {
+    std::fprintf(stderr, "velloria-sketch: cannot make a %dx%d canvas\n", o.width, o.height);
+    return 1;
+  }
+  const int lines = sketch.lineCount;
+  sketch.StartAnimation(o.speed, o.width, o.height);
+  FrameWriter frames(o);
+  start = std::chrono::steady_clock::now();
+  int ticks = 0;
+  auto render = [&] {
+    if (o.pencilType == 0) OSketch::RenderGraphite(&sketch, &canvas, kPaperColor);
+    else OSketch::RenderColored(&sketch, &canvas, o.pencilColor, kPaperColor);
+  };
+  for (bool more = true; more;) {
+    more = sketch.StepAnimation();
+    render();
+    ++ticks;
+    if (!frames.Tick(canvas, !more)) return 1;
+  }
+  const double renderMs = Since(start);
+  if (!SavePng(canvas, o.output)) {
+    std::fprintf(stderr, "velloria-sketch: cannot write %s\n", o.output.c_str());
+    return 1;
+  }
+  int eraserTicks = 0;
+  if (o.eraser) {
+    OSketchPlacement at{sketch.width, sketch.height, (o.width - sketch.width) / 2, (o.height - sketch.height) / 2};
+    std::uint8_t brush[kBrushSize * kBrushSize];
+    BuildEraser(brush, 35);
+    OEraser eraser;
+    for (bool more = true; more; ++eraserTicks) {
+      more = Transition(eraser, &canvas, at, brush, OPaper{});
+      if (!frames.Tick(canvas, !more)) return 1;
+    }
+  }
+  if (o.stats) {
+    std::printf("picture %dx%d, canvas %dx%d, contrast %d, speed %d\n", picture.Width(), picture.Height(), o.width,
+                o.height, o.contrast, o.speed);
+    std::printf("lines recorded: %d\n", lines);
+    std::printf("preparation: %.1f ms\n", prepareMs);
+    std::printf("animation: %d ticks (%.1f s at 10 ticks a second), %.1f ms rendering, %.2f ms a tick\n", ticks,
+                ticks / 10.0, renderMs, renderMs / std::max(1, ticks));
+    if (o.eraser) std::printf("eraser: %d ticks\n", eraserTicks);
+    if (frames.Written()) std::printf("frames written: %d\n", frames.Written());
+  }
+  return 0;
+}
