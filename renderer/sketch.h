@@ -82,9 +82,15 @@ class OSketch {
   std::vector<OLine> lines;
 
  private:
-  // The eight neighbours of (x, y) with their edge values, largest first,
-  // keeping the listed order among equal values.
-  void Candidates(int x, int y, OPointV out[8]) const;
+  // The normalised edges as bytes, taken by SelectSeeds; the traces follow
+  // and consume these.
+  std::vector<std::uint8_t> edgeLevels;
+  // Per pixel: 1 while the pixel is in the current trace.
+  std::vector<std::uint8_t> traceMarks;
+
+  // The neighbours of (x, y) that may be followed, with their edge values,
+  // largest first and in the listed order among equal values; returns how many.
+  int Candidates(int x, int y, OPointV out[8]) const;
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

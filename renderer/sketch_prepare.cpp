@@ -26,6 +26,8 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   residual.assign(n, 0);
   inkBudget.assign(n, 0.0);
   edges.assign(n, 0);
+  traceMarks.assign(n, 0);
+  edgeLevels.assign(n, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
@@ -40,6 +42,8 @@ void OSketch::ReleaseBuffers() {
   for (auto* v : {&target, &drawing, &residual}) std::vector<std::uint8_t>().swap(*v);
   std::vector<double>().swap(inkBudget);
   std::vector<std::int32_t>().swap(edges);
+  std::vector<std::uint8_t>().swap(traceMarks);
+  std::vector<std::uint8_t>().swap(edgeLevels);
   width = height = 0;
   seeds.clear();
   lines.clear();
@@ -135,58 +139,71 @@ void OSketch::SelectSeeds(int low, int high) {
     const int r = residual[i];
     const int s = (r >= low && r <= high && inkBudget[i] > 0) ? std::clamp(edges[i], 0, 255) : 0;
     seeds[counts[255 - s]++] = SEdge{s, static_cast<int>(i)};
+    // The traces read and consume a byte copy of the edges: a quarter of
+    // the memory to wander through.
+    edgeLevels[i] = static_cast<std::uint8_t>(std::clamp(edges[i], 0, 255));
   }
 }
 
-void OSketch::Candidates(int x, int y, OPointV out[8]) const {
+int OSketch::Candidates(int x, int y, OPointV out[8]) const {
+  // Only neighbours with an edge value above 0 are ever followed, so only
+  // they are listed; zeros would sort after them anyway. The eighth of a
+  // full list is the one never followed.
   static const int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
   static const int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  int count = 0;
+  const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+  const std::uint8_t* e = edgeLevels.data();
   for (int k = 0; k < 8; ++k) {
     const int cx = x + kDx[k], cy = y + kDy[k];
-    const bool inside = cx >= 0 && cy >= 0 && cx < width && cy < height;
-    out[k] = OPointV{static_cast<double>(cx), static_cast<double>(cy),
-                     inside ? edges[static_cast<std::size_t>(cy) * width + cx] : 0};
-  }
-  // Insertion sort: stable, largest first.
-  for (int i = 1; i < 8; ++i) {
-    OPointV v = out[i];
-    int j = i - 1;
-    while (j >= 0 && out[j].value < v.value) {
-      out[j + 1] = out[j];
+    if (!interior && (cx < 0 || cy < 0 || cx >= width || cy >= height)) continue;
+    const int v = e[static_cast<std::size_t>(cy) * width + cx];
+    if (v <= 0) continue;
+    // Insertion into the sorted part: largest first, listed order among equals.
+    int j = count++;
+    while (j > 0 && out[j - 1].value < v) {
+      out[j] = out[j - 1];
       --j;
     }
-    out[j + 1] = v;
+    out[j] = OPointV{static_cast<double>(cx), static_cast<double>(cy), v};
   }
+  return count == 8 ? 7 : count;
 }
 
 double OSketch::Trace(int x, int y, int maxLength) {
   trace[0] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   traceLength = 1;
+  // Pixels in the trace are marked (and unmarked at the end): the marks
+  // replace a search of the trace.
+  traceMarks[static_cast<std::size_t>(y) * width + x] = 1;
   OPointV candidates[8];
-  Candidates(x, y, candidates);
-  for (int k = 0; k < 7; ++k)
-    if (candidates[k].value > 0) Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
+  const int count = Candidates(x, y, candidates);
+  for (int k = 0; k < count; ++k)
+    Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) {
     const std::size_t at = static_cast<std::size_t>(trace[i].y) * width + static_cast<std::size_t>(trace[i].x);
     sum += residual[at];
   }
-  for (int i = 0; i < traceLength; ++i)
-    edges[static_cast<std::size_t>(trace[i].y) * width + static_cast<std::size_t>(trace[i].x)] = 0;
+  for (int i = 0; i < traceLength; ++i) {
+    const std::size_t at = static_cast<std::size_t>(trace[i].y) * width + static_cast<std::size_t>(trace[i].x);
+    edgeLevels[at] = 0;
+    traceMarks[at] = 0;
+  }
   return sum / traceLength;
 }
 
 void OSketch::Follow(int x, int y, int maxLength) {
   if (traceLength >= maxLength) return;
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  if (residual[static_cast<std::size_t>(y) * width + x] == 0) return;
-  for (int i = 0; i < traceLength; ++i)
-    if (trace[i].x == x && trace[i].y == y) return;
+  const std::size_t at = static_cast<std::size_t>(y) * width + x;
+  if (residual[at] == 0 || traceMarks[at]) return;
+  traceMarks[at] = 1;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   OPointV candidates[8];
-  Candidates(x, y, candidates);
-  for (int k = 0; k < 7; ++k)
-    if (candidates[k].value > 0) Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
+  const int count = Candidates(x, y, candidates);
+  for (int k = 0; k < count; ++k)
+    Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
 }
 
 void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
