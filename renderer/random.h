@@ -5,9 +5,25 @@
 
 #include <cstdint>
 
-void RandomSeed(std::uint32_t seed);
-int RandomNext();  // 0..32767
+// The generator's state, program-wide like the C library's.
+extern std::uint32_t randomState;
+
+inline void RandomSeed(std::uint32_t seed) { randomState = seed; }
+// 0..32767.
+inline int RandomNext() {
+  randomState = randomState * 214013u + 2531011u;
+  return static_cast<int>((randomState >> 16) & 0x7FFF);
+}
 // The next value r, 32767 taken as 0, divided by 32767: in [0, 1).
 double RandomFraction();
 // trunc(RandomFraction() * n): 0..n - 1.
-int RandomBelow(int n);
+inline int RandomBelow(int n) {
+  int r = RandomNext();
+  if (r == 32767) r = 0;
+  // r * n / 32767 in integers is the same number whenever it is not a whole
+  // one (then the real product is at least 1/32767 from any whole number);
+  // the exact multiples go the floating-point way.
+  const long long product = static_cast<long long>(r) * n;
+  if (product % 32767 != 0) return static_cast<int>(product / 32767);
+  return static_cast<int>(r / 32767.0 * n);
+}

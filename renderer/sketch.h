@@ -12,8 +12,9 @@ struct SEdge {
   int index;     // pixel index y * width + x
 };
 
-struct OPointV {
-  double x, y;
+// One neighbour candidate while tracing: its pixel index and edge value.
+struct SCandidate {
+  int index;
   int value;
 };
 
@@ -51,7 +52,7 @@ class OSketch {
   void NormaliseEdges();
   void SelectSeeds(int low, int high);
   double Trace(int x, int y, int maxLength);
-  void Follow(int x, int y, int maxLength);
+  void Follow(int index, int maxLength);
   void FitAndStamp(double strokeWidth, int shade, int strength);
   // Darkens the 2 x 2 pixels around (x, y); lowers the ink budget too when
   // `budget` is given (preparation only).
@@ -82,15 +83,17 @@ class OSketch {
   std::vector<OLine> lines;
 
  private:
-  // The normalised edges as bytes, taken by SelectSeeds; the traces follow
-  // and consume these.
+  // The normalised edges as bytes, taken by SelectSeeds; the traces walk on
+  // and consume these (a quarter of the memory of the 32-bit edges, which
+  // keeps the walk in cache).
   std::vector<std::uint8_t> edgeLevels;
-  // Per pixel: 1 while the pixel is in the current trace.
+  // Pixel indices of the trace points, and per pixel 1 while it is in the trace.
+  int traceIndex[100];
   std::vector<std::uint8_t> traceMarks;
 
-  // The neighbours of (x, y) that may be followed, with their edge values,
-  // largest first and in the listed order among equal values; returns how many.
-  int Candidates(int x, int y, OPointV out[8]) const;
+  // The neighbours of (x, y) to follow, largest edge value first and in the
+  // listed order among equal values; returns how many.
+  int Candidates(int x, int y, SCandidate out[8]) const;
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

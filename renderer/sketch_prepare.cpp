@@ -26,8 +26,8 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   residual.assign(n, 0);
   inkBudget.assign(n, 0.0);
   edges.assign(n, 0);
-  traceMarks.assign(n, 0);
   edgeLevels.assign(n, 0);
+  traceMarks.assign(n, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
@@ -42,8 +42,8 @@ void OSketch::ReleaseBuffers() {
   for (auto* v : {&target, &drawing, &residual}) std::vector<std::uint8_t>().swap(*v);
   std::vector<double>().swap(inkBudget);
   std::vector<std::int32_t>().swap(edges);
-  std::vector<std::uint8_t>().swap(traceMarks);
   std::vector<std::uint8_t>().swap(edgeLevels);
+  std::vector<std::uint8_t>().swap(traceMarks);
   width = height = 0;
   seeds.clear();
   lines.clear();
@@ -58,6 +58,13 @@ void OSketch::BuildInkBudget(double budgetScale) {
     inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
+namespace {
+constexpr std::size_t kSeedLookAhead = 16;
+// The eight neighbours in the order they are listed.
+constexpr int kNeighbourDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int kNeighbourDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+}  // namespace
+
 void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
   if (width == 0) return;
   ComputeResidual();
@@ -65,8 +72,18 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
   ComputeEdges();
   NormaliseEdges();
   SelectSeeds(low, high);
-  for (const SEdge& seed : seeds) {
+  const std::size_t count = seeds.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const SEdge& seed = seeds[i];
     if (seed.strength == 0) break;  // sorted: the rest are 0 too
+    // Seeds lie scattered over the picture: fetch the neighbourhood of a
+    // seed some way ahead while this one is traced.
+    if (i + kSeedLookAhead < count) {
+      const std::uint8_t* ahead = edgeLevels.data() + seeds[i + kSeedLookAhead].index;
+      __builtin_prefetch(ahead - width);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + width);
+    }
     const double v = Trace(seed.index % width, seed.index / width, maxLength);
     if (v == 0 || traceLength < maxLength) continue;
     for (int i = 0; i < traceLength; ++i) {
@@ -95,7 +112,10 @@ void OSketch::StretchResidual(int amplitude) {
   const int lo = amplitude / 2, hi = 255 - amplitude / 2;
   for (std::size_t i = 0; i < n; ++i) {
     int v = std::clamp(r[i] * k, lo, hi);
-    v += RandomBelow(3) - 1;
+    // RandomBelow(3) by its two thresholds: 3r / 32767 reaches 1 at r = 10923
+    // and 2 at r = 21845; 32767 counts as 0.
+    const int draw = RandomNext();
+    v += (draw >= 10923 && draw != 32767) + (draw >= 21845 && draw != 32767) - 1;
     r[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
   }
 }
@@ -126,84 +146,100 @@ void OSketch::NormaliseEdges() {
 
 void OSketch::SelectSeeds(int low, int high) {
   // Strengths are 0..255 after normalising: a counting sort, strongest first,
-  // pixel order within one strength.
+  // pixel order within one strength. The first pass keeps each pixel's
+  // strength in the trace marks, which are all 0 between traces.
   const std::size_t n = edges.size();
+  std::uint8_t* strength = traceMarks.data();
   int counts[257] = {};
   for (std::size_t i = 0; i < n; ++i) {
     const int r = residual[i];
-    const int s = (r >= low && r <= high && inkBudget[i] > 0) ? std::clamp(edges[i], 0, 255) : 0;
-    counts[255 - s + 1]++;
+    const int e = std::clamp(edges[i], 0, 255);
+    edgeLevels[i] = static_cast<std::uint8_t>(e);
+    const int s = (r >= low && r <= high && inkBudget[i] > 0) ? e : 0;
+    strength[i] = static_cast<std::uint8_t>(s);
+    counts[256 - s]++;
   }
   for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = residual[i];
-    const int s = (r >= low && r <= high && inkBudget[i] > 0) ? std::clamp(edges[i], 0, 255) : 0;
+    const int s = strength[i];
     seeds[counts[255 - s]++] = SEdge{s, static_cast<int>(i)};
-    // The traces read and consume a byte copy of the edges: a quarter of
-    // the memory to wander through.
-    edgeLevels[i] = static_cast<std::uint8_t>(std::clamp(edges[i], 0, 255));
   }
+  std::fill(traceMarks.begin(), traceMarks.end(), 0);
 }
 
-int OSketch::Candidates(int x, int y, OPointV out[8]) const {
-  // Only neighbours with an edge value above 0 are ever followed, so only
-  // they are listed; zeros would sort after them anyway. The eighth of a
-  // full list is the one never followed.
-  static const int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-  static const int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-  int count = 0;
-  const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
+  // Neighbours with an edge value of 0 are never followed, so only the
+  // others are listed (zeros would sort after them anyway); of a full list
+  // the eighth is never followed. The sort key value * 8 + (7 - position)
+  // is distinct per neighbour and keeps the listed order among equal values.
   const std::uint8_t* e = edgeLevels.data();
-  for (int k = 0; k < 8; ++k) {
-    const int cx = x + kDx[k], cy = y + kDy[k];
-    if (!interior && (cx < 0 || cy < 0 || cx >= width || cy >= height)) continue;
-    const int v = e[static_cast<std::size_t>(cy) * width + cx];
-    if (v <= 0) continue;
-    // Insertion into the sorted part: largest first, listed order among equals.
-    int j = count++;
-    while (j > 0 && out[j - 1].value < v) {
-      out[j] = out[j - 1];
-      --j;
+  int values[8];
+  const int at = y * width + x;
+  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
+    const std::uint8_t* up = e + at - width - 1;
+    const std::uint8_t* mid = e + at - 1;
+    const std::uint8_t* down = e + at + width - 1;
+    values[0] = up[0], values[1] = up[1], values[2] = up[2];
+    values[3] = mid[0], values[4] = mid[2];
+    values[5] = down[0], values[6] = down[1], values[7] = down[2];
+    if (!(values[0] | values[1] | values[2] | values[3] | values[4] | values[5] | values[6] | values[7])) return 0;
+  } else {
+    for (int k = 0; k < 8; ++k) {
+      const int cx = x + kNeighbourDx[k], cy = y + kNeighbourDy[k];
+      values[k] = (cx < 0 || cy < 0 || cx >= width || cy >= height) ? 0 : e[cy * width + cx];
     }
-    out[j] = OPointV{static_cast<double>(cx), static_cast<double>(cy), v};
   }
-  return count == 8 ? 7 : count;
+  int keys[8];
+  int count = 0;
+  for (int k = 0; k < 8; ++k) {
+    keys[count] = values[k] * 8 + (7 - k);
+    count += values[k] != 0;
+  }
+  for (int i = 1; i < count; ++i) {
+    const int key = keys[i];
+    int j = i - 1;
+    for (; j >= 0 && keys[j] < key; --j) keys[j + 1] = keys[j];
+    keys[j + 1] = key;
+  }
+  if (count == 8) count = 7;
+  for (int i = 0; i < count; ++i) {
+    const int k = 7 - (keys[i] & 7);
+    out[i] = SCandidate{at + kNeighbourDy[k] * width + kNeighbourDx[k], keys[i] >> 3};
+  }
+  return count;
 }
 
 double OSketch::Trace(int x, int y, int maxLength) {
   trace[0] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
+  traceIndex[0] = y * width + x;
   traceLength = 1;
-  // Pixels in the trace are marked (and unmarked at the end): the marks
-  // replace a search of the trace.
-  traceMarks[static_cast<std::size_t>(y) * width + x] = 1;
-  OPointV candidates[8];
+  // Pixels in the trace are marked while it lasts: the marks stand for a
+  // search of the trace.
+  traceMarks[traceIndex[0]] = 1;
+  SCandidate candidates[8];
   const int count = Candidates(x, y, candidates);
-  for (int k = 0; k < count; ++k)
-    Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
+  for (int k = 0; k < count && traceLength < maxLength; ++k) Follow(candidates[k].index, maxLength);
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) {
-    const std::size_t at = static_cast<std::size_t>(trace[i].y) * width + static_cast<std::size_t>(trace[i].x);
+    const int at = traceIndex[i];
     sum += residual[at];
-  }
-  for (int i = 0; i < traceLength; ++i) {
-    const std::size_t at = static_cast<std::size_t>(trace[i].y) * width + static_cast<std::size_t>(trace[i].x);
     edgeLevels[at] = 0;
     traceMarks[at] = 0;
   }
   return sum / traceLength;
 }
 
-void OSketch::Follow(int x, int y, int maxLength) {
-  if (traceLength >= maxLength) return;
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  const std::size_t at = static_cast<std::size_t>(y) * width + x;
-  if (residual[at] == 0 || traceMarks[at]) return;
-  traceMarks[at] = 1;
+void OSketch::Follow(int index, int maxLength) {
+  // Followed pixels lie inside the picture, and their edge value above 0
+  // means their residual is not 0 either.
+  if (traceLength >= maxLength || traceMarks[index]) return;
+  traceMarks[index] = 1;
+  const int x = index % width, y = index / width;
+  traceIndex[traceLength] = index;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  OPointV candidates[8];
+  SCandidate candidates[8];
   const int count = Candidates(x, y, candidates);
-  for (int k = 0; k < count; ++k)
-    Follow(static_cast<int>(candidates[k].x), static_cast<int>(candidates[k].y), maxLength);
+  for (int k = 0; k < count && traceLength < maxLength; ++k) Follow(candidates[k].index, maxLength);
 }
 
 void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {

@@ -1,0 +1,122 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "framework/bitmap.h"
+#include "framework/bitmap_scale.h"
+#include "renderer/eraser.h"
+#include "renderer/pencil_colors.h"
+#include "renderer/random.h"
+#include "renderer/sketch.h"
+#include "renderer/sketch_levels.h"
+
+namespace {
+
+// The 640 x 427 rocket photo, padded to 640 x 480 with its own bottom rows.
+const OBitmap& Photo640x480() {
+  static OBitmap photo = [] {
+    OBitmap loaded;
+    loaded.LoadJpeg((std::string(VELLORIA_SOURCE_DIR) + "/assets/photos/rocket_640x427.jpg").c_str());
+    OBitmap out;
+    out.Create(640, 480, -1);
+    for (int y = 0; y < 480; ++y) std::memcpy(out.Row(y), loaded.Row(std::min(y, loaded.Height() - 1)), 640 * 3);
+    return out;
+  }();
+  return photo;
+}
+
+void BM_Prepare640x480(benchmark::State& state) {
+  const int contrast = static_cast<int>(state.range(0));
+  OSketch sketch;
+  for (auto _ : state) {
+    RandomSeed(7);
+    PrepareSketch(sketch, &Photo640x480(), contrast, nullptr);
+  }
+  state.counters["lines"] = sketch.lineCount;
+}
+BENCHMARK(BM_Prepare640x480)->Arg(24)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// The slowest single level of a contrast-32 preparation.
+void BM_PrepareWorstLevel640x480(benchmark::State& state) {
+  OSketch sketch;
+  double worst = 0;
+  for (auto _ : state) {
+    RandomSeed(7);
+    worst = 0;
+    auto last = std::chrono::steady_clock::now();
+    PrepareSketch(sketch, &Photo640x480(), 32, [&] {
+      auto now = std::chrono::steady_clock::now();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+      return true;
+    });
+  }
+  state.counters["worst_level_ms"] = worst;
+}
+BENCHMARK(BM_PrepareWorstLevel640x480)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One tick in the middle of a drawing: the next batch of lines, the colour
+// render and the canvas copy.
+void AnimationTick(benchmark::State& state, int screenWidth, int screenHeight) {
+  OSketch sketch;
+  RandomSeed(7);
+  PrepareSketch(sketch, &Photo640x480(), 28, nullptr);
+  sketch.StartAnimation(70, screenWidth, screenHeight);
+  OBitmap canvas;
+  canvas.fillColor = kPaperColor;
+  canvas.Create(screenWidth, screenHeight, kPaperColor);
+  while (sketch.nextLine < sketch.lineCount / 2) sketch.StepAnimation();
+  const int middle = sketch.nextLine, perTick = sketch.linesPerTick;
+  for (auto _ : state) {
+    if (!sketch.StepAnimation()) {
+      state.PauseTiming();
+      sketch.nextLine = middle;
+      sketch.linesPerTick = perTick;
+      state.ResumeTiming();
+    }
+    OSketch::RenderColored(&sketch, &canvas, 0x610F00, kPaperColor);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_AnimationTick1080p(benchmark::State& state) { AnimationTick(state, 1920, 1080); }
+BENCHMARK(BM_AnimationTick1080p)->Unit(benchmark::kMillisecond);
+void BM_AnimationTick2160p(benchmark::State& state) { AnimationTick(state, 3840, 2160); }
+BENCHMARK(BM_AnimationTick2160p)->Unit(benchmark::kMillisecond);
+
+void BM_EraserTick1080p(benchmark::State& state) {
+  OBitmap canvas;
+  canvas.Create(1920, 1080, 0x404040);
+  std::uint8_t brush[kBrushSize * kBrushSize];
+  BuildEraser(brush, 35);
+  OSketchPlacement at{1620, 1080, 150, 0};
+  OEraser eraser;
+  RandomSeed(7);
+  for (auto _ : state) {
+    // A rubbing tick some way into the sweep (about 100 steps a tick).
+    eraser.eraserSpeed = 2.5;
+    if (eraser.eraserPhase != 0) eraser = OEraser{};
+    Transition(eraser, &canvas, at, brush, OPaper{});
+  }
+}
+BENCHMARK(BM_EraserTick1080p)->Unit(benchmark::kMicrosecond);
+
+void BM_EraserFadeTick1080p(benchmark::State& state) {
+  OBitmap canvas;
+  canvas.Create(1920, 1080, 0x404040);
+  std::uint8_t brush[kBrushSize * kBrushSize];
+  BuildEraser(brush, 35);
+  OSketchPlacement at{1620, 1080, 150, 0};
+  OEraser eraser;
+  for (auto _ : state) {
+    eraser.eraserPhase = 2;
+    eraser.fadeLevel = 0;
+    Transition(eraser, &canvas, at, brush, OPaper{});
+  }
+}
+BENCHMARK(BM_EraserFadeTick1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
