@@ -55,7 +55,11 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
     return false;
   }
   e.eraserSpeed += 0.1;
-  for (int s = 1; s < 40 * e.eraserSpeed; ++s) {
+  // 44 steps on the first tick, 4 more on every tick: 40 x speed, rounded,
+  // since the sums of tenths are not exact in binary (40 x 1.1 is 44.0, but
+  // 40 x (1.1 + 0.1) is a little above 48).
+  const long steps = std::lround(40 * e.eraserSpeed);
+  for (long s = 1; s <= steps; ++s) {
     if (e.eraserX + e.eraserVX > at.sketchWidth && e.eraserY + e.eraserVY > at.sketchHeight) {
       e.eraserX = 0.0;
       e.eraserY = 50.0;

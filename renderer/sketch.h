@@ -82,7 +82,10 @@ class OSketch {
   int traceLength = 0;
   std::vector<OLine> lines;
 
- private:
+  // The neighbours of (x, y) to follow, largest edge value first and in the
+  // listed order among equal values; returns how many.
+  int Candidates(int x, int y, SCandidate out[8]) const;
+
   // The normalised edges as bytes, taken by SelectSeeds; the traces walk on
   // and consume these (a quarter of the memory of the 32-bit edges, which
   // keeps the walk in cache).
@@ -91,9 +94,7 @@ class OSketch {
   int traceIndex[100];
   std::vector<std::uint8_t> traceMarks;
 
-  // The neighbours of (x, y) to follow, largest edge value first and in the
-  // listed order among equal values; returns how many.
-  int Candidates(int x, int y, SCandidate out[8]) const;
+ private:
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

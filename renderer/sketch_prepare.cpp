@@ -230,9 +230,8 @@ double OSketch::Trace(int x, int y, int maxLength) {
 }
 
 void OSketch::Follow(int index, int maxLength) {
-  // Followed pixels lie inside the picture, and their edge value above 0
-  // means their residual is not 0 either.
-  if (traceLength >= maxLength || traceMarks[index]) return;
+  // Followed pixels lie inside the picture.
+  if (traceLength >= maxLength || traceMarks[index] || residual[index] == 0) return;
   traceMarks[index] = 1;
   const int x = index % width, y = index / width;
   traceIndex[traceLength] = index;

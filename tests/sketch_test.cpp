@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "renderer/eraser.h"
+#include "renderer/pencil_colors.h"
+#include "renderer/random.h"
+#include "renderer/sketch.h"
+#include "renderer/sketch_levels.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+OBitmap Photo(const std::string& name) {
+  OBitmap b;
+  EXPECT_TRUE(b.LoadJpeg(AssetPath("photos/" + name).c_str()));
+  return OBitmap(b);
+}
+
+TEST(Sketch, PicturesWithoutInteriorOrContrastRecordNoLines) {
+  struct Case { const char* name; int w, h; int color; };
+  const Case cases[] = {{"white", 64, 48, 0xFFFFFF}, {"two pixels high", 64, 2, 0x000000}, {"one pixel wide", 1, 40, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBitmap picture;
+    picture.Create(c.w, c.h, c.color);
+    OSketch sketch;
+    RandomSeed(3);
+    PrepareSketch(sketch, &picture, 24, nullptr);
+    EXPECT_EQ(sketch.lineCount, 0);
+    sketch.StartAnimation(30, 800, 600);
+    EXPECT_FALSE(sketch.StepAnimation());
+  }
+}
+
+TEST(Sketch, LargePicturesAreScaledBelowTheLineRecordLimit) {
+  OBitmap picture;
+  picture.Create(1310, 700, 0x808080);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  EXPECT_EQ(sketch.width, 654);
+  EXPECT_EQ(sketch.height, 349);
+  EXPECT_EQ(sketch.target[0], 0x80);
+}
+
+TEST(Sketch, TargetIsTheBlueChannelWithRowZeroOnTop) {
+  OBitmap picture;
+  picture.Create(4, 3, 0x00FF00);
+  std::uint8_t* top = picture.Row(0);
+  top[0] = 17;  // blue of (0, 0)
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  EXPECT_EQ(sketch.target[0], 17);
+  EXPECT_EQ(sketch.target[5], 0);
+  EXPECT_EQ(sketch.drawing[5], 255);
+}
+
+// A sketch whose walk arrays are set by hand: every pixel with residual 200.
+OSketch HandMade(int w, int h) {
+  OBitmap picture;
+  picture.Create(w, h, 0x373737);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  std::fill(sketch.residual.begin(), sketch.residual.end(), 200);
+  return sketch;
+}
+
+TEST(Sketch, EqualNeighboursAreTriedInListedOrderAndNeverTheLowerRight) {
+  OSketch sketch = HandMade(5, 5);
+  std::fill(sketch.edgeLevels.begin(), sketch.edgeLevels.end(), 10);
+  SCandidate c[8];
+  ASSERT_EQ(sketch.Candidates(2, 2, c), 7);
+  const int expected[7][2] = {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(c[i].index % 5, expected[i][0]) << i;
+    EXPECT_EQ(c[i].index / 5, expected[i][1]) << i;
+  }
+  // A larger value goes first; outside the picture counts as nothing.
+  sketch.edgeLevels[3 * 5 + 3] = 50;
+  ASSERT_EQ(sketch.Candidates(2, 2, c), 7);
+  EXPECT_EQ(c[0].index, 3 * 5 + 3);
+  EXPECT_EQ(sketch.Candidates(0, 0, c), 3);
+}
+
+TEST(Sketch, ShortTraceRecordsNothingButUsesUpItsEdges) {
+  OSketch sketch = HandMade(12, 5);
+  // An outline five pixels long on row 2.
+  for (int x = 3; x < 8; ++x) sketch.edgeLevels[2 * 12 + x] = 90;
+  const double mean = sketch.Trace(3, 2, 20);
+  EXPECT_EQ(sketch.traceLength, 5);
+  EXPECT_DOUBLE_EQ(mean, 200.0);
+  for (int x = 3; x < 8; ++x) EXPECT_EQ(sketch.edgeLevels[2 * 12 + x], 0) << x;
+  // As a level would: too short for maxLength 20, nothing drawn or recorded.
+  EXPECT_EQ(sketch.lineCount, 0);
+  EXPECT_EQ(sketch.drawing[2 * 12 + 4], 255);
+}
+
+TEST(Sketch, PencilStampNeverTouchesTheLastRowOrColumn) {
+  OSketch sketch = HandMade(6, 6);
+  std::vector<std::uint8_t> image(36, 200);
+  sketch.PencilStamp(image.data(), 5.0, 2.0, 0.1);
+  sketch.PencilStamp(image.data(), 2.0, 5.0, 0.1);
+  sketch.PencilStamp(image.data(), -0.5, 2.0, 0.1);
+  EXPECT_EQ(image, std::vector<std::uint8_t>(36, 200));
+  // A touch at a whole pixel darkens that pixel by at least one level.
+  double budget[36];
+  std::fill(budget, budget + 36, 0.5);
+  sketch.PencilStamp(image.data(), 1.0, 1.0, 0.001, budget);
+  EXPECT_EQ(image[7], 199);
+  EXPECT_EQ(image[8], 200);
+  EXPECT_EQ(budget[7], 0.0);  // factor 0.999 is above the budget
+}
+
+TEST(Sketch, FixedSeedGivesTheSameLines) {
+  const OBitmap photo = Photo("chelsea_cat_451x300.jpg");
+  std::vector<std::vector<OLine>> runs;
+  for (int run = 0; run < 2; ++run) {
+    OSketch sketch;
+    RandomSeed(1234);
+    int levels = 0;
+    PrepareSketch(sketch, &photo, 24, [&] { return ++levels > 0; });
+    EXPECT_EQ(levels, 24);
+    EXPECT_GT(sketch.lineCount, 1000);
+    EXPECT_EQ(static_cast<int>(sketch.lines.size()), sketch.lineCount);
+    runs.push_back(sketch.lines);
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(OLine)), 0);
+  for (const OLine& l : runs[0]) {
+    ASSERT_GE(l.strength, 1);
+    ASSERT_LT(l.x0, 45100);
+    ASSERT_LT(l.y1, 30000);
+  }
+}
+
+TEST(Sketch, StopAfterALevelEndsThePreparation) {
+  const OBitmap photo = Photo("chelsea_cat_451x300.jpg");
+  OSketch sketch;
+  int levels = 0;
+  EXPECT_FALSE(PrepareSketch(sketch, &photo, 28, [&] { return ++levels < 3; }));
+  EXPECT_EQ(levels, 3);
+}
+
+TEST(Sketch, StartAnimationScalesToFillOneDirection) {
+  struct Case { int w, h, sw, sh; double scale; int dw, dh; };
+  const Case cases[] = {{400, 300, 800, 600, 2.0, 800, 600}, {400, 400, 800, 600, 1.5, 600, 600}, {300, 100, 800, 600, 800.0 / 300, 800, 266}};
+  for (const Case& c : cases) {
+    OBitmap picture;
+    picture.Create(c.w, c.h, 0xFFFFFF);
+    OSketch sketch;
+    sketch.LoadPicture(&picture);
+    sketch.StartAnimation(30, c.sw, c.sh);
+    EXPECT_DOUBLE_EQ(sketch.scale, c.scale);
+    EXPECT_EQ(sketch.width, c.dw);
+    EXPECT_EQ(sketch.height, c.dh);
+    EXPECT_EQ(sketch.drawing.size(), static_cast<std::size_t>(c.dw) * c.dh);
+  }
+}
+
+TEST(Sketch, BatchesGrowByOneLineEverySpeedTicks) {
+  OBitmap picture;
+  picture.Create(100, 100, 0xFFFFFF);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  sketch.lines.assign(2000, OLine{100, 100, 900, 900, 5, 100});
+  sketch.lineCount = 2000;
+  sketch.StartAnimation(30, 200, 200);
+  std::vector<int> batches;
+  for (int last = 0; sketch.StepAnimation(); last = sketch.nextLine) batches.push_back(sketch.nextLine - last);
+  EXPECT_EQ(batches[0], 30);
+  EXPECT_EQ(batches[29], 30);
+  EXPECT_EQ(batches[30], 31);
+  EXPECT_EQ(batches[59], 31);
+  EXPECT_EQ(batches[60], 32);
+  int total = 0;
+  for (int b : batches) total += b;
+  EXPECT_EQ(total, 2000);  // the last batch takes exactly what is left
+  EXPECT_FALSE(sketch.StepAnimation());
+}
+
+TEST(Sketch, LinesAreOrderedFromTheTopLeftCorner) {
+  OBitmap picture;
+  picture.Create(100, 100, 0xFFFFFF);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  sketch.lines = {OLine{5000, 5000, 5100, 6000, 10, 200}, OLine{100, 100, 200, 1100, 10, 200},
+                  OLine{100, 100, 1100, 200, 10, 200}};
+  sketch.lineCount = 3;
+  sketch.StartAnimation(30, 100, 100);
+  EXPECT_EQ(sketch.lines[0].y1, 1100);  // near the corner and steep
+  EXPECT_EQ(sketch.lines[1].x1, 1100);  // near the corner, flat
+  EXPECT_EQ(sketch.lines[2].x0, 5000);
+}
+
+TEST(Sketch, RenderFormulasAtKeyValues) {
+  OBitmap picture;
+  picture.Create(4, 1, 0xFFFFFF);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  sketch.StartAnimation(30, 4, 1);
+  const std::uint8_t values[4] = {0, 128, 129, 255};
+  std::memcpy(sketch.drawing.data(), values, 4);
+  OBitmap canvas;
+  canvas.Create(4, 1, 0);
+  OSketch::RenderGraphite(&sketch, &canvas, kPaperColor);
+  EXPECT_EQ(canvas.PixelAt(0, 0), 0x000000);
+  EXPECT_EQ(canvas.PixelAt(1, 0), 0x726A61);
+  EXPECT_EQ(canvas.PixelAt(2, 0), 0x726B61);
+  EXPECT_EQ(canvas.PixelAt(3, 0), 0xE3D4C1);
+  OSketch::RenderColored(&sketch, &canvas, 0x610F00, kPaperColor);
+  EXPECT_EQ(canvas.PixelAt(0, 0), 0x000000);
+  EXPECT_EQ(canvas.PixelAt(1, 0), 0x560C00);
+  EXPECT_EQ(canvas.PixelAt(2, 0), 0x621001);
+  EXPECT_EQ(canvas.PixelAt(3, 0), 0xE2D3C0);
+}
+
+TEST(Sketch, RenderIsCentredOnTheCanvas) {
+  OBitmap picture;
+  picture.Create(400, 400, 0xFFFFFF);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  sketch.StartAnimation(30, 800, 600);
+  OBitmap canvas;
+  canvas.Create(800, 600, 0x123456);
+  OSketch::RenderGraphite(&sketch, &canvas, kPaperColor);
+  EXPECT_EQ(canvas.PixelAt(99, 300), 0x123456);
+  EXPECT_EQ(canvas.PixelAt(100, 300), 0xE3D4C1);
+  EXPECT_EQ(canvas.PixelAt(699, 0), 0xE3D4C1);
+  EXPECT_EQ(canvas.PixelAt(700, 599), 0x123456);
+}
+
+class EraserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildEraser(brush, 35);
+    canvas.Create(900, 700, 0x000000);
+    RandomSeed(99);
+  }
+  std::uint8_t brush[kBrushSize * kBrushSize];
+  OBitmap canvas;
+  OSketchPlacement at{800, 600, 50, 50};
+  OEraser eraser;
+};
+
+TEST_F(EraserTest, BrushIsAConeOfTheStrength) {
+  EXPECT_EQ(brush[15 * 30 + 15], 35);
+  EXPECT_EQ(brush[0], 0);
+  EXPECT_EQ(brush[15 * 30 + 0], 0);   // distance 15
+  EXPECT_EQ(brush[15 * 30 + 5], 11);  // 35 * (1 - 10 / 15)
+}
+
+TEST_F(EraserTest, FirstTickStartsAtTheLeftEdgeAndClimbsRight) {
+  ASSERT_TRUE(Transition(eraser, &canvas, at, brush, OPaper{}));
+  // 44 steps of (1.4, -1) from (0, 50); the next tick takes 48.
+  EXPECT_NEAR(eraser.eraserX, 44 * 1.4, 1e-9);
+  EXPECT_NEAR(eraser.eraserY, 50 - 44, 1e-9);
+  // The first stamp's centre: the sketch corner plus (15, 50 + 15).
+  EXPECT_GT(canvas.PixelAt(50 + 15, 50 + 65) & 0xFF, 0);
+  EXPECT_EQ(canvas.PixelAt(49, 50 + 65), 0x000000);
+  EXPECT_TRUE(Transition(eraser, &canvas, at, brush, OPaper{}));
+  EXPECT_LT(eraser.eraserVX, 0);  // bounced off the top edge
+}
+
+TEST_F(EraserTest, BounceVelocitiesStayInTheirRanges) {
+  for (int i = 0; i < 200; ++i) {
+    OEraser top;
+    top.eraserSpeed = 0.0;  // 40 * 0.1: four steps
+    top.eraserX = 10;
+    top.eraserY = 0.5;
+    Transition(top, &canvas, at, brush, OPaper{});
+    EXPECT_GE(top.eraserVX, -1.4);
+    EXPECT_LE(top.eraserVX, -1.3505 + 1e-12);
+    EXPECT_GE(top.eraserVY, 1.0);
+    EXPECT_LE(top.eraserVY, 1.0495 + 1e-12);
+    OEraser bottom;
+    bottom.eraserSpeed = 0.0;
+    bottom.eraserX = 10;
+    bottom.eraserY = 599.5;
+    bottom.eraserVX = -1.4;
+    bottom.eraserVY = 1.0;
+    Transition(bottom, &canvas, at, brush, OPaper{});
+    EXPECT_GE(bottom.eraserVX, 1.4);
+    EXPECT_LE(bottom.eraserVX, 1.4495 + 1e-12);
+    EXPECT_GE(bottom.eraserVY, -1.0);
+    EXPECT_LE(bottom.eraserVY, -0.9505 + 1e-12);
+  }
+}
+
+TEST_F(EraserTest, WhenBothBouncesApplyUpAndRightWins) {
+  eraser.eraserSpeed = -0.075;  // 40 * 0.025: one step
+  eraser.eraserX = 0.5;
+  eraser.eraserY = 0.5;
+  Transition(eraser, &canvas, at, brush, OPaper{});
+  EXPECT_GT(eraser.eraserVX, 0);
+  EXPECT_LT(eraser.eraserVY, 0);
+}
+
+TEST_F(EraserTest, StampClippingAtTheSketchEdges) {
+  // Crossing the right edge: only the first row's part inside the sketch.
+  EraseStamp(&canvas, 50 + 790, 50 + 100, at, brush, OPaper{});
+  EXPECT_EQ(canvas.PixelAt(50 + 790 + 9, 150), 0x000000);  // brush row 0 is all 0
+  for (int y = 151; y < 180; ++y) EXPECT_EQ(canvas.PixelAt(50 + 790 + 15, y), 0x000000) << y;
+  // Crossing the bottom edge: full rows down to the edge.
+  EraseStamp(&canvas, 50 + 100, 50 + 590, at, brush, OPaper{});
+  EXPECT_NE(canvas.PixelAt(50 + 115, 50 + 599), 0x000000);
+  EXPECT_EQ(canvas.PixelAt(50 + 115, 50 + 600), 0x000000);
+  // A corner above or left of the sketch does nothing.
+  OBitmap before(canvas);
+  EraseStamp(&canvas, 40, 300, at, brush, OPaper{});
+  EraseStamp(&canvas, 300, 49, at, brush, OPaper{});
+  EXPECT_EQ(std::memcmp(before.Pixels(), canvas.Pixels(), static_cast<std::size_t>(canvas.Pitch()) * 700), 0);
+}
+
+TEST_F(EraserTest, LighteningStopsAtThePaperColour) {
+  canvas.fillColor = kPaperColor;
+  canvas.Fill();
+  EraseStamp(&canvas, 300, 300, at, brush, OPaper{});
+  EXPECT_EQ(canvas.PixelAt(315, 315), kPaperColor);
+}
+
+TEST_F(EraserTest, FadeBrightensOnNineteenTicksAndEndsOnTheTwentieth) {
+  eraser.eraserPhase = 2;
+  int ticks = 0;
+  while (Transition(eraser, &canvas, at, brush, OPaper{})) ++ticks;
+  EXPECT_EQ(ticks, 19);
+  EXPECT_EQ(eraser.eraserPhase, 0);
+  EXPECT_EQ(eraser.fadeLevel, 0);
+  // From the sketch's left edge to the canvas's right edge, not left of it.
+  EXPECT_EQ(canvas.PixelAt(49, 10), 0x000000);
+  EXPECT_EQ(canvas.PixelAt(50, 10), 0xE4D5C2);
+  EXPECT_EQ(canvas.PixelAt(899, 699), 0xE4D5C2);
+}
+
+TEST_F(EraserTest, SweepLeavesAtTheLowerRightAndResets) {
+  int ticks = 0;
+  while (eraser.eraserPhase == 0 && ticks < 1000) {
+    Transition(eraser, &canvas, at, brush, OPaper{});
+    ++ticks;
+  }
+  EXPECT_EQ(eraser.eraserPhase, 2);
+  EXPECT_GT(ticks, 50);
+  EXPECT_LT(ticks, 200);
+  EXPECT_EQ(eraser.eraserSpeed, 1.0);
+  EXPECT_EQ(eraser.eraserY, 50.0);
+}
+
+}  // namespace
