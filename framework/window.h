@@ -54,6 +54,7 @@ class OWindow {
   void PostQuit(int code) { display->PostQuit(code); }
   // Draws into a window another program owns instead of creating one.
   void UseExistingWindow(platform::WindowId existing) { attachTo = existing; }
+  bool Embedded() const { return attachTo != 0; }
 
   int width = 0, height = 0;
   int x = 0, y = 0;

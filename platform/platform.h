@@ -73,6 +73,7 @@ class Display {
   // Draws into a window that another program owns (the screen-saver host's
   // window, or the root window). Input stays with its owner.
   virtual WindowId AttachWindow(WindowId existing) = 0;
+  virtual WindowId RootWindowId() = 0;  // 0 where there is none
   virtual void DestroyWindow(WindowId window) = 0;
   virtual void ShowWindow(WindowId window) = 0;
   virtual void MoveWindow(WindowId window, int x, int y, int width, int height) = 0;

@@ -19,6 +19,7 @@ class HeadlessDisplay : public Display {
   const char* Name() const override { return "headless"; }
   WindowId CreateWindow(const WindowDesc& desc) override;
   WindowId AttachWindow(WindowId existing) override;
+  WindowId RootWindowId() override { return 0; }
   void DestroyWindow(WindowId window) override;
   void ShowWindow(WindowId window) override;
   void MoveWindow(WindowId window, int x, int y, int width, int height) override;

@@ -159,6 +159,8 @@ class X11Display : public Display {
     return w;
   }
 
+  WindowId RootWindowId() override { return root_; }
+
   void DestroyWindow(WindowId id) override {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;

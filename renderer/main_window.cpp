@@ -1,0 +1,61 @@
+#include "renderer/main_window.h"
+
+#include "framework/config.h"
+#include "renderer/random.h"
+
+int drawSpeed = 30;
+int contrast = 24;
+
+bool ORendererWindow::OnInit() {
+  RandomSeed(display->Milliseconds());
+  int screenWidth, screenHeight;
+  ScreenSize(&screenWidth, &screenHeight);
+  if (!Embedded()) {
+    MoveTo(0, 0, screenWidth, screenHeight);
+    display->SetFullScreen(window);
+  }
+  display->ShowCursor(window, false);
+  paperRed = 228;
+  paperGreen = 213;
+  paperBlue = 194;
+  ReadSettings("velloria.ini");
+  sketch = new OSketch;
+  canvas.fillColor = PaperColor();
+  canvas.Create(width, height, -1);
+  OClip intro;
+  intro.Load("intro.clp");
+  if (OBitmap* first = intro.FirstImage())
+    canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
+  DrawBitmap(&canvas, 0, 0);
+  drawState = 1;
+  firstPicture = true;
+  return true;
+}
+
+void ORendererWindow::ReadSettings(const char* path) {
+  OConfig config;
+  config.Load(path);
+  drawSpeed = config.GetInt("DrawSpeed", drawSpeed);
+  if (drawSpeed < 30 || drawSpeed > 100) drawSpeed = 70;
+  contrast = config.GetInt("Contrast", contrast);
+  if (contrast < 24 || contrast > 32) contrast = 28;
+  pencilType = config.GetInt("PencilType", 2);
+  if (pencilType == 1) pencilColor = config.GetInt("PencilColor", 0);
+  if (pencilType == 0) pencilColor = 0;
+  if (pencilType < 0 || pencilType > 2) pencilType = 2;
+  if (static_cast<unsigned>(pencilColor) > 0xFFFFFFu) pencilColor = 0;
+}
+
+void ORendererWindow::OnDestroy() {
+  display->ShowCursor(window, true);
+  if (sketch) {
+    sketch->ReleaseBuffers();
+    delete sketch;
+    sketch = nullptr;
+  }
+}
+
+void ORendererWindow::OnPaint() {
+  // After exposure the canvas is shown again at once rather than at the next tick.
+  if (canvas.HasPixels()) DrawBitmap(&canvas, 0, 0);
+}

@@ -1,0 +1,62 @@
+// The renderer's main window: full screen, the endless sketch cycle, and the
+// input that ends the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/bitmap.h"
+#include "framework/clip.h"
+#include "framework/window.h"
+#include "renderer/eraser.h"
+#include "renderer/playlist.h"
+#include "renderer/sketch.h"
+
+// The settings the sketch cycle reads, program-wide.
+extern int drawSpeed;
+extern int contrast;
+
+class ORendererWindow : public OWindow {
+ public:
+  explicit ORendererWindow(OPlaylist* playlist) : playlistSource(playlist) {}
+
+  bool OnInit() override;
+  void OnDestroy() override;
+  void OnTick(int elapsed) override;
+  void OnPaint() override;
+  void OnLeftButtonDown(int, int) override { PostQuit(0); }
+  void OnRightButtonDown(int, int) override { PostQuit(0); }
+  void OnLeftButtonUp(int, int) override { PostQuit(0); }
+  void OnRightButtonUp(int, int) override { PostQuit(0); }
+  void OnKeyDown(int, int) override { Close(); }
+  void OnChar(signed char, int) override { PostQuit(0); }
+
+  // The per-picture preparation of the sketch cycle.
+  void StartPicture();
+  // Paints the sketch onto the canvas with the current pencil.
+  void Render();
+  // Reads velloria.ini into the settings, with the renderer's defaults and ranges.
+  void ReadSettings(const char* path);
+
+  OSketch* sketch = nullptr;
+  OBitmap canvas;
+  bool firstPicture = true;
+  OClip* picture = nullptr;
+  int pencilType = 2;
+  int pencilColor = 0;
+  int paperRed = 228, paperGreen = 213, paperBlue = 194;
+  std::uint8_t brushMask[kBrushSize * kBrushSize] = {};
+  int drawState = 1;
+
+  // Where the current sketch lies on the canvas, and the eraser's state.
+  OSketchPlacement placement;
+  OEraser eraser;
+  // Pictures in a row that could not be loaded; a whole folder of them ends the program.
+  int unreadablePictures = 0;
+
+ private:
+  int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }
+  void StartAnimationAndPlace();
+  OPlaylist* playlistSource;
+};

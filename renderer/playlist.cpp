@@ -1,0 +1,31 @@
+#include "renderer/playlist.h"
+
+#include <utility>
+
+#include "framework/window.h"
+#include "platform/files.h"
+#include "renderer/random.h"
+
+bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
+  if (playlist.empty()) ScanPictures();
+  if (playlist.empty()) {
+    if (window) window->PostQuit(255);
+    return false;
+  }
+  *path = folder_ + "/" + playlist.back();
+  playlist.pop_back();
+  return true;
+}
+
+void OPlaylist::ScanPictures() {
+  for (std::string& name : platform::ListFilesWithExtension(folder_, ".clp")) playlist.push_back(std::move(name));
+  lastScanCount_ = static_cast<int>(playlist.size());
+  const int count = lastScanCount_;
+  const int passes = RandomBelow(6);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int i = 0; i < count; ++i) {
+      const int j = RandomBelow(count);
+      if (j != i) std::swap(playlist[i], playlist[j]);
+    }
+  }
+}

@@ -1,0 +1,97 @@
+// The renderer's heartbeat: per tick, the next picture is prepared, the old
+// sketch erased, or the next batch of strokes drawn.
+#include <algorithm>
+
+#include "renderer/main_window.h"
+#include "renderer/pencil_colors.h"
+#include "renderer/random.h"
+#include "renderer/sketch_levels.h"
+
+void ORendererWindow::OnTick(int) {
+  switch (drawState) {
+    case 1: {
+      const int drawn = RandomBelow(kPencilColorCount);
+      if (pencilType == 2) pencilColor = kPencilColors[drawn];
+      DrawBitmap(&canvas, 0, 0);
+      StartPicture();
+      BuildEraser(brushMask, 35);
+      break;
+    }
+    case 2:
+      if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue})) {
+        drawState = 0;
+        canvas.Fill();
+        StartAnimationAndPlace();
+        Render();
+      }
+      DrawBitmap(&canvas, 0, 0);
+      break;
+    case 0:
+      if (!sketch->StepAnimation()) drawState = 1;
+      Render();
+      DrawBitmap(&canvas, 0, 0);
+      break;
+    default:
+      break;  // preparing: a nested tick does nothing
+  }
+}
+
+void ORendererWindow::StartAnimationAndPlace() {
+  sketch->StartAnimation(drawSpeed, width, height);
+  placement.sketchWidth = sketch->width;
+  placement.sketchHeight = sketch->height;
+  placement.sketchLeft = (width - sketch->width) / 2;
+  placement.sketchTop = (height - sketch->height) / 2;
+}
+
+void ORendererWindow::StartPicture() {
+  drawState = -1;
+  std::string path;
+  if (!playlistSource->NextPicture(&path, this)) return;
+  picture = new OClip;
+  const bool loaded = picture->Load(path.c_str());
+  const OBitmap* image = picture->FirstImage();
+  if (!loaded || !image || !image->HasPixels()) {
+    // One unreadable file does not stop the show: the next tick takes the
+    // next picture. A folder of nothing but unreadable files ends it.
+    delete picture;
+    picture = nullptr;
+    drawState = 1;
+    if (++unreadablePictures >= std::max(1, playlistSource->LastScanCount())) PostQuit(255);
+    return;
+  }
+  unreadablePictures = 0;
+  bool quit = false;
+  PrepareSketch(*sketch, image, contrast, [&] {
+    // One waiting message between levels keeps the program responsive.
+    bool dispatched;
+    int code;
+    if (DispatchOnePending(&dispatched, &code)) {
+      quit = true;
+      return false;
+    }
+    return true;
+  });
+  if (quit) {
+    delete picture;
+    picture = nullptr;
+    PostQuit(0);
+    return;
+  }
+  if (!firstPicture) {
+    drawState = 2;
+  } else {
+    drawState = 0;
+    firstPicture = false;
+    StartAnimationAndPlace();
+  }
+  delete picture;
+  picture = nullptr;
+}
+
+void ORendererWindow::Render() {
+  if (pencilType == 0)
+    OSketch::RenderGraphite(sketch, &canvas, PaperColor());
+  else
+    OSketch::RenderColored(sketch, &canvas, pencilColor, PaperColor());
+}

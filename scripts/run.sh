@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs the screen saver on the
+# bundled pictures. With a display it covers the screen until a key or a
+# click; without one it runs in a virtual display for about 20 seconds and
+# writes screenshots of the cycle to a folder it names.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+data="$PWD/build/share/velloria"
+velloria="$PWD/build/bin/velloria"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  cd "$data"
+  exec "$velloria"
+fi
+
+shots="$(mktemp -d /tmp/velloria-shots-XXXXXX)"
+display=":$(( 200 + RANDOM % 300 ))"
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $renderer $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+(cd "$data" && DISPLAY="$display" exec "$velloria") &
+renderer=$!
+echo "No display: running the screen saver in a virtual 1280x720 display for 20 seconds."
+for t in 1 3 6 10 15 20; do
+  sleep $(( t - ${last:-0} ))
+  last=$t
+  DISPLAY="$display" xwd -root -silent | /usr/bin/convert xwd:- "$shots/after-${t}s.png"
+done
+kill -TERM $renderer 2>/dev/null || true
+wait $renderer 2>/dev/null || true
+echo "Screenshots of the cycle: $shots"
+ls "$shots"
