@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/bitmap.h"
@@ -52,8 +53,9 @@ class ORendererWindow : public OWindow {
   // Where the current sketch lies on the canvas, and the eraser's state.
   OSketchPlacement placement;
   OEraser eraser;
-  // Pictures in a row that could not be loaded; a whole folder of them ends the program.
-  int unreadablePictures = 0;
+  // Pictures that could not be loaded since the last good one; once they
+  // are as many as the folder holds, the program ends.
+  std::set<std::string> unreadablePictures;
 
  private:
   int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }

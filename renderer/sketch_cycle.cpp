@@ -57,10 +57,11 @@ void ORendererWindow::StartPicture() {
     delete picture;
     picture = nullptr;
     drawState = 1;
-    if (++unreadablePictures >= std::max(1, playlistSource->LastScanCount())) PostQuit(255);
+    unreadablePictures.insert(path);
+    if (static_cast<int>(unreadablePictures.size()) >= std::max(1, playlistSource->LastScanCount())) PostQuit(255);
     return;
   }
-  unreadablePictures = 0;
+  unreadablePictures.clear();
   bool quit = false;
   PrepareSketch(*sketch, image, contrast, [&] {
     // One waiting message between levels keeps the program responsive.

@@ -91,6 +91,7 @@ void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) {
 }
 
 bool HeadlessDisplay::PeekEvent(Event* event) {
+  now_ += stepPerPeek_;
   while (!scheduled_.empty() && scheduled_.begin()->first <= now_) {
     events_.push_back(scheduled_.begin()->second);
     scheduled_.erase(scheduled_.begin());

@@ -47,6 +47,8 @@ class HeadlessDisplay : public Display {
   // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).
   void InjectAt(std::uint32_t atMs, const Event& event);
   void AdvanceClock(std::uint32_t ms) { now_ += ms; }
+  // Lets time pass while the program works: every PeekEvent moves the clock.
+  void SetClockStepPerPeek(std::uint32_t ms) { stepPerPeek_ = ms; }
   void SetModifiers(int bits) { modifiers_ = bits; }
   void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
   void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
@@ -76,6 +78,7 @@ class HeadlessDisplay : public Display {
 
   int screenWidth_, screenHeight_;
   std::uint32_t now_ = 1000;
+  std::uint32_t stepPerPeek_ = 0;
   int modifiers_ = 0;
   int cursorX_ = 0, cursorY_ = 0;
   std::string clipboard_;

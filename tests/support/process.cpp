@@ -1,0 +1,51 @@
+#include "tests/support/process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+                           const std::vector<std::string>& environment) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(workingDir.c_str()) != 0) _exit(126);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !done_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool ChildProcess::Running() {
+  if (done_) return false;
+  int status;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    done_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    return false;
+  }
+  return true;
+}
+
+int ChildProcess::Wait(int ms) {
+  for (int waited = 0; waited <= ms; waited += 10) {
+    if (!Running()) return status_;
+    usleep(10000);
+  }
+  return -1;
+}
+
+void ChildProcess::Signal(int signal) {
+  if (!done_) kill(pid_, signal);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A child process for tests: started with a working folder and extra
+// environment, waited for with a time limit.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+               const std::vector<std::string>& environment);
+  ~ChildProcess();
+  int pid() const { return pid_; }
+  bool Running();
+  // The exit status, or -1 when it has not ended within `ms` (or died by a signal: -2).
+  int Wait(int ms);
+  void Signal(int signal);
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+  bool done_ = false;
+};
