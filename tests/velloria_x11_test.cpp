@@ -1,0 +1,125 @@
+// The real renderer program on a private Xvfb server, with real input.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+
+#include "framework/clip_writer.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+class VelloriaOnX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XvfbServer(800, 600); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
+
+  ChildProcess Start(const std::string& dataDir) {
+    return ChildProcess({BinPath("velloria")}, dataDir, {"DISPLAY=" + server->Name()});
+  }
+  // Pixels darker than the paper by a clear margin: the pencil's strokes.
+  int StrokePixels() {
+    PpmImage screen;
+    if (!ReadScreen(server->Name(), &screen)) return -1;
+    int count = 0;
+    for (std::uint32_t p : screen.pixels) count += ((p >> 8) & 0xFF) < 150;
+    return count;
+  }
+  std::uint32_t ScreenPixel(int x, int y) {
+    PpmImage screen;
+    if (!ReadScreen(server->Name(), &screen)) return 0xFFFFFFFF;
+    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+  }
+  static XvfbServer* server;
+};
+XvfbServer* VelloriaOnX11::server = nullptr;
+
+const std::string kData = VELLORIA_DATA_DIR;
+
+TEST_F(VelloriaOnX11, EmptyFolderEndsWith255) {
+  const std::string dir = ScratchDir() + "/x11-empty";
+  platform::MakeDirectories(dir + "/clp");
+  ChildProcess p = Start(dir);
+  EXPECT_EQ(p.Wait(10000), 255);
+}
+
+TEST_F(VelloriaOnX11, StrokesGrowOnPaperAndAKeyEndsWithZero) {
+  ChildProcess p = Start(kData);
+  usleep(700000);
+  // Paper colour where nothing is drawn yet: the screen's top-left corner lies
+  // outside every sketch of a portrait or square picture, or is blank paper.
+  const std::uint32_t corner = ScreenPixel(0, 0);
+  EXPECT_NEAR(static_cast<int>((corner >> 16) & 0xFF), 228, 2);
+  EXPECT_NEAR(static_cast<int>(corner & 0xFF), 194, 2);
+  usleep(1300000);
+  const int early = StrokePixels();
+  sleep(3);
+  const int later = StrokePixels();
+  EXPECT_GT(later, early);
+  EXPECT_GT(later, 500);
+  ASSERT_EQ(RunOn(*server, "xdotool mousemove 400 300 mousemove 420 310"), 0);
+  usleep(500000);
+  EXPECT_TRUE(p.Running()) << "mouse movement alone must not end it";
+  ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
+  EXPECT_EQ(p.Wait(5000), 0);
+}
+
+TEST_F(VelloriaOnX11, ClickEndsWithZero) {
+  ChildProcess p = Start(kData);
+  usleep(800000);
+  ASSERT_EQ(RunOn(*server, "xdotool mousemove 300 200 click 1"), 0);
+  EXPECT_EQ(p.Wait(5000), 0);
+}
+
+TEST_F(VelloriaOnX11, TerminateSignalEndsWithZero) {
+  ChildProcess p = Start(kData);
+  usleep(800000);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(5000), 0);
+}
+
+TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
+  // The host's window, as a screen-saver daemon would hand it over.
+  setenv("DISPLAY", server->Name().c_str(), 1);
+  auto host = platform::CreateX11Display();
+  ASSERT_TRUE(host);
+  platform::WindowDesc desc;
+  desc.width = 320;
+  desc.height = 200;
+  desc.background = 0x000000;
+  desc.overrideRedirect = true;
+  const platform::WindowId window = host->CreateWindow(desc);
+  host->MoveWindow(window, 100, 100, 320, 200);
+  host->ShowWindow(window);
+  ChildProcess p({BinPath("velloria"), "-window-id", std::to_string(window)}, kData, {"DISPLAY=" + server->Name()});
+  sleep(3);
+  EXPECT_TRUE(p.Running());
+  PpmImage screen;
+  ASSERT_TRUE(ReadScreen(server->Name(), &screen));
+  auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+  int paper = 0, strokes = 0;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 100; x < 420; ++x) {
+      const std::uint32_t c = at(x, y);
+      paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
+      strokes += ((c >> 8) & 0xFF) < 150;
+    }
+  EXPECT_GT(paper, 1000);
+  EXPECT_GT(strokes, 20);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(5000), 0);
+  host->DestroyWindow(window);
+}
+
+}  // namespace
