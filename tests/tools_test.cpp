@@ -1,0 +1,150 @@
+// The command-line tools, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/clip.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+#include "tests/support/ppm.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+int Shell(const std::string& command) {
+  const int status = std::system((command + " >" + ScratchDir() + "/out.txt 2>" + ScratchDir() + "/err.txt").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+std::string Output() {
+  std::string s;
+  platform::ReadWholeFile(ScratchDir() + "/out.txt", &s);
+  return s;
+}
+std::string Errors() {
+  std::string s;
+  platform::ReadWholeFile(ScratchDir() + "/err.txt", &s);
+  return s;
+}
+
+void ExpectSamePixels(const OBitmap& b, const PpmImage& expected) {
+  ASSERT_EQ(b.Width(), expected.width);
+  ASSERT_EQ(b.Height(), expected.height);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.PixelAt(x, y) != static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]))
+        FAIL() << "first differing pixel (" << x << ", " << y << ")";
+}
+
+TEST(VelloriaClip, EveryToolAnswersHelp) {
+  for (const char* tool : {"velloria-clip", "velloria-sketch", "velloria-intro", "velloria"}) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(Shell(BinPath(tool) + " --help"), 0);
+    EXPECT_NE(Output().find("usage"), std::string::npos);
+  }
+  EXPECT_EQ(Shell(BinPath("velloria-clip") + " frobnicate"), 2);
+}
+
+TEST(VelloriaClip, PackedJpegDecodesLikeDjpegOfTheStoredStream) {
+  const std::string dir = ScratchDir() + "/pack";
+  const std::string clip = dir + ".clp";
+  const std::string photo = AssetPath("photos/coffee_600x400.jpg");
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " pack " + clip + " " + photo), 0) << Errors();
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " extract " + clip + " " + dir), 0) << Errors();
+  // A photo that needs no scaling is stored byte for byte.
+  std::string original, stored;
+  platform::ReadWholeFile(photo, &original);
+  platform::ReadWholeFile(dir + "/image-0.jpg", &stored);
+  EXPECT_TRUE(original == stored);
+  ASSERT_EQ(std::system(("djpeg -pnm " + dir + "/image-0.jpg > " + dir + "/djpeg.ppm").c_str()), 0);
+  PpmImage expected;
+  ASSERT_TRUE(ReadPpm(dir + "/djpeg.ppm", &expected));
+  OClip loaded;
+  ASSERT_TRUE(loaded.Load(clip.c_str()));
+  ASSERT_EQ(loaded.frameCount, 1);
+  ExpectSamePixels(*loaded.frames[0], expected);
+  EXPECT_EQ(Shell(BinPath("velloria-clip") + " info " + clip), 0);
+  EXPECT_NE(Output().find("600x400 kind 10"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("deciphers, decodes"), std::string::npos) << Output();
+}
+
+TEST(VelloriaClip, LargePhotosAreScaledAndPngsAccepted) {
+  const std::string clip = ScratchDir() + "/large.clp";
+  const std::string png = ScratchDir() + "/small.png";
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 40x30 gradient:white-black " + png).c_str()), 0);
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " pack " + clip + " " + AssetPath("photos/bridge_1024x750.jpg") + " " + png), 0)
+      << Errors();
+  OClip loaded;
+  ASSERT_TRUE(loaded.Load(clip.c_str()));
+  ASSERT_EQ(loaded.frameCount, 2);
+  EXPECT_EQ(loaded.frames[0]->Width(), 640);
+  EXPECT_EQ(loaded.frames[0]->Height(), 468);
+  EXPECT_EQ(loaded.frames[1]->Width(), 40);
+}
+
+TEST(VelloriaClip, PhotosFolderPacksWhatItCanAndNamesTheRest) {
+  const std::string in = ScratchDir() + "/photos-in", out = ScratchDir() + "/photos-out/clp";
+  platform::MakeDirectories(in);
+  ASSERT_EQ(std::system(("cp " + AssetPath("photos/chelsea_cat_451x300.jpg") + " " + in + "/cat.jpg").c_str()), 0);
+  platform::WriteFileReplacing(in + "/broken.JPG", "\xFF\xD8\xFF garbage");
+  EXPECT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 1);
+  EXPECT_NE(Errors().find("broken.JPG"), std::string::npos) << Errors();
+  EXPECT_NE(Output().find("cat.jpg -> "), std::string::npos) << Output();
+  OClip cat;
+  EXPECT_TRUE(cat.Load((out + "/cat.clp").c_str()));
+  EXPECT_EQ(cat.width, 451);
+}
+
+TEST(VelloriaClip, ManifestMakesSequencesAndMasks) {
+  const std::string dir = ScratchDir() + "/manifest";
+  platform::MakeDirectories(dir);
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 4x2 xc:'rgba(255,0,0,0.5)' " + dir + "/half.png").c_str()), 0);
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 3x3 xc:blue " + dir + "/blue.png").c_str()), 0);
+  platform::WriteFileReplacing(dir + "/skin.txt",
+                               "# a button\n"
+                               "image raw half.png mask\n"
+                               "image jpeg blue.png\n"
+                               "sequence\n"
+                               "frame 1 2 0 -1 1\n"
+                               "frame 0 0 1 0x0000FF\n"
+                               "sequence\n"
+                               "frame 5 6 1 -2 3 0 -1\n");
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " manifest " + dir + "/skin.txt " + dir + "/skin.clp"), 0) << Errors();
+  OClip clip;
+  ASSERT_TRUE(clip.Load((dir + "/skin.clp").c_str()));
+  ASSERT_EQ(clip.subClipCount, 2);
+  OClip* first = clip.subClips[0];
+  ASSERT_EQ(first->frameCount, 2);
+  EXPECT_EQ(first->frames[0]->offsetY, 2);
+  EXPECT_EQ(first->frames[0]->command, 1);
+  ASSERT_NE(first->frames[0]->image->mask, nullptr);
+  EXPECT_NEAR(first->frames[0]->image->mask[0], 127, 1);
+  EXPECT_EQ(first->frames[1]->colorKey, 0x0000FF);
+  EXPECT_EQ(clip.subClips[1]->frames[0]->commandArg2, -1);
+  EXPECT_EQ(clip.subClips[1]->frames[0]->image, first->frames[1]->image);
+
+  platform::WriteFileReplacing(dir + "/bad.txt", "sequence\nframe 0 0 3\n");
+  EXPECT_EQ(Shell(BinPath("velloria-clip") + " manifest " + dir + "/bad.txt " + dir + "/bad.clp"), 1);
+  EXPECT_NE(Errors().find("bad.txt:2"), std::string::npos) << Errors();
+}
+
+TEST(VelloriaSketch, FixedSeedGivesTheSamePictureAndFrames) {
+  const std::string a = ScratchDir() + "/sketch-a.png", b = ScratchDir() + "/sketch-b.png";
+  const std::string frames = ScratchDir() + "/frames";
+  const std::string args = " --seed 7 --size 320x240 --contrast 24 --speed 100 ";
+  const std::string photo = AssetPath("photos/chelsea_cat_451x300.jpg");
+  ASSERT_EQ(Shell(BinPath("velloria-sketch") + args + "--stats " + photo + " " + a), 0) << Errors();
+  EXPECT_NE(Output().find("lines recorded: "), std::string::npos);
+  ASSERT_EQ(Shell(BinPath("velloria-sketch") + args + "--frames " + frames + " --every 50 --eraser " + photo + " " + b), 0)
+      << Errors();
+  std::string first, second, frame;
+  platform::ReadWholeFile(a, &first);
+  platform::ReadWholeFile(b, &second);
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(first == second);
+  EXPECT_TRUE(platform::ReadWholeFile(frames + "/frame-00001.png", &frame));
+  EXPECT_EQ(Shell(BinPath("velloria-sketch") + " --contrast 99 " + photo + " " + a), 2);
+  EXPECT_EQ(Shell(BinPath("velloria-sketch") + " /nonexistent.jpg " + a), 1);
+}
+
+}  // namespace
