@@ -22,6 +22,7 @@ enum class EventKind {
   Paint,       // part of the window needs repainting
   Size,        // the client size changed
   Close,       // the user or the window manager asks the window to close
+  Destroyed,   // the window is gone (destroyed with its parent, say)
   KeyDown,     // `key` valid
   KeyUp,       // `key` valid
   Char,        // `ch` valid
@@ -98,6 +99,27 @@ class Display {
   virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
 
   virtual std::uint32_t Milliseconds() = 0;
+
+  // What a screen-saver host needs of other programs' windows.
+  // True when a top-level window has both this class and this title.
+  virtual bool FindTopLevelWindow(const std::string& className, const std::string& title) = 0;
+  // The first top-level window that process `pid` owns (0 while it has none).
+  virtual WindowId FindProcessWindow(int pid) = 0;
+  // Makes `child` (another program's window) a child of `parent` at (0, 0).
+  virtual bool AdoptWindow(WindowId child, WindowId parent) = 0;
+  virtual void RaiseWindow(WindowId window) = 0;
+  // Sends every key and button to `window` (a screen saver's cover).
+  virtual bool GrabInput(WindowId window) = 0;
+  virtual bool WindowExists(WindowId window) = 0;
+  // True while any key or mouse button is down, or when one was pressed on
+  // our windows since the last call.
+  virtual bool AnyInputDown() = 0;
+  // Pointer position on the screen.
+  virtual bool PointerPosition(int* x, int* y) = 0;
+  // Like WaitEvent, but returns after `ms` milliseconds at the latest.
+  virtual void WaitEventFor(int ms) = 0;
+  // Tells the desktop that a screen saver runs (no such notion on X11).
+  virtual void SetScreenSaverRunning(bool running) = 0;
 };
 
 // The display the programs use: X11 when the build has it and a server

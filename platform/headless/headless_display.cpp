@@ -169,6 +169,12 @@ void HeadlessDisplay::MessageBox(const std::string& text, const std::string& cap
   messages_.push_back(text);
 }
 
+bool HeadlessDisplay::FindTopLevelWindow(const std::string& className, const std::string& title) {
+  for (const auto& [id, w] : windows_)
+    if (!w.desc.parent && w.desc.className == className && w.desc.title == title) return true;
+  return false;
+}
+
 std::uint32_t HeadlessDisplay::Pixel(WindowId window, int x, int y) const {
   auto it = windows_.find(window);
   if (it == windows_.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height)

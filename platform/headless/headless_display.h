@@ -42,6 +42,21 @@ class HeadlessDisplay : public Display {
   void MessageBox(const std::string& text, const std::string& caption) override;
   std::uint32_t Milliseconds() override { return now_; }
 
+  bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
+  WindowId FindProcessWindow(int) override { return 0; }
+  bool AdoptWindow(WindowId, WindowId) override { return false; }
+  void RaiseWindow(WindowId) override {}
+  bool GrabInput(WindowId) override { return false; }
+  bool WindowExists(WindowId window) override { return Exists(window); }
+  bool AnyInputDown() override { return false; }
+  bool PointerPosition(int* x, int* y) override {
+    *x = cursorX_;
+    *y = cursorY_;
+    return true;
+  }
+  void WaitEventFor(int ms) override { now_ += static_cast<std::uint32_t>(ms); }
+  void SetScreenSaverRunning(bool) override {}
+
   // Test controls.
   void Inject(const Event& event) { events_.push_back(event); }
   // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).

@@ -386,6 +386,102 @@ class X11Display : public Display {
 
   std::uint32_t Milliseconds() override { return MonotonicMilliseconds(); }
 
+  bool FindTopLevelWindow(const std::string& className, const std::string& title) override {
+    bool found = false;
+    ForEachTopLevel([&](Window w) {
+      XClassHint hint = {};
+      char* name = nullptr;
+      bool match = false;
+      if (XGetClassHint(d_, w, &hint)) {
+        match = hint.res_class && className == hint.res_class;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+      if (match && XFetchName(d_, w, &name) && name) {
+        found = title == name;
+        XFree(name);
+      }
+      return !found;
+    });
+    return found;
+  }
+
+  WindowId FindProcessWindow(int pid) override {
+    Window result = 0;
+    ForEachTopLevel([&](Window w) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+              Success && data && count == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable) result = w;
+      }
+      if (data) XFree(data);
+      return result == 0;
+    });
+    return result;
+  }
+
+  bool AdoptWindow(WindowId child, WindowId parent) override {
+    ScopedErrorTrap trap(d_);
+    XReparentWindow(d_, static_cast<Window>(child), static_cast<Window>(parent), 0, 0);
+    XMapRaised(d_, static_cast<Window>(child));
+    return !trap.Failed();
+  }
+
+  void RaiseWindow(WindowId window) override {
+    ScopedErrorTrap trap(d_);
+    XRaiseWindow(d_, static_cast<Window>(window));
+  }
+
+  bool GrabInput(WindowId window) override {
+    const Window w = static_cast<Window>(window);
+    const bool keyboard = XGrabKeyboard(d_, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(d_, w, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
+                                      None, blankCursor_, CurrentTime) == GrabSuccess;
+    XFlush(d_);
+    return keyboard && pointer;
+  }
+
+  bool WindowExists(WindowId window) override {
+    ScopedErrorTrap trap(d_);
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(d_, static_cast<Window>(window), &attrs) && !trap.Failed();
+  }
+
+  bool AnyInputDown() override {
+    // Held now: the keymap and the pointer's buttons. Pressed since the last
+    // call: key and button presses that reached our own windows.
+    bool pressed = inputSeen_;
+    inputSeen_ = false;
+    char keys[32];
+    XQueryKeymap(d_, keys);
+    for (char k : keys) pressed = pressed || k != 0;
+    Window r, c;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    XQueryPointer(d_, root_, &r, &c, &rx, &ry, &wx, &wy, &mask);
+    return pressed || (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+  }
+
+  bool PointerPosition(int* x, int* y) override {
+    Window r, c;
+    int wx, wy;
+    unsigned mask;
+    return XQueryPointer(d_, root_, &r, &c, x, y, &wx, &wy, &mask);
+  }
+
+  // X11 has no system-wide "screen saver running" state to set.
+  void SetScreenSaverRunning(bool) override {}
+
+  void WaitEventFor(int ms) override {
+    if (quitPending_ || !queued_.empty() || XPending(d_)) return;
+    pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    poll(fds, 2, ms);
+  }
+
  private:
   struct WindowState {
     int width = 0, height = 0;
@@ -398,6 +494,18 @@ class X11Display : public Display {
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
   };
+
+  // Calls `visit` for each child of the root, top of the stack first, until it returns false.
+  template <typename Visit>
+  void ForEachTopLevel(Visit visit) {
+    ScopedErrorTrap trap(d_);
+    Window r, p, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d_, root_, &r, &p, &children, &count)) return;
+    for (unsigned i = count; i-- > 0;)
+      if (!visit(children[i])) break;
+    if (children) XFree(children);
+  }
 
   WindowState* Find(WindowId id) {
     auto it = windows_.find(id);
@@ -524,6 +632,12 @@ class X11Display : public Display {
         out->x = w->width;
         out->y = w->height;
         return true;
+      case DestroyNotify:
+        if (xe.xdestroywindow.window != static_cast<Window>(id)) return false;
+        ReleaseImage(*w);
+        windows_.erase(id);
+        out->kind = EventKind::Destroyed;
+        return true;
       case MapNotify:
         if (w->wantsFocus) {
           ScopedErrorTrap trap(d_);
@@ -538,6 +652,7 @@ class X11Display : public Display {
         return false;
       case KeyPress:
       case KeyRelease: {
+        if (xe.type == KeyPress) inputSeen_ = true;
         out->kind = xe.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp;
         out->key = VirtualKeyFromKeysym(XLookupKeysym(&xe.xkey, 0));
         if (xe.type == KeyRelease && XPending(d_)) {
@@ -562,6 +677,7 @@ class X11Display : public Display {
       case ButtonPress:
       case ButtonRelease: {
         bool down = xe.type == ButtonPress;
+        if (down) inputSeen_ = true;
         if (xe.xbutton.button == Button1)
           out->kind = down ? EventKind::LeftDown : EventKind::LeftUp;
         else if (xe.xbutton.button == Button3)
@@ -596,6 +712,7 @@ class X11Display : public Display {
   std::deque<Event> queued_;
   bool quitPending_ = false;
   int quitCode_ = 0;
+  bool inputSeen_ = false;
 };
 
 // A small modal box with the text and an OK button; the text also goes to

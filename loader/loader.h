@@ -1,0 +1,31 @@
+// The loader's one record of state and its three modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "loader/command_line.h"
+#include "loader/picture.h"
+#include "platform/platform.h"
+
+struct Loader {
+  LoaderCommand command;
+  std::string configPath = "kestrune.ini";
+  std::string section;      // the loader's own file name; also its window's title
+  std::string runCommand;   // "EXE"
+  std::string settingsCommand;  // "EXESettings"
+  LoaderPicture picture;
+  platform::Display* display = nullptr;
+  platform::WindowId window = 0;
+  bool adopt = true;  // cleared once the renderer's window is adopted
+};
+
+constexpr char kLoaderClass[] = "KESTRUNE";
+
+// Reads the configuration beside the executable at `executablePath`.
+void LocateConfiguration(Loader& loader, const std::string& executablePath);
+std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
+
+void RunMode(Loader& loader);
+void ConfigureMode(Loader& loader);
+void PreviewMode(Loader& loader);

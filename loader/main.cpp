@@ -1,0 +1,60 @@
+// grafitel: the screen-saver loader. Runs the renderer full screen and
+// stops it on input, starts the settings program, or paints a preview.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "loader/loader.h"
+#include "loader/profile.h"
+#include "platform/files.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: grafitel [/s | /c | /p WINDOW | /a]\n"
+    "\n"
+    "  /s, nothing   run the screen saver (\"EXE\") full screen; any key, button\n"
+    "                or mouse move of more than 2 pixels stops it\n"
+    "  /c            start the settings program (\"EXESettings\") and wait for it\n"
+    "  /p WINDOW     paint the preview picture (\"Bitmap\", a .bmp) into a child\n"
+    "                of that X window (decimal or 0x hexadecimal)\n"
+    "  /a            change password: nothing\n"
+    "\n"
+    "Configuration: kestrune.ini beside this program, in the section named after\n"
+    "the program's file name, keys EXE, EXESettings, Bitmap and BkColor\n"
+    "(hexadecimal, red in the lowest byte). The exit status is always 0.\n"
+    "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  Loader loader;
+  loader.display = &platform::DefaultDisplay();
+  if (loader.display->FindTopLevelWindow(kLoaderClass, kLoaderClass)) return 0;
+  loader.command = ParseLoaderCommand(args);
+  // The executable's own path from the system: the first argument may be a
+  // bare name found on PATH.
+  std::string self = platform::ExecutablePath();
+  if (self.empty() && argc > 0) self = argv[0];
+  LocateConfiguration(loader, self);
+  const std::string bitmap = ReadProfileString(loader.configPath, loader.section, "Bitmap", "");
+  if (bitmap.empty())
+    loader.picture = DefaultPreviewPicture();
+  else
+    LoadBmp(bitmap, &loader.picture);
+  loader.runCommand = ReadProfileString(loader.configPath, loader.section, "EXE", "");
+  loader.settingsCommand = ReadProfileString(loader.configPath, loader.section, "EXESettings", "");
+  switch (loader.command.mode) {
+    case LoaderMode::Configure: ConfigureMode(loader); break;
+    case LoaderMode::Preview: PreviewMode(loader); break;
+    case LoaderMode::Run: RunMode(loader); break;
+    case LoaderMode::ChangePassword: break;
+  }
+  return 0;
+}

@@ -1,0 +1,109 @@
+// Run mode: the renderer full screen inside the loader's window, stopped as
+// soon as the user touches the keyboard or the mouse.
+#include <cstdio>
+#include <cstdlib>
+
+#include "loader/loader.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr int kStartWaitMs = 5000;
+constexpr int kStopWaitMs = 5000;
+constexpr int kPassWaitMs = 10;
+constexpr int kMoveTolerance = 2;
+
+// Waits until the renderer shows a window (at most 5000 ms) and makes the
+// first one a child of the loader's window.
+void AdoptRendererWindow(Loader& loader, int pid) {
+  platform::Display& d = *loader.display;
+  const std::uint32_t start = d.Milliseconds();
+  platform::WindowId child = 0;
+  while (!(child = d.FindProcessWindow(pid)) && !platform::ProcessEnded(pid, 0) &&
+         static_cast<int>(d.Milliseconds() - start) < kStartWaitMs)
+    d.WaitEventFor(20);
+  if (child && loader.adopt && loader.window) {
+    d.AdoptWindow(child, loader.window);
+    loader.adopt = false;
+  }
+  if (loader.window) {
+    d.RaiseWindow(loader.window);
+    // Keys and buttons come to the loader, which stops the run on any of them.
+    d.GrabInput(loader.window);
+  }
+}
+
+bool Why(const char* reason) {
+  if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: stopping: %s\n", reason);
+  return true;
+}
+
+// One watch pass; true when the run should stop.
+bool ShouldStop(Loader& loader, int pid, int startX, int startY) {
+  platform::Display& d = *loader.display;
+  if (d.AnyInputDown()) return Why("a key or button");
+  int x, y;
+  if (d.PointerPosition(&x, &y) && (std::abs(x - startX) > kMoveTolerance || std::abs(y - startY) > kMoveTolerance))
+  {
+    if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: pointer %d,%d from %d,%d\n", x, y, startX, startY);
+    return Why("pointer moved");
+  }
+  platform::Event event;
+  if (d.PeekEvent(&event)) {
+    if (event.kind == platform::EventKind::Quit) return Why("quit");
+    if (event.kind == platform::EventKind::Destroyed && event.window == loader.window) loader.window = 0;
+  }
+  if (platform::ProcessEnded(pid, 0)) return Why("the renderer ended");
+  if (loader.window) d.RaiseWindow(loader.window);
+  return false;
+}
+
+void StopRenderer(int pid) {
+  if (platform::ProcessEnded(pid, 0)) return;
+  platform::AskProcessToEnd(pid);
+  if (!platform::ProcessEnded(pid, kStopWaitMs)) {
+    platform::KillProcess(pid);
+    platform::ProcessEnded(pid, kStopWaitMs);
+  }
+}
+
+}  // namespace
+
+void RunMode(Loader& loader) {
+  if (loader.runCommand.empty()) return;
+  platform::Display& d = *loader.display;
+  int width, height;
+  d.ScreenSize(&width, &height);
+  platform::WindowDesc desc;
+  desc.title = loader.section;
+  desc.className = kLoaderClass;
+  desc.width = width;
+  desc.height = height;
+  desc.background = BackgroundColor(loader);
+  desc.overrideRedirect = true;
+  desc.caption = false;
+  loader.window = d.CreateWindow(desc);
+  if (loader.window) {
+    d.ShowWindow(loader.window);
+    d.ShowCursor(loader.window, false);
+  }
+  d.SetScreenSaverRunning(true);
+  const std::vector<std::string> argv = platform::SplitCommandLine(loader.runCommand);
+  d.AnyInputDown();  // forget what was pressed before the run
+  const int pid = argv.empty() ? 0 : platform::StartProcess(argv, platform::FolderOf(argv[0]));
+  if (!pid) {
+    std::fprintf(stderr, "grafitel: cannot start %s\n", loader.runCommand.c_str());
+  } else {
+    AdoptRendererWindow(loader, pid);
+    int startX = 0, startY = 0;
+    d.PointerPosition(&startX, &startY);
+    while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(kPassWaitMs);
+    StopRenderer(pid);
+  }
+  if (loader.window) {
+    d.ShowCursor(loader.window, true);
+    d.DestroyWindow(loader.window);
+    loader.window = 0;
+  }
+  d.SetScreenSaverRunning(false);
+}

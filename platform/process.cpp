@@ -1,0 +1,97 @@
+#include "platform/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> args;
+  std::string current;
+  bool inArgument = false, quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
+      current.push_back('"');
+      inArgument = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArgument) args.push_back(current);
+      current.clear();
+      inArgument = false;
+    } else {
+      current.push_back(c);
+      inArgument = true;
+    }
+  }
+  if (inArgument) args.push_back(current);
+  return args;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
+  if (argv.empty()) return 0;
+  // A pipe closed on exec tells the parent whether the exec succeeded.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return 0;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (workingDir.empty() || chdir(workingDir.c_str()) == 0) execvp(args[0], args.data());
+    const int error = errno;
+    ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  const ssize_t n = read(report[0], &error, sizeof error);
+  close(report[0]);
+  if (n > 0) {
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  return pid;
+}
+
+bool ProcessEnded(int pid, int timeoutMs) {
+  if (pid <= 0) return true;
+  const std::uint32_t start = MonotonicMilliseconds();
+  for (;;) {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || r < 0) return true;
+    if (static_cast<int>(MonotonicMilliseconds() - start) >= timeoutMs) return false;
+    usleep(5000);
+  }
+}
+
+void AskProcessToEnd(int pid) {
+  if (pid > 0) kill(pid, SIGTERM);
+}
+
+void KillProcess(int pid) {
+  if (pid > 0) kill(pid, SIGKILL);
+}
+
+}  // namespace platform

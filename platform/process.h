@@ -1,0 +1,30 @@
+// Starting and stopping other programs, without a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Splits a command line into arguments: blanks separate them, double quotes
+// group (and are removed), a backslash before a double quote keeps the
+// quote; nothing is expanded.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// The folder part of a program path ("" when it has none).
+std::string FolderOf(const std::string& path);
+
+// Starts the program; `workingDir` empty keeps ours. Returns the process id,
+// or 0 when the program cannot be started.
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir);
+
+// True when the process has ended within `timeoutMs` (0: just look). A
+// process that cannot be waited for counts as ended.
+bool ProcessEnded(int pid, int timeoutMs);
+
+// SIGTERM: the programs turn it into their normal quit.
+void AskProcessToEnd(int pid);
+// SIGKILL.
+void KillProcess(int pid);
+
+}  // namespace platform

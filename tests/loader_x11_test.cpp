@@ -1,0 +1,223 @@
+// The loader on a private Xvfb server with a stand-in renderer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+class LoaderOnX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new XvfbServer(640, 480);
+    // xdotool moves the pointer only once some client has a window up.
+    setenv("DISPLAY", server->Name().c_str(), 1);
+    helper = platform::CreateX11Display().release();
+    if (helper) {
+      platform::WindowDesc desc;
+      desc.width = desc.height = 1;
+      desc.overrideRedirect = true;
+      helper->ShowWindow(helper->CreateWindow(desc));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete helper;
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server->Running());
+    dir = ScratchDir() + "/loader-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    platform::MakeDirectories(dir);
+    // A copy of the loader: its configuration lies beside its real path.
+    ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
+    log = dir + "/standin.log";
+    X("xdotool mousemove 101 101 sleep 0.05 mousemove 100 100 sleep 0.05");
+  }
+  void Configure(const std::string& exe, const std::string& extra = "") {
+    platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel]\nEXE=" + exe + "\nEXESettings=" + exe + "\n" + extra);
+  }
+  std::string StandIn(const std::string& options = "") { return BinPath("standin_renderer") + " --log " + log + " " + options; }
+  ChildProcess StartLoader(const std::string& arg = "/s") {
+    return ChildProcess({dir + "/grafitel", arg}, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"});
+  }
+  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
+  // Waits until the stand-in's window is a child of the loader's window.
+  bool WaitAdopted() {
+    for (int i = 0; i < 100; ++i) {
+      const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+      const std::size_t loader = tree.find("(\"KESTRUNE\" \"KESTRUNE\")");
+      const std::size_t standin = tree.find("(\"StandIn\" \"StandIn\")");
+      if (loader != std::string::npos && standin != std::string::npos && standin > loader) {
+        // Indented below the loader's window: its child.
+        const std::size_t lineStart = tree.rfind('\n', standin);
+        const std::size_t loaderLine = tree.rfind('\n', loader);
+        const auto indent = [&](std::size_t at) { return tree.find_first_not_of(' ', at + 1) - (at + 1); };
+        if (indent(lineStart) > indent(loaderLine)) return true;
+      }
+      usleep(50000);
+    }
+    return false;
+  }
+  std::string Log() {
+    std::string s;
+    platform::ReadWholeFile(log, &s);
+    return s;
+  }
+  static XvfbServer* server;
+  static platform::Display* helper;
+  std::string dir, log;
+};
+XvfbServer* LoaderOnX11::server = nullptr;
+platform::Display* LoaderOnX11::helper = nullptr;
+
+TEST_F(LoaderOnX11, AdoptsTheRendererAndSmallMovesKeepItRunning) {
+  Configure(StandIn());
+  ChildProcess loader = StartLoader();
+  ASSERT_TRUE(WaitAdopted());
+  X("xdotool mousemove 102 102");
+  usleep(300000);
+  EXPECT_TRUE(loader.Running()) << "a move of 2 pixels keeps it running";
+  X("xdotool mousemove 103 102");
+  EXPECT_EQ(loader.Wait(3000), 0);
+  EXPECT_NE(Log().find("SIGTERM"), std::string::npos);
+}
+
+TEST_F(LoaderOnX11, AKeyStopsIt) {
+  Configure(StandIn());
+  ChildProcess loader = StartLoader();
+  ASSERT_TRUE(WaitAdopted());
+  X("xdotool key x");
+  EXPECT_EQ(loader.Wait(3000), 0);
+}
+
+TEST_F(LoaderOnX11, AKeyHeldAtTheStartStopsItAtOnce) {
+  Configure(StandIn());
+  X("xdotool keydown shift");
+  ChildProcess loader = StartLoader();
+  const int status = loader.Wait(8000);
+  X("xdotool keyup shift");
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(LoaderOnX11, RendererEndingByItselfEndsTheRunWithNothingSent) {
+  Configure(StandIn("--exit-after 1500"));
+  ChildProcess loader = StartLoader();
+  EXPECT_EQ(loader.Wait(6000), 0);
+  EXPECT_NE(Log().find("exit by itself"), std::string::npos);
+  EXPECT_EQ(Log().find("SIGTERM"), std::string::npos);
+}
+
+TEST_F(LoaderOnX11, RendererIgnoringTerminationIsKilledAfterFiveSeconds) {
+  Configure(StandIn("--ignore-term"));
+  ChildProcess loader = StartLoader();
+  ASSERT_TRUE(WaitAdopted());
+  const auto start = std::chrono::steady_clock::now();
+  X("xdotool key x");
+  EXPECT_EQ(loader.Wait(10000), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(seconds, 4.5);
+  EXPECT_LT(seconds, 7.0);
+  EXPECT_NE(Log().find("SIGTERM"), std::string::npos);
+}
+
+TEST_F(LoaderOnX11, OnlyAWindowOfClassAndTitleKestruneKeepsASecondLoaderOut) {
+  Configure(StandIn("--exit-after 400"));
+  auto other = platform::CreateX11Display();
+  ASSERT_TRUE(other);
+  platform::WindowDesc desc;
+  desc.className = "KESTRUNE";
+  desc.title = "grafitel";
+  desc.width = desc.height = 10;
+  const platform::WindowId sectionTitled = other->CreateWindow(desc);
+  ChildProcess runs = StartLoader();
+  EXPECT_EQ(runs.Wait(5000), 0);
+  EXPECT_NE(Log().find("started"), std::string::npos) << "a window titled with the section does not count";
+  other->DestroyWindow(sectionTitled);
+  std::remove(log.c_str());
+  desc.title = "KESTRUNE";
+  const platform::WindowId instance = other->CreateWindow(desc);
+  ChildProcess ends = StartLoader();
+  EXPECT_EQ(ends.Wait(2000), 0);
+  usleep(300000);
+  EXPECT_EQ(Log().find("started"), std::string::npos);
+  other->DestroyWindow(instance);
+}
+
+TEST_F(LoaderOnX11, EmptyCommandEndsAtOnceWithoutAWindow) {
+  Configure("");
+  ChildProcess loader = StartLoader();
+  EXPECT_EQ(loader.Wait(2000), 0);
+  const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+  EXPECT_EQ(tree.find("KESTRUNE"), std::string::npos);
+}
+
+TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
+  struct Case { const char* value; std::uint32_t expected; };
+  for (const Case& c : {Case{"FF", 0xFF0000u}, Case{"zz", 0x000000u}, Case{"0xFF0000", 0x0000FFu}}) {
+    SCOPED_TRACE(c.value);
+    Configure(StandIn("--size 50 50"), std::string("BkColor=") + c.value + "\n");
+    ChildProcess loader = StartLoader();
+    ASSERT_TRUE(WaitAdopted());
+    usleep(200000);
+    PpmImage screen;
+    ASSERT_TRUE(ReadScreen(server->Name(), &screen));
+    EXPECT_EQ(screen.pixels[static_cast<std::size_t>(300) * screen.width + 400], c.expected);
+    EXPECT_EQ(screen.pixels[static_cast<std::size_t>(10) * screen.width + 10], 0x00FF00u) << "the stand-in at (0, 0)";
+    X("xdotool key x");
+    EXPECT_EQ(loader.Wait(3000), 0);
+  }
+}
+
+TEST_F(LoaderOnX11, ConfigureWaitsForTheSettingsProgram) {
+  Configure(StandIn("--exit-after 1200"));
+  const auto start = std::chrono::steady_clock::now();
+  ChildProcess loader = StartLoader("/c");
+  EXPECT_EQ(loader.Wait(5000), 0);
+  EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.1);
+  EXPECT_NE(Log().find("exit by itself"), std::string::npos);
+}
+
+TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
+  const std::string bmp = dir + "/preview.bmp";
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 2x1 xc:red -fill blue -draw 'point 1,0' -type TrueColor bmp3:" + bmp).c_str()), 0);
+  Configure("", "Bitmap=" + bmp + "\n");
+  auto host = platform::CreateX11Display();
+  ASSERT_TRUE(host);
+  platform::WindowDesc desc;
+  desc.width = 200;
+  desc.height = 100;
+  desc.overrideRedirect = true;
+  desc.background = 0xFFFFFF;
+  const platform::WindowId parent = host->CreateWindow(desc);
+  host->MoveWindow(parent, 300, 200, 200, 100);
+  host->ShowWindow(parent);
+  usleep(100000);
+  ChildProcess loader = StartLoader("/p");
+  // The parent on the command line comes after the switch.
+  ChildProcess preview({dir + "/grafitel", "/p", std::to_string(parent)}, dir, {"DISPLAY=" + server->Name()});
+  EXPECT_EQ(loader.Wait(2000), 0) << "no parent given: ends at once";
+  usleep(500000);
+  PpmImage screen;
+  ASSERT_TRUE(ReadScreen(server->Name(), &screen));
+  auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+  EXPECT_EQ(at(300, 200), 0xFF0000u);
+  EXPECT_EQ(at(399, 299), 0xFF0000u);
+  EXPECT_EQ(at(400, 200), 0x0000FFu);
+  EXPECT_EQ(at(499, 299), 0x0000FFu);
+  EXPECT_TRUE(preview.Running());
+  host->DestroyWindow(parent);
+  EXPECT_EQ(preview.Wait(3000), 0);
+  ChildProcess missing({dir + "/grafitel", "/p", "12345"}, dir, {"DISPLAY=" + server->Name()});
+  EXPECT_EQ(missing.Wait(2000), 0);
+}
+
+}  // namespace
