@@ -110,13 +110,16 @@ void OSketch::StretchResidual(int amplitude) {
   const int m = n ? *std::max_element(r, r + n) : 0;
   const int k = m == 0 ? 0 : 256 / m;
   const int lo = amplitude / 2, hi = 255 - amplitude / 2;
+  // The stretch and clamp of each of the 256 values, once per level; the
+  // noise of -1..1 then keeps every value within 0..255.
+  std::uint8_t stretched[256];
+  for (int v = 0; v < 256; ++v) stretched[v] = static_cast<std::uint8_t>(std::clamp(v * k, lo, hi));
   for (std::size_t i = 0; i < n; ++i) {
-    int v = std::clamp(r[i] * k, lo, hi);
     // RandomBelow(3) by its two thresholds: 3r / 32767 reaches 1 at r = 10923
     // and 2 at r = 21845; 32767 counts as 0.
     const int draw = RandomNext();
-    v += (draw >= 10923 && draw != 32767) + (draw >= 21845 && draw != 32767) - 1;
-    r[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    const int noise = (draw >= 10923) + (draw >= 21845) - 2 * (draw == 32767);
+    r[i] = static_cast<std::uint8_t>(stretched[r[i]] + noise - 1);
   }
 }
 
@@ -147,7 +150,8 @@ void OSketch::NormaliseEdges() {
 void OSketch::SelectSeeds(int low, int high) {
   // Strengths are 0..255 after normalising: a counting sort, strongest first,
   // pixel order within one strength. The first pass keeps each pixel's
-  // strength in the trace marks, which are all 0 between traces.
+  // strength in the trace marks, which are all 0 between traces. Pixels of
+  // strength 0 are never traced: one entry of strength 0 ends the list.
   const std::size_t n = edges.size();
   std::uint8_t* strength = traceMarks.data();
   int counts[257] = {};
@@ -160,11 +164,13 @@ void OSketch::SelectSeeds(int low, int high) {
     counts[256 - s]++;
   }
   for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
+  const int seeded = counts[255];
   for (std::size_t i = 0; i < n; ++i) {
     const int s = strength[i];
-    seeds[counts[255 - s]++] = SEdge{s, static_cast<int>(i)};
+    if (s) seeds[counts[255 - s]++] = SEdge{s, static_cast<int>(i)};
+    strength[i] = 0;
   }
-  std::fill(traceMarks.begin(), traceMarks.end(), 0);
+  if (static_cast<std::size_t>(seeded) < n) seeds[seeded] = SEdge{0, 0};
 }
 
 int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
@@ -189,18 +195,25 @@ int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
       values[k] = (cx < 0 || cy < 0 || cx >= width || cy >= height) ? 0 : e[cy * width + cx];
     }
   }
+  // Keys of value 0 stay 0 and sort last. A sorting network, largest first,
+  // with no data-dependent branches.
   int keys[8];
   int count = 0;
   for (int k = 0; k < 8; ++k) {
-    keys[count] = values[k] * 8 + (7 - k);
+    keys[k] = values[k] ? values[k] * 8 + (7 - k) : 0;
     count += values[k] != 0;
   }
-  for (int i = 1; i < count; ++i) {
-    const int key = keys[i];
-    int j = i - 1;
-    for (; j >= 0 && keys[j] < key; --j) keys[j + 1] = keys[j];
-    keys[j + 1] = key;
-  }
+  auto order = [&keys](int i, int j) {
+    const int a = keys[i], b = keys[j];
+    keys[i] = a > b ? a : b;
+    keys[j] = a > b ? b : a;
+  };
+  order(0, 2), order(1, 3), order(4, 6), order(5, 7);
+  order(0, 4), order(1, 5), order(2, 6), order(3, 7);
+  order(0, 1), order(2, 3), order(4, 5), order(6, 7);
+  order(2, 4), order(3, 5);
+  order(1, 4), order(3, 6);
+  order(1, 2), order(3, 4), order(5, 6);
   if (count == 8) count = 7;
   for (int i = 0; i < count; ++i) {
     const int k = 7 - (keys[i] & 7);
