@@ -30,6 +30,12 @@ void OClip::Reset() {
   lifetime = -1;
   framePeriod = 100;
   frameTimer = 0;
+  velocityX = velocityY = velocityZ = 0;
+  moving = true;
+  waypoints.clear();
+  drawnRect = newRect = OBox{};
+  drawnVisible = false;
+  drawnFrameId = 0;
 }
 
 OClip* OClip::AddSubClip() {
@@ -128,6 +134,12 @@ void OClip::Assign(const OClip* source) {
     frameCount = subClips[0]->frameCount;
     if (frameCount != 0) SetShown(shownFrames, subClips[0]->frames[0]);
   }
+}
+
+int OClip::FrameId() const {
+  if (!subClips.empty() && currentSubClip >= 0 && currentSubClip < static_cast<int>(subClips.size()))
+    return currentSubClip * 1000 + subClips[currentSubClip]->currentFrame;
+  return currentFrame;
 }
 
 OBitmap* OClip::FirstImage() const {

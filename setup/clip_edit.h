@@ -1,0 +1,45 @@
+// OClipEdit: a one-line text field drawn over a skin clip, with a text layer
+// and a blinking caret layer on top of the current frame.
+#pragma once
+
+#include <string>
+
+#include "setup/controls.h"
+
+class OClipEdit : public OClipButton {
+ public:
+  OClipEdit();
+
+  bool Load(const char* path) override;
+  void Assign(const OClip* source) override;
+  void Animate(int elapsed) override;
+  bool TrackPointer(int x, int y, bool held) override;
+  bool PressAt(int x, int y) override;
+  bool ReleaseAt(int x, int y) override { return TrackPointer(x, y, false); }
+  int KeyDown(int key, int modifiers) override;
+  void Character(int code, int modifiers) override;
+  void SetFocus(bool on) override;
+
+  int CaretOffset();
+  void RenderText();
+  void PlaceCaret();
+
+  std::string editText;
+  int caret = 0;
+  int maxLength = 255;
+  int marginX = 0, marginY = 0;
+  int textAreaWidth = 1, textAreaHeight = 1;
+  TextStyle editStyle;
+  OBitmap textLayer;
+  OBitmap caretLayer;
+  bool caretShown = false;
+  int scroll = 0;
+
+ private:
+  bool Hit(int px, int py) const { return visible && px >= x && py >= y && px <= x + width && py <= y + height; }
+  int Available() const { return textAreaWidth - marginX; }
+  // End and Backspace: the first scroll at which the text before the caret
+  // fits, then one step back.
+  void ScrollToFit();
+  OBitmap measure_;  // a target for measuring text
+};

@@ -1,0 +1,82 @@
+// Skinned controls: clips whose sequences are their looks.
+#pragma once
+
+#include <vector>
+
+#include "framework/clip.h"
+
+class OEngine;
+
+class OClipControl : public OClip {
+ public:
+  virtual bool TrackPointer(int x, int y, bool held) { return false; }
+  virtual bool PressAt(int x, int y) { return false; }
+  virtual bool ReleaseAt(int x, int y) { return false; }
+  virtual int KeyDown(int key, int modifiers) { return 0; }
+  virtual void Character(int code, int modifiers) {}
+  virtual void SetFocus(bool on) {}
+
+  // The box from (x, y) to (x + width, y + height), edges included; with
+  // `exactHit`, only opaque pixels of the current frame.
+  bool HitTest(int px, int py) const;
+  // Shows frame 0 of sequence `sequence` unless it is the current one.
+  void ShowLook(int sequence);
+
+  bool pressed = false;
+  bool focused = false;
+  bool exactHit = false;
+};
+
+class OClipButton : public OClipControl {
+ public:
+  bool TrackPointer(int x, int y, bool held) override;
+  bool PressAt(int x, int y) override;
+  bool ReleaseAt(int x, int y) override { return TrackPointer(x, y, false); }
+  void SetFocus(bool on) override;
+
+  bool highlighted = false;
+};
+
+class OClipCheckBox : public OClipControl {
+ public:
+  bool TrackPointer(int x, int y, bool held) override;
+  bool PressAt(int x, int y) override;
+  bool ReleaseAt(int x, int y) override;
+  int KeyDown(int key, int modifiers) override;
+  void Check();
+  void Uncheck();
+
+  bool checked = false;
+
+ private:
+  bool FullLooks() const { return subClipCount >= 6; }
+  int PressedLook() const { return FullLooks() ? (checked ? 3 : 2) : (checked ? 1 : 0); }
+};
+
+// Exactly one box of the group is checked.
+class ARadioGroup {
+ public:
+  ARadioGroup(OEngine* screen, const std::vector<const OClip*>& sources, int x, int y, int z, int gap);
+  virtual bool SelectControl(OClipControl* control);
+  virtual ~ARadioGroup();
+  void Select(int index);
+
+  OEngine* screen;
+  std::vector<OClipCheckBox*> boxes;
+  int selected = 0;
+  int x, y, z;
+};
+
+// A row of boxes lit up to a level, used as a slider.
+class AProgressBar {
+ public:
+  AProgressBar(OEngine* screen, int count, int x, int y, int z, int gap, const OClip* source);
+  virtual bool SelectControl(OClipControl* control);
+  virtual ~AProgressBar();
+  void SetLevel(int value);
+
+  OEngine* screen;
+  std::vector<OClipCheckBox*> boxes;
+  int level = 0;
+  int x, y, z;
+};
