@@ -96,7 +96,7 @@ class FreeTypeFont : public Font {
             const PixelView& target, int x, int y) override {
     int width, height;
     Measure(text, length, &width, &height);
-    FillRect(target, x, y, width, height, backColor);
+    if (backColor <= 0xFFFFFF) FillRect(target, x, y, width, height, backColor);
     int penX = x;
     int baseline = y + ascent_;
     for (int i = 0; i < length; ++i) {

@@ -18,6 +18,8 @@ struct FontSpec {
   bool underline = false;
 };
 
+constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
+
 class Font {
  public:
   // nullptr when no face at all can be found.
@@ -25,8 +27,9 @@ class Font {
   virtual ~Font() = default;
   // Size of the text cell: advance width by ascent + descent.
   virtual void Measure(const char* text, int length, int* width, int* height) = 0;
-  // Paints the cell in `backColor` and the glyphs antialiased in `textColor`
-  // with the cell's top-left corner at (x, y); clipped to the view.
+  // Paints the cell in `backColor` (kNoBackground: leaves it) and the glyphs
+  // antialiased in `textColor`, with the cell's top-left corner at (x, y);
+  // clipped to the view.
   virtual void Draw(const char* text, int length, std::uint32_t textColor, std::uint32_t backColor,
                     const PixelView& target, int x, int y) = 0;
 };

@@ -95,3 +95,7 @@ void KillProcess(int pid) {
 }
 
 }  // namespace platform
+
+namespace platform {
+bool OpenWithDesktop(const std::string& target) { return StartProcess({"xdg-open", target}, "") != 0; }
+}  // namespace platform

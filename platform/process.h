@@ -28,3 +28,9 @@ void AskProcessToEnd(int pid);
 void KillProcess(int pid);
 
 }  // namespace platform
+
+namespace platform {
+// Opens a web page or document with the desktop's default program
+// (xdg-open), without a shell and without waiting; false when it cannot start.
+bool OpenWithDesktop(const std::string& target);
+}  // namespace platform

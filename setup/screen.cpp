@@ -1,0 +1,128 @@
+#include "setup/screen.h"
+
+#include <algorithm>
+
+#include "platform/process.h"
+
+#ifndef VELLORIA_WEB_PAGE
+#define VELLORIA_WEB_PAGE "https://velloria.example/grafitel"
+#endif
+
+AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah) : OEngine(w, ox, oy, aw, ah) {
+  auto* background = new OClip;
+  closeButton = new OClipButton;
+  paletteButton = new OClipButton;
+  webButton = new OClipButton;
+  OClip tmpl;
+  loaded = background->Load("sclps/mnbck.clp") && closeButton->Load("sclps/mnbtex.clp") &&
+           tmpl.Load("sclps/mnrbt.clp") && paletteButton->Load("sclps/mnscbt.clp") &&
+           webButton->Load("sclps/mngms.clp");
+
+  closeButton->x = areaWidth - closeButton->width - 40;
+  closeButton->y = areaHeight - closeButton->height - 5;
+  closeButton->z = 0;
+  webButton->x = (kWebLeft + closeButton->x - webButton->width) / 2;
+  webButton->y = areaHeight - kBottomRow - 5;
+  webButton->z = -10;
+  paletteButton->x = 184;
+  paletteButton->y = 114;
+  paletteButton->z = -10;
+  background->x = background->y = 0;
+  background->z = 10;
+  AddControl(closeButton);
+  AddControl(webButton);
+  AddControl(paletteButton);
+  AddClip(background);
+  // Clips the screen did not take (empty ones) are still ours to free.
+  auto keep = [this](auto*& clip) {
+    if (std::find(clips.begin(), clips.end(), clip) != clips.end()) return;
+    delete clip;
+    clip = nullptr;
+  };
+  keep(closeButton);
+  keep(webButton);
+  keep(paletteButton);
+  keep(background);
+  if (!loaded) return;
+
+  settings.Load("velloria.ini");
+  int speed = settings.GetInt("DrawSpeed", 60);
+  if (static_cast<unsigned>(speed) < 30 || static_cast<unsigned>(speed) > 100) speed = 70;
+  int contrast = settings.GetInt("Contrast", 28);
+  if (static_cast<unsigned>(contrast) < 24 || static_cast<unsigned>(contrast) > 32) contrast = 28;
+  int type = settings.GetInt("PencilType", 2);
+  int color = settings.GetInt("PencilColor", 0);
+  if (type == 0) color = 0;
+  if (static_cast<unsigned>(type) > 2) type = 2;
+  if (static_cast<unsigned>(color) > 0xFFFFFFu) color = 0;
+
+  auto* swatchFrame = new OBitmap;
+  swatchFrame->Create(21, 21, color);
+  colorSwatch = new OClip;
+  colorSwatch->AddFrame(swatchFrame);
+  colorSwatch->x = 138;
+  colorSwatch->y = 184;
+  AddClip(colorSwatch);
+
+  speedBar = new AProgressBar(this, 8, 210, 72, 0, 0, &tmpl);
+  speedBar->SetLevel(speed / 10 - 3);
+  contrastBar = new AProgressBar(this, 8, 210, 32, 0, 0, &tmpl);
+  contrastBar->SetLevel(contrast - 24);
+  pencilTypeGroup = new ARadioGroup(this, {&tmpl, &tmpl, &tmpl}, 27, 133, 0, 32 - tmpl.height);
+  pencilTypeGroup->Select(type);
+  closeButton->SelectFrame(0, 0);
+  webButton->SelectFrame(0, 0);
+}
+
+AMainWnd::~AMainWnd() {
+  delete pencilTypeGroup;
+  delete speedBar;
+  delete contrastBar;
+}
+
+OClipControl* AMainWnd::LeftButtonUp(int x, int y) {
+  OClipControl* r = OEngine::LeftButtonUp(x, y);
+  if (pencilTypeGroup) pencilTypeGroup->SelectControl(r);
+  if (speedBar) speedBar->SelectControl(r);
+  if (contrastBar) contrastBar->SelectControl(r);
+  return r;
+}
+
+int AMainWnd::KeyDown(int key, int modifiers) {
+  const int result = OEngine::KeyDown(key, modifiers);
+  if ((key == 13 || key == 27) && window) window->Close();
+  return result;
+}
+
+void AMainWnd::OnClick(OClipControl* control) {
+  if (control == closeButton) {
+    if (window) window->Close();
+  } else if (control == webButton) {
+    platform::OpenWithDesktop(VELLORIA_WEB_PAGE);
+  } else if (control == paletteButton && pencilTypeGroup && pencilTypeGroup->selected == 1) {
+    int cx = 0, cy = 0;
+    if (window) window->CursorPosition(&cx, &cy);
+    PickColor(static_cast<int>(cx - paletteButton->x), static_cast<int>(cy - paletteButton->y));
+  }
+}
+
+void AMainWnd::PickColor(int dx, int dy) {
+  if (!(7 < dx && dx < paletteButton->width - 7 && 10 < dy && dy < paletteButton->height - 6)) return;
+  if ((dx - 7) % 29 > 22 || (dy - 10) % 29 > 22) return;
+  if (paletteButton->frames.empty() || !colorSwatch) return;
+  const OBitmap* palette = paletteButton->frames[0];
+  if (dx >= palette->Width() || dy >= palette->Height()) return;
+  colorSwatch->frames[0]->Create(21, 21, palette->PixelAt(dx, dy));
+  colorSwatch->drawnVisible = false;
+}
+
+void AMainWnd::SaveSettings() {
+  if (!loaded) return;
+  const OBitmap* swatch = colorSwatch->frames[0];
+  settings.Clear();
+  settings.SetInt("DrawSpeed", speedBar->level * 10 + 30, false);
+  settings.SetInt("Contrast", contrastBar->level + 24, false);
+  settings.SetInt("PencilType", pencilTypeGroup->selected, false);
+  settings.SetInt("PencilColor", swatch->PixelAt(colorSwatch->width / 2, colorSwatch->height / 2), false);
+  settings.Save("velloria.ini");
+}

@@ -1,0 +1,230 @@
+// velloria-skins: draws every picture of the settings window and writes
+// them as PNG files with one manifest per skin clip, for velloria-clip.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "renderer/pencil_colors.h"
+#include "tools/common/image_io.h"
+
+namespace {
+
+constexpr int kKey = 0xFF00FF;  // outside the rounded shapes: see-through
+constexpr int kPaper = 0xE4D5C2;
+constexpr int kPaperLight = 0xF1E8DB;
+constexpr int kPaperDark = 0xD6C4AC;
+constexpr int kGraphite = 0x3A3633;
+constexpr int kAccent = 0x9A5B2A;
+
+int Mix(int a, int b, double t) {
+  int out = 0;
+  for (int s = 0; s < 24; s += 8) {
+    const double v = ((a >> s) & 0xFF) * (1 - t) + ((b >> s) & 0xFF) * t;
+    out |= static_cast<int>(std::lround(v)) << s;
+  }
+  return out;
+}
+
+void Put(OBitmap& b, int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= b.Width() || y >= b.Height()) return;
+  std::uint8_t* p = b.Row(y) + 3 * x;
+  p[0] = color & 0xFF;
+  p[1] = (color >> 8) & 0xFF;
+  p[2] = (color >> 16) & 0xFF;
+}
+
+// A rounded rectangle, antialiased against `under` at its edge; `border`
+// pixels wide in `line`.
+void RoundRect(OBitmap& b, double x0, double y0, double x1, double y1, double r, int fill, int line, double border,
+               int under) {
+  for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)
+    for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double cx = std::clamp(px, x0 + r, x1 - r), cy = std::clamp(py, y0 + r, y1 - r);
+      const double d = r - std::hypot(px - cx, py - cy);  // inside distance from the edge
+      const double edge = std::min({d, px - x0, x1 - px, py - y0, y1 - py}) + 0.5;
+      if (edge <= 0) continue;
+      int c = edge - border >= 1 ? fill : Mix(line, fill, std::clamp(edge - border, 0.0, 1.0));
+      if (edge < 1) c = Mix(under, c, edge);
+      Put(b, x, y, c);
+    }
+}
+
+class Writer {
+ public:
+  explicit Writer(std::string dir) : dir_(std::move(dir)) {}
+  std::unique_ptr<platform::Font> Font(int pixels, bool bold = false, bool italic = false,
+                                       const char* family = "Liberation Sans") {
+    platform::FontSpec spec;
+    spec.family = family;
+    spec.pixelHeight = pixels;
+    spec.bold = bold;
+    spec.italic = italic;
+    return platform::Font::Open(spec);
+  }
+  // Text with its cell's top-left corner at (x, y); x < 0 centres it between 0 and -x.
+  void Text(OBitmap& b, const std::string& text, int x, int y, int color, platform::Font* font) {
+    if (!font) return;
+    int w, h;
+    font->Measure(text.c_str(), static_cast<int>(text.size()), &w, &h);
+    if (x < 0) x = (-x - w) / 2;
+    font->Draw(text.c_str(), static_cast<int>(text.size()), static_cast<std::uint32_t>(color), platform::kNoBackground,
+               b.PictureView(), x, y);
+  }
+  bool Save(const OBitmap& b, const std::string& name) {
+    if (SavePng(b, dir_ + "/" + name)) return true;
+    std::fprintf(stderr, "velloria-skins: cannot write %s/%s\n", dir_.c_str(), name.c_str());
+    return false;
+  }
+  bool Manifest(const std::string& name, const std::string& text) {
+    if (platform::WriteFileReplacing(dir_ + "/" + name, text)) return true;
+    std::fprintf(stderr, "velloria-skins: cannot write %s/%s\n", dir_.c_str(), name.c_str());
+    return false;
+  }
+
+ private:
+  std::string dir_;
+};
+
+// Paper with a faint grain and pencil hatching, the way the sketches sit on it.
+void Paper(OBitmap& b) {
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int grain = static_cast<int>((seed >> 16) % 7) - 3;
+      int c = kPaper;
+      if ((x + 2 * y) % 23 == 0 && (x / 40 + y / 30) % 3 == 0) c = Mix(c, kGraphite, 0.05);
+      const int r = std::clamp(((c >> 16) & 0xFF) + grain, 0, 255), g = std::clamp(((c >> 8) & 0xFF) + grain, 0, 255),
+                bl = std::clamp((c & 0xFF) + grain, 0, 255);
+      Put(b, x, y, (r << 16) | (g << 8) | bl);
+    }
+}
+
+bool Background(Writer& w) {
+  OBitmap b;
+  b.Create(399, 350, kPaper);
+  Paper(b);
+  ORect band{0, 0, 399, 26};
+  b.fillColor = kGraphite;
+  b.Fill(&band);
+  for (int x = 0; x < 399; ++x) Put(b, x, 26, Mix(kGraphite, kPaper, 0.5));
+  auto title = w.Font(16, true, true, "Liberation Serif");
+  auto small = w.Font(11);
+  auto label = w.Font(13);
+  auto header = w.Font(13, true);
+  w.Text(b, "Velloria Grafitel", 14, 4, kPaperLight, title.get());
+  w.Text(b, "settings", 160, 8, Mix(kPaperLight, kGraphite, 0.35), small.get());
+  w.Text(b, "Contrast", 27, 32, kGraphite, header.get());
+  w.Text(b, "fewer strokes", 210, 50, Mix(kGraphite, kPaper, 0.4), small.get());
+  w.Text(b, "darker", 307, 50, Mix(kGraphite, kPaper, 0.4), small.get());
+  w.Text(b, "Drawing speed", 27, 72, kGraphite, header.get());
+  w.Text(b, "slower", 210, 90, Mix(kGraphite, kPaper, 0.4), small.get());
+  w.Text(b, "faster", 310, 90, Mix(kGraphite, kPaper, 0.4), small.get());
+  w.Text(b, "Pencil", 27, 120, kGraphite, header.get());
+  w.Text(b, "Graphite", 50, 149, kGraphite, label.get());
+  w.Text(b, "One colour", 50, 181, kGraphite, label.get());
+  w.Text(b, "Random colours", 50, 213, kGraphite, label.get());
+  w.Text(b, "a new one for every picture", 50, 230, Mix(kGraphite, kPaper, 0.4), small.get());
+  w.Text(b, "Pick the colour for \"One colour\":", 184, 101, Mix(kGraphite, kPaper, 0.25), small.get());
+  for (int x = 20; x < 379; ++x) Put(b, x, 308, Mix(kPaper, kGraphite, 0.25 + 0.1 * std::sin(x * 0.21)));
+  return w.Save(b, "mnbck.png") &&
+         w.Manifest("mnbck.txt", "image raw mnbck.png\nsequence\nframe 0 0 0 -2\n");
+}
+
+// A button's three looks: normal, pressed, pointer over.
+bool Button(Writer& w, const std::string& name, const std::string& caption, int width) {
+  auto font = w.Font(13, true);
+  const int height = 28;
+  std::string manifest;
+  const struct { int fill, line, text; double border; int shift; } looks[3] = {
+      {kPaperLight, kGraphite, kGraphite, 1.0, 0},
+      {kGraphite, kGraphite, kPaperLight, 1.0, 1},
+      {Mix(kPaperLight, kAccent, 0.12), kAccent, kAccent, 2.0, 0},
+  };
+  for (int i = 0; i < 3; ++i) {
+    OBitmap b;
+    b.Create(width, height, kKey);
+    RoundRect(b, 0, 0, width, height, 7, looks[i].fill, looks[i].line, looks[i].border, kPaper);
+    int tw, th;
+    font->Measure(caption.c_str(), static_cast<int>(caption.size()), &tw, &th);
+    w.Text(b, caption, (width - tw) / 2 + looks[i].shift, (height - th) / 2 + looks[i].shift, looks[i].text, font.get());
+    const std::string png = name + "-" + std::to_string(i) + ".png";
+    if (!w.Save(b, png)) return false;
+    manifest += "image raw " + png + "\n";
+  }
+  for (int i = 0; i < 3; ++i) manifest += "sequence\nframe 0 0 " + std::to_string(i) + " 0xFF00FF\n";
+  return w.Manifest(name + ".txt", manifest);
+}
+
+// The check box: unchecked, checked, pressed (both), pointer over (both).
+bool CheckBox(Writer& w) {
+  std::string manifest;
+  for (int look = 0; look < 6; ++look) {
+    const bool checked = look % 2 == 1;
+    const bool pressed = look == 2 || look == 3;
+    const bool over = look >= 4;
+    OBitmap b;
+    b.Create(16, 16, kKey);
+    const int line = over ? kAccent : kGraphite;
+    RoundRect(b, 0.5, 0.5, 15.5, 15.5, 4, pressed ? kPaperDark : kPaperLight, line, over ? 1.6 : 1.0, kPaper);
+    if (checked) RoundRect(b, 4, 4, 12, 12, 2, pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite),
+                           pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite), 0, pressed ? kPaperDark : kPaperLight);
+    const std::string png = "mnrbt-" + std::to_string(look) + ".png";
+    if (!w.Save(b, png)) return false;
+    manifest += "image raw " + png + "\n";
+  }
+  for (int look = 0; look < 6; ++look) manifest += "sequence\nframe 0 0 " + std::to_string(look) + " 0xFF00FF\n";
+  return w.Manifest("mnrbt.txt", manifest);
+}
+
+// The palette: 23-pixel colour cells on a 29-pixel pitch from (7, 10).
+bool Palette(Writer& w) {
+  const int columns = 7, rows = 6;
+  const int width = 7 + columns * 29 - 6 + 7, height = 10 + rows * 29 - 6 + 7;
+  OBitmap b;
+  b.Create(width, height, kKey);
+  RoundRect(b, 0, 0, width, height, 6, kPaperDark, Mix(kGraphite, kPaper, 0.3), 1.0, kPaper);
+  const int extra[6] = {0x202020, 0x5A5A5A, 0x7B3F00, 0x1F3A5F, 0x2E5E3A, 0x6B2D5C};
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const int i = r * columns + c;
+      const int color = i < kPencilColorCount ? kPencilColors[i] : extra[i - kPencilColorCount];
+      const int x = 7 + c * 29, y = 10 + r * 29;
+      // A soft shadow in the gap, then the cell itself, square and solid.
+      for (int k = 0; k < 23; ++k) {
+        Put(b, x + 23, y + 1 + k, Mix(kPaperDark, kGraphite, 0.25));
+        Put(b, x + 1 + k, y + 23, Mix(kPaperDark, kGraphite, 0.25));
+      }
+      ORect cell{x, y, x + 23, y + 23};
+      b.fillColor = color;
+      b.Fill(&cell);
+    }
+  return w.Save(b, "mnscbt.png") && w.Manifest("mnscbt.txt", "image raw mnscbt.png\nsequence\nframe 0 0 0 0xFF00FF\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || !std::strcmp(argv[1], "--help")) {
+    std::fputs("usage: velloria-skins DIR\n\nDraws the settings window's skins into DIR as PNG files, with a\n"
+               "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt).\n",
+               argc == 2 ? stdout : stderr);
+    return argc == 2 ? 0 : 2;
+  }
+  if (!platform::MakeDirectories(argv[1])) {
+    std::fprintf(stderr, "velloria-skins: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  Writer w(argv[1]);
+  const bool ok = Background(w) && Button(w, "mnbtex", "Close", 84) && Button(w, "mngms", "Our web page", 128) &&
+                  CheckBox(w) && Palette(w);
+  return ok ? 0 : 1;
+}
