@@ -30,7 +30,7 @@ bool ReadImage(OClipByteReader& in, OBitmap* bitmap) {
     if (!cipher) return false;
     std::vector<std::uint8_t> plain(static_cast<std::size_t>(storedLength) + 10);
     int result = DecryptPayload(cipher, storedLength, plain.data(), static_cast<int>(plain.size()));
-    if (result != 0 && result == plainLength)
+    if (PayloadUsable(result, plainLength, storedLength))
       bitmap->LoadJpegFromMemory(plain.data(), static_cast<std::size_t>(plainLength));
   } else {
     if (area * 3 > in.Left()) return false;

@@ -29,5 +29,12 @@ class OClipByteReader {
   std::size_t p_ = 0;
 };
 
+// Whether a deciphered payload may be decoded: its length must be the one
+// stored in front of it, and lie within the bytes actually deciphered (a
+// damaged count byte can announce more than the payload holds).
+inline bool PayloadUsable(int result, int plainLength, int storedLength) {
+  return result > 0 && result <= storedLength && result == plainLength;
+}
+
 // Fills an empty, reset clip from the file; false on any fault of the file.
 bool ReadClipFile(const char* path, OClip* clip);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/cipher.h"
 #include "framework/clip.h"
 #include "framework/clip_writer.h"
 #include "platform/files.h"
@@ -184,6 +185,37 @@ TEST(Clip, PayloadThatDoesNotDecipherStaysWhite) {
   ASSERT_EQ(clip.frameCount, 1);
   EXPECT_EQ(clip.frames[0]->Width(), 6);
   EXPECT_EQ(clip.frames[0]->PixelAt(5, 3), 0xFFFFFF);
+}
+
+TEST(Clip, CountByteClaimingMoreThanThePayloadHoldsIsNotDecoded) {
+  // A 16-byte payload whose last block says 127 bytes: 8 + 127 = 135, more
+  // than was deciphered. Announced as 135, it must not be read past its end.
+  std::uint8_t plain[16] = {0xFF, 0xD8, 0xFF};
+  plain[15] = 127;
+  std::uint8_t raw[16];
+  // Encipher the two blocks exactly as they are: the count byte stays 127.
+  DesKeySchedule schedule;
+  DesSetKey(ClipKey(), &schedule);
+  std::uint8_t previous[8] = {};
+  for (int b = 0; b < 2; ++b) {
+    std::uint8_t block[8];
+    for (int i = 0; i < 8; ++i) block[i] = plain[8 * b + i] ^ previous[i];
+    DesBlock(schedule, block, raw + 8 * b, false);
+    std::memcpy(previous, raw + 8 * b, 8);
+  }
+  std::uint8_t out[26];
+  ASSERT_EQ(DecryptPayload(raw, 16, out, 26), 135);
+  std::string bytes = Header(1, 0);
+  PutInt(bytes, 4);
+  PutInt(bytes, 4);
+  PutInt(bytes, 10);
+  PutInt(bytes, 135);
+  PutInt(bytes, 16);
+  bytes.append(reinterpret_cast<const char*>(raw), 16);
+  OClip clip;
+  ASSERT_TRUE(clip.Load(WriteClip("count.clp", bytes).c_str()));
+  EXPECT_EQ(clip.frames[0]->Width(), 4);
+  EXPECT_EQ(clip.frames[0]->PixelAt(3, 3), 0xFFFFFF);
 }
 
 class NotifyClip : public OClip {

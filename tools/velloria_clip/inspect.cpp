@@ -43,7 +43,7 @@ bool Walk(const std::string& path, int* sequenceCount, std::vector<ImageEntry>* 
       if (!cipher) return *why = "short payload", false;
       e.plain.resize(static_cast<std::size_t>(e.storedLength) + 10);
       int result = DecryptPayload(cipher, e.storedLength, e.plain.data(), static_cast<int>(e.plain.size()));
-      e.deciphers = result != 0 && result == e.plainLength;
+      e.deciphers = PayloadUsable(result, e.plainLength, e.storedLength);
       e.plain.resize(e.deciphers ? static_cast<std::size_t>(e.plainLength) : 0);
       e.decodes = e.deciphers && e.bitmap.LoadJpegFromMemory(e.plain.data(), e.plain.size());
       if (!e.decodes) e.bitmap.Create(e.width, e.height, -1);
