@@ -147,7 +147,7 @@ class FreeTypeFont : public Font {
         int alpha = a[col];
         if (cx < 0 || cx >= t.width || alpha == 0) continue;
         std::uint8_t* px = p + 3 * cx;
-        for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>(px[k] + ((c[k] - px[k]) * alpha + 127) / 255);
+        for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>((c[k] * alpha + px[k] * (255 - alpha) + 127) / 255);
       }
     }
   }

@@ -10,19 +10,23 @@
 #include "renderer/random.h"
 #include "renderer/sketch.h"
 #include "renderer/sketch_levels.h"
+#include "setup/richtext/scroll_text.h"
 #include "tools/common/image_io.h"
 
 namespace {
 
-void Centred(OBitmap& b, const char* text, int y, int points, int flags, const char* face) {
-  std::strncpy(textStyle.faceName, face, sizeof textStyle.faceName - 1);
-  textStyle.pointSize = points;
-  textStyle.styleFlags = flags;
-  textStyle.textColor = 0x000000;
-  textStyle.backColor = 0xFFFFFF;
-  int w = 0, h = 0;
-  b.TextExtent(text, &w, &h);
-  b.DrawText(text, (b.Width() - w) / 2, y);
+// The lettering, set with the rich-text view: centred italic serif.
+void Letter(OBitmap& b) {
+  TextStyle style;
+  style.textColor = 0x000000;
+  style.backColor = 0xFFFFFF;
+  style.styleFlags = 2;
+  style.pointSize = 66;
+  std::strcpy(style.faceName, "Liberation Serif");
+  AScrollText view(&style, 0, 0, b.Width(), b.Height(), "", Center, false, 0);
+  view.Layout("Velloria \nGrafitel ", Center);
+  view.Render();
+  b.Draw(view.bitmap, 0, 10);
 }
 
 }  // namespace
@@ -36,8 +40,7 @@ int main(int argc, char** argv) {
   // The lettering, black on white, then drawn over by the sketch engine.
   OBitmap lettering;
   lettering.Create(640, 240, 0xFFFFFF);
-  Centred(lettering, "Velloria", 18, 66, 2, "Liberation Serif");
-  Centred(lettering, "Grafitel", 112, 66, 2, "Liberation Serif");
+  Letter(lettering);
   OSketch sketch;
   RandomSeed(20261215);
   PrepareSketch(sketch, &lettering, 32, nullptr);

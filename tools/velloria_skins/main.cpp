@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "renderer/pencil_colors.h"
+#include "setup/richtext/scroll_text.h"
 #include "tools/common/image_io.h"
 
 namespace {
@@ -108,6 +109,21 @@ void Paper(OBitmap& b) {
     }
 }
 
+// A heading set with the rich-text view: bold graphite with a soft shadow on paper.
+void Heading(OBitmap& b, const std::string& text, int x, int y) {
+  TextStyle style;
+  style.textColor = kGraphite;
+  style.backColor = kPaper;
+  style.styleFlags = 1;
+  style.pointSize = 10;
+  std::strcpy(style.faceName, "Liberation Sans");
+  AScrollText view(&style, 0, 0, 170, 20, "", LeftNoWrap, true, Mix(kPaper, kGraphite, 0.22));
+  view.shadowDx = view.shadowDy = 1;
+  view.Layout(text, LeftNoWrap);
+  view.Render();
+  b.Draw(view.bitmap, x, y);
+}
+
 bool Background(Writer& w) {
   OBitmap b;
   b.Create(399, 350, kPaper);
@@ -119,16 +135,15 @@ bool Background(Writer& w) {
   auto title = w.Font(16, true, true, "Liberation Serif");
   auto small = w.Font(11);
   auto label = w.Font(13);
-  auto header = w.Font(13, true);
   w.Text(b, "Velloria Grafitel", 14, 4, kPaperLight, title.get());
   w.Text(b, "settings", 160, 8, Mix(kPaperLight, kGraphite, 0.35), small.get());
-  w.Text(b, "Contrast", 27, 32, kGraphite, header.get());
+  Heading(b, "Contrast", 27, 31);
   w.Text(b, "fewer strokes", 210, 50, Mix(kGraphite, kPaper, 0.4), small.get());
   w.Text(b, "darker", 307, 50, Mix(kGraphite, kPaper, 0.4), small.get());
-  w.Text(b, "Drawing speed", 27, 72, kGraphite, header.get());
+  Heading(b, "Drawing speed", 27, 71);
   w.Text(b, "slower", 210, 90, Mix(kGraphite, kPaper, 0.4), small.get());
   w.Text(b, "faster", 310, 90, Mix(kGraphite, kPaper, 0.4), small.get());
-  w.Text(b, "Pencil", 27, 120, kGraphite, header.get());
+  Heading(b, "Pencil", 27, 119);
   w.Text(b, "Graphite", 50, 149, kGraphite, label.get());
   w.Text(b, "One colour", 50, 181, kGraphite, label.get());
   w.Text(b, "Random colours", 50, 213, kGraphite, label.get());

@@ -1,0 +1,219 @@
+// Layout: breaks marked-up text into lines that fit the view's width.
+#include <string>
+
+#include "setup/richtext/markup.h"
+#include "setup/richtext/scroll_text.h"
+
+namespace {
+
+std::string TrimTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+// The state of one layout pass.
+class ARichTextLayout {
+ public:
+  ARichTextLayout(AScrollText& view, int mode) : v_(view), mode_(mode), width_(view.width) {}
+
+  void Paragraph(std::string paragraph) {
+    H_ = 0;
+    P_ = Up;
+    S_ = false;
+    I_ = 0;
+    F_ = true;
+    const std::size_t first = v_.lines.size();
+    while (!paragraph.empty()) Line(paragraph);
+    if (v_.lines.size() > first) v_.lines.back().lastInParagraph = true;
+  }
+
+ private:
+  bool NoWrap() const { return mode_ == LeftNoWrap || mode_ == RightNoWrap; }
+  int LetterHeight() {
+    int w, h;
+    v_.Measure("W", v_.baseStyle, &w, &h);
+    return h;
+  }
+  AScrollString Record(const std::string& text, int width) {
+    AScrollString s;
+    s.text = TrimTrailingBlanks(text);
+    s.width = width;
+    s.height = H_ == 0 ? LetterHeight() : H_;
+    s.align = mode_;
+    s.placement = P_;
+    s.pictureShorter = S_;
+    s.indent = L_ ? 0 : I_;
+    s.startsParagraph = F_;
+    return s;
+  }
+  void Close() {
+    v_.lines.push_back(Record(text_, x_));
+    F_ = false;
+    H_ = LetterHeight();
+  }
+
+  void Line(std::string& paragraph) {
+    text_.clear();
+    // A leading picture as wide as the view would leave no room on the
+    // following lines: its indent is then dropped.
+    if (!NoWrap() && I_ >= width_) I_ = 0;
+    x_ = I_;
+    L_ = false;
+    while (!paragraph.empty() && (NoWrap() || x_ < width_)) {
+      std::string word;
+      const std::size_t blank = paragraph.find(' ');
+      if (blank == std::string::npos) {
+        paragraph.clear();
+      } else {
+        word = paragraph.substr(0, blank + 1);
+        paragraph.erase(0, blank + 1);
+      }
+      const bool tag = ApplyTags(word);
+      int w = 0, h = 0;
+      if (word == "\t ") {
+        v_.Measure(" ", v_.baseStyle, &w, &h);
+        w *= 5;
+      } else {
+        v_.Measure(word, v_.baseStyle, &w, &h);
+      }
+      int placement = Up;
+      const int prefix = markup::PicturePrefix(word, "~pic_center_", &placement);
+      if (prefix) {
+        const std::string name = word.size() > static_cast<std::size_t>(prefix)
+                                     ? word.substr(prefix, word.size() - prefix - 1)
+                                     : std::string();
+        auto found = v_.pictures.find(name);
+        if (found == v_.pictures.end()) {
+          word = " NO_SUCH_PICTURE ";
+          v_.Measure(word, v_.baseStyle, &w, &h);
+        } else {
+          const int pw = found->second->Width(), ph = found->second->Height();
+          if (x_ + pw > width_ && pw <= width_) {
+            paragraph.insert(0, word);
+            Close();
+            return;
+          }
+          int height = ph;
+          if (ph < H_) S_ = true;
+          if (x_ == 0) {
+            x_ = 5;
+            I_ = pw + 5;
+            L_ = true;
+            height = H_;
+          }
+          x_ += pw;
+          P_ = placement;
+          if (height > H_) H_ = height;
+          text_ += word;
+          continue;
+        }
+      }
+      if (h > H_) H_ = h;
+      if (!tag && !NoWrap() && x_ + w > width_) {
+        if (w <= width_) {
+          paragraph.insert(0, word);
+          break;
+        }
+        // A word wider than the view gets a line of its own.
+        if (!text_.empty()) v_.lines.push_back(Record(text_, x_));
+        v_.lines.push_back(Record(word, w));
+        F_ = false;
+        H_ = LetterHeight();
+        text_.clear();
+        x_ = I_;
+        L_ = false;
+        continue;
+      }
+      if (!tag) x_ += w;
+      text_ += word;
+    }
+    Close();
+  }
+
+  // Applies the tags in their order; true when the word is a tag word.
+  bool ApplyTags(std::string& word) {
+    bool tag = false;
+    if (word.size() > 1 && word.back() == ' ') {
+      const std::string bare = word.substr(0, word.size() - 1);
+      if (bare == "~shadow") tag = true;
+      else tag = markup::ApplyStyleFlag(bare, &v_.baseStyle) || tag;
+    }
+    if (markup::Contains(word, markup::kFontSize)) {
+      const std::string rest = word.size() > 11 ? word.substr(11) : std::string();
+      if (const int size = markup::FontSizeOf(word)) v_.baseStyle.pointSize = v_.shadowStyle.pointSize = size;
+      word = markup::kFontSize + rest;
+      tag = true;
+    }
+    static const struct { const char* word; int mode; } kModes[] = {
+        {"~left ", Left}, {"~right ", Right}, {"~center ", Center}, {"~justify ", Justify}, {"~inverse ", -1}};
+    for (const auto& m : kModes) {
+      if (word == m.word) {
+        if (m.mode >= 0) mode_ = m.mode;
+        word.clear();
+        tag = true;
+      }
+    }
+    for (const bool fromClip : {false, true}) {
+      if (markup::Contains(word, fromClip ? markup::kAddClip : markup::kAddJpeg)) {
+        v_.Register(word, fromClip);
+        word.clear();
+        tag = true;
+      }
+    }
+    return tag;
+  }
+
+  AScrollText& v_;
+  int mode_;
+  const int width_;
+  std::string text_;
+  int x_ = 0, H_ = 0, P_ = Up, I_ = 0;
+  bool S_ = false, F_ = true, L_ = false;
+};
+
+void AScrollText::Register(const std::string& word, bool fromClip) {
+  const std::string rest = word.size() > 10 ? word.substr(10) : std::string();
+  const std::size_t underscore = rest.find('_');
+  if (underscore == std::string::npos) return;
+  const std::string name = rest.substr(0, underscore);
+  std::string path = rest.substr(underscore + 1);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  if (pictures.count(name)) return;
+  auto* picture = new OBitmap;
+  bool ok = false;
+  if (fromClip) {
+    OClip clip;
+    clip.Load(path.c_str());
+    const OBitmap* first = !clip.subClips.empty() && !clip.subClips[0]->frames.empty() ? clip.subClips[0]->frames[0]
+                           : !clip.frames.empty()                                     ? clip.frames[0]
+                                                                                      : nullptr;
+    ok = first && first->HasPixels() && picture->Share(first);
+  } else {
+    ok = picture->LoadJpeg(path.c_str());
+  }
+  if (!ok) picture->Create(10, 10, 0xFF0000);
+  ownedPictures.push_back(picture);
+  pictures[name] = picture;
+}
+
+void AScrollText::Layout(const std::string& source, int mode) {
+  lines.clear();
+  const TextStyle savedBase = baseStyle, savedShadow = shadowStyle;
+  const bool savedShadowOn = shadow;
+  std::string text;
+  for (char c : source + " \n") {
+    text.push_back(c);
+    if (c == '\t') text.push_back(' ');
+  }
+  ARichTextLayout layout(*this, mode);
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    layout.Paragraph(text.substr(0, newline + 1));
+    text.erase(0, newline + 1);
+  }
+  baseStyle = savedBase;
+  shadowStyle = savedShadow;
+  shadow = savedShadowOn;
+}

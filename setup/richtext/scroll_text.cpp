@@ -1,0 +1,159 @@
+#include "setup/richtext/scroll_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "setup/richtext/markup.h"
+
+namespace {
+
+TextStyle DefaultStyle() {
+  TextStyle s;
+  s.textColor = 0x004129;
+  s.backColor = 0xFFFFFF;
+  s.styleFlags = 1;
+  s.pointSize = 16;
+  std::strcpy(s.faceName, "Arial");
+  return s;
+}
+
+}  // namespace
+
+AScrollText::AScrollText(const TextStyle* style, int px, int py, int w, int h, const std::string& text, int mode,
+                         bool shadowOn, int shadowColor)
+    : baseStyle(style ? *style : DefaultStyle()) {
+  stopped = true;
+  x = px;
+  y = py;
+  width = w;
+  height = h;
+  shadowStyle = baseStyle;
+  shadowStyle.textColor = shadowColor;
+  bitmap = new OBitmap;
+  bitmap->Create(w, h, baseStyle.backColor);
+  textStyle = baseStyle;
+  AddFrame(bitmap);
+  shadowDx = shadowDy = 2;
+  shadow = shadowOn;
+  if (!text.empty()) {
+    Layout(text, mode);
+    Render();
+  }
+}
+
+AScrollText::~AScrollText() {
+  for (OBitmap* p : ownedPictures) delete p;
+  ownedPictures.clear();
+  lines.clear();
+  pictures.clear();
+}
+
+void AScrollText::Measure(const std::string& text, const TextStyle& style, int* w, int* h) {
+  textStyle = style;
+  *w = *h = 0;
+  bitmap->TextExtent(text.c_str(), w, h);
+}
+
+void AScrollText::FillBackground() {
+  bitmap->fillColor = baseStyle.backColor;
+  bitmap->Fill();
+}
+
+void AScrollText::Clear() {
+  FillBackground();
+  lines.clear();
+  pictures.clear();
+  for (OBitmap* p : ownedPictures) delete p;
+  ownedPictures.clear();
+}
+
+void AScrollText::Render() {
+  FillBackground();
+  const TextStyle savedBase = baseStyle, savedShadow = shadowStyle;
+  const bool savedShadowOn = shadow;
+  if (lines.empty()) return;
+  const int back = baseStyle.backColor;
+  bitmap->fillColor = back;
+  bitmap->SetColorKey(back);
+  int y = 0;
+  for (const AScrollString& line : lines) {
+    int b, bh;
+    Measure(" ", baseStyle, &b, &bh);
+    int x = 0;
+    switch (line.align) {
+      case Right:
+      case RightNoWrap:
+        x = std::max(0, width - line.width);
+        break;
+      case Center:
+        x = (width - line.width) / 2;
+        break;
+      case Justify:
+        if (!line.lastInParagraph) {
+          int count = 0;
+          for (char c : line.text) count += c == ' ' ? 1 : (c == '~' || c == '\t') ? -1 : 0;
+          if (count != 0) b += (width - line.width) / count;
+        }
+        break;
+      default:
+        break;
+    }
+    x += line.indent;
+    std::size_t at = 0;
+    for (bool more = true; more;) {
+      const std::size_t blank = line.text.find(' ', at);
+      more = blank != std::string::npos;
+      const std::string word = line.text.substr(at, more ? blank - at : std::string::npos);
+      at = blank + 1;
+      int placement = Up;
+      if (word == "~shadow") {
+        shadow = !shadow;
+      } else if (markup::ApplyStyleFlag(word, &baseStyle)) {
+        markup::ApplyStyleFlag(word, &shadowStyle);
+      } else if (markup::Contains(word, markup::kFontSize)) {
+        if (const int size = markup::FontSizeOf(word)) baseStyle.pointSize = shadowStyle.pointSize = size;
+      } else if (word == "\t") {
+        int w, h;
+        Measure(" ", baseStyle, &w, &h);
+        x += 5 * w;
+      } else if (const int prefix = markup::PicturePrefix(word, "~pic_center", &placement)) {
+        auto found = pictures.find(word.size() > static_cast<std::size_t>(prefix) ? word.substr(prefix) : "");
+        if (found == pictures.end()) continue;
+        const OBitmap* picture = found->second;
+        int v = 0;
+        if (line.pictureShorter && line.placement == Down) v = line.height - picture->Height();
+        if (line.pictureShorter && line.placement == CenterPlacement) v = (line.height - picture->Height()) / 2;
+        bitmap->Draw(picture, x, y + v);
+        x += picture->Width() + b;
+      } else {
+        int w, h;
+        Measure(word, baseStyle, &w, &h);
+        int v = 0;
+        if (!line.pictureShorter && line.placement == Down) v = line.height - h;
+        if (!line.pictureShorter && line.placement == CenterPlacement) v = (line.height - h) / 2;
+        if (!shadow) {
+          textStyle = baseStyle;
+          bitmap->DrawText(word.c_str(), x, y + v);
+        } else {
+          textStyle = shadowStyle;
+          bitmap->DrawText(word.c_str(), x + shadowDx, y + shadowDy + v);
+          // Through a keyed bitmap, so the word's opaque cell leaves the shadow alone.
+          OBitmap over;
+          over.Create(shadowDx + w + 2, shadowDy + h + 2, back);
+          textStyle = baseStyle;
+          over.DrawText(word.c_str(), 0, 0);
+          over.SetColorKey(back);
+          bitmap->Draw(&over, x, y + v);
+        }
+        x += w + b;
+      }
+    }
+    y += line.height + 2;
+    if (y > height) break;
+  }
+  bitmap->SetColorKey(back);
+  drawnVisible = false;
+  baseStyle = savedBase;
+  shadowStyle = savedShadow;
+  shadow = savedShadowOn;
+}
