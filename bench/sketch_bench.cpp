@@ -87,34 +87,36 @@ BENCHMARK(BM_AnimationTick1080p)->Unit(benchmark::kMillisecond);
 void BM_AnimationTick2160p(benchmark::State& state) { AnimationTick(state, 3840, 2160); }
 BENCHMARK(BM_AnimationTick2160p)->Unit(benchmark::kMillisecond);
 
-void BM_EraserTick1080p(benchmark::State& state) {
+// A 1920 x 1080 canvas with a sketch of 1620 x 1080 in its middle.
+struct EraserScene {
+  EraserScene() {
+    canvas.Create(1920, 1080, 0x404040);
+    BuildEraser(brush, 35);
+  }
   OBitmap canvas;
-  canvas.Create(1920, 1080, 0x404040);
   std::uint8_t brush[kBrushSize * kBrushSize];
-  BuildEraser(brush, 35);
   OSketchPlacement at{1620, 1080, 150, 0};
   OEraser eraser;
+};
+
+void BM_EraserTick1080p(benchmark::State& state) {
+  EraserScene scene;
   RandomSeed(7);
   for (auto _ : state) {
     // A rubbing tick some way into the sweep (about 100 steps a tick).
-    eraser.eraserSpeed = 2.5;
-    if (eraser.eraserPhase != 0) eraser = OEraser{};
-    Transition(eraser, &canvas, at, brush, OPaper{});
+    scene.eraser.eraserSpeed = 2.5;
+    if (scene.eraser.eraserPhase != 0) scene.eraser = OEraser{};
+    Transition(scene.eraser, &scene.canvas, scene.at, scene.brush, OPaper{});
   }
 }
 BENCHMARK(BM_EraserTick1080p)->Unit(benchmark::kMicrosecond);
 
 void BM_EraserFadeTick1080p(benchmark::State& state) {
-  OBitmap canvas;
-  canvas.Create(1920, 1080, 0x404040);
-  std::uint8_t brush[kBrushSize * kBrushSize];
-  BuildEraser(brush, 35);
-  OSketchPlacement at{1620, 1080, 150, 0};
-  OEraser eraser;
+  EraserScene scene;
   for (auto _ : state) {
-    eraser.eraserPhase = 2;
-    eraser.fadeLevel = 0;
-    Transition(eraser, &canvas, at, brush, OPaper{});
+    scene.eraser.eraserPhase = 2;
+    scene.eraser.fadeLevel = 0;
+    Transition(scene.eraser, &scene.canvas, scene.at, scene.brush, OPaper{});
   }
 }
 BENCHMARK(BM_EraserFadeTick1080p)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "tests/support/compare.h"
 #include "tests/support/paths.h"
 #include "tests/support/ppm.h"
 
@@ -145,12 +146,7 @@ void ExpectSameAsDjpeg(const std::string& jpeg, bool fromMemory) {
   } else {
     ASSERT_TRUE(b.LoadJpeg(jpeg.c_str()));
   }
-  ASSERT_EQ(b.Width(), expected.width);
-  ASSERT_EQ(b.Height(), expected.height);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.PixelAt(x, y) != static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]))
-        FAIL() << "first differing pixel (" << x << ", " << y << ")";
+  ExpectSamePixels(b, expected);
 }
 
 TEST(BitmapJpeg, DecodesLikeDjpeg) {

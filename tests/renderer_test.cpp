@@ -15,6 +15,7 @@
 #include "renderer/pencil_colors.h"
 #include "renderer/playlist.h"
 #include "renderer/random.h"
+#include "tests/support/compare.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -64,9 +65,7 @@ class CycleRecorder : public ORendererWindow {
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto d = std::make_unique<HeadlessDisplay>(320, 240);
-    display = d.get();
-    platform::SetDefaultDisplay(std::move(d));
+    display = UseFreshHeadlessDisplay(320, 240);
     getcwd(previous, sizeof previous);
   }
   void TearDown() override { chdir(previous); }

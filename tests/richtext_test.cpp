@@ -19,20 +19,15 @@ TextStyle Plain(int color = 0x000000, int back = 0xFFFFFF) {
   return s;
 }
 
-int Width(const std::string& text, const TextStyle& style = Plain()) {
+std::pair<int, int> Extent(const std::string& text, const TextStyle& style = Plain()) {
   OBitmap b(1, 1);
   textStyle = style;
   int w = 0, h = 0;
   b.TextExtent(text.c_str(), &w, &h);
-  return w;
+  return {w, h};
 }
-int Height(const std::string& text, const TextStyle& style = Plain()) {
-  OBitmap b(1, 1);
-  textStyle = style;
-  int w = 0, h = 0;
-  b.TextExtent(text.c_str(), &w, &h);
-  return h;
-}
+int Width(const std::string& text) { return Extent(text).first; }
+int Height(const std::string& text) { return Extent(text).second; }
 
 // A clip of one w x h picture, for registration by "~add_clip_".
 std::string PictureClip(const std::string& name, int w, int h, int color) {

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "setup/main_window.h"
+#include "tests/support/compare.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -18,9 +19,7 @@ using platform::HeadlessDisplay;
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto d = std::make_unique<HeadlessDisplay>(1024, 768);
-    display = d.get();
-    platform::SetDefaultDisplay(std::move(d));
+    display = UseFreshHeadlessDisplay(1024, 768);
     getcwd(previous, sizeof previous);
     dir = ScratchDir() + "/setup-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     platform::MakeDirectories(dir);

@@ -9,6 +9,7 @@
 #include "setup/clip_edit.h"
 #include "setup/controls.h"
 #include "setup/engine.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ class Screen : public OEngine {
 class ToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto d = std::make_unique<HeadlessDisplay>(800, 600);
-    display = d.get();
-    platform::SetDefaultDisplay(std::move(d));
+    display = UseFreshHeadlessDisplay(800, 600);
     ASSERT_TRUE(window.Create("t", "OMainWindow", 200, 100, 1));
     window.SetTickInterval(1);
     screen = std::make_unique<Screen>(&window, 0, 0, 200, 100);

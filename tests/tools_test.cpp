@@ -6,6 +6,7 @@
 
 #include "framework/clip.h"
 #include "platform/files.h"
+#include "tests/support/compare.h"
 #include "tests/support/paths.h"
 #include "tests/support/ppm.h"
 #include "tests/support/xvfb.h"
@@ -25,15 +26,6 @@ std::string Errors() {
   std::string s;
   platform::ReadWholeFile(ScratchDir() + "/err.txt", &s);
   return s;
-}
-
-void ExpectSamePixels(const OBitmap& b, const PpmImage& expected) {
-  ASSERT_EQ(b.Width(), expected.width);
-  ASSERT_EQ(b.Height(), expected.height);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.PixelAt(x, y) != static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]))
-        FAIL() << "first differing pixel (" << x << ", " << y << ")";
 }
 
 TEST(VelloriaClip, EveryToolAnswersHelp) {

@@ -5,6 +5,7 @@
 
 #include "framework/window.h"
 #include "platform/headless/headless_display.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -12,12 +13,7 @@ using platform::Event;
 using platform::EventKind;
 using platform::HeadlessDisplay;
 
-HeadlessDisplay* FreshDisplay() {
-  auto display = std::make_unique<HeadlessDisplay>(1024, 768);
-  HeadlessDisplay* raw = display.get();
-  platform::SetDefaultDisplay(std::move(display));
-  return raw;
-}
+HeadlessDisplay* FreshDisplay() { return UseFreshHeadlessDisplay(1024, 768); }
 
 // Records what the shell calls.
 class RecordingWindow : public OWindow {
