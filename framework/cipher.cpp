@@ -178,7 +178,7 @@ int EncryptPayload(const std::uint8_t* plain, int length, std::uint8_t* out, int
       // The last block: what is left of the payload, padding, and the count.
       const int rest = length - at;
       for (int i = 0; i < 7; ++i) block[i] = NextPaddingByte();
-      std::memcpy(block, plain + at, rest);
+      if (rest > 0) std::memcpy(block, plain + at, rest);
       block[7] = static_cast<std::uint8_t>(rest);
     }
     for (int i = 0; i < 8; ++i) block[i] ^= previous[i];

@@ -177,3 +177,9 @@ std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration for the life of the process; the leak
+// checker is told so rather than made to fail every program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif

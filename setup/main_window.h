@@ -8,6 +8,7 @@
 
 class OSetupWindow : public OWindow {
  public:
+  ~OSetupWindow() override { delete settingsScreen; }
   bool OnInit() override;
   void OnDestroy() override;
   void OnTick(int elapsed) override;
