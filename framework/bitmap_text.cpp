@@ -14,17 +14,17 @@ platform::Font* StyledFont() {
   static std::unique_ptr<platform::Font> font;
   static platform::FontSpec openSpec;
   static bool opened = false;
-  platform::FontSpec spec;
-  spec.family = std::string(textStyle.faceName, strnlen(textStyle.faceName, sizeof textStyle.faceName));
+  platform::FontSpec wanted;
+  wanted.family = std::string(textStyle.faceName, strnlen(textStyle.faceName, sizeof textStyle.faceName));
   // Logical inches are 96 pixels: MulDiv(pointSize, 96, 72), rounded.
-  spec.pixelHeight = static_cast<int>((static_cast<long long>(textStyle.pointSize) * 96 + 36) / 72);
-  spec.bold = (textStyle.styleFlags & 1) != 0;
-  spec.italic = (textStyle.styleFlags & 2) != 0;
-  spec.underline = (textStyle.styleFlags & 4) != 0;
-  if (!opened || spec.family != openSpec.family || spec.pixelHeight != openSpec.pixelHeight ||
-      spec.bold != openSpec.bold || spec.italic != openSpec.italic || spec.underline != openSpec.underline) {
-    font = platform::Font::Open(spec);
-    openSpec = spec;
+  wanted.pixelHeight = static_cast<int>((static_cast<long long>(textStyle.pointSize) * 96 + 36) / 72);
+  wanted.bold = (textStyle.styleFlags & 1) != 0;
+  wanted.italic = (textStyle.styleFlags & 2) != 0;
+  wanted.underline = (textStyle.styleFlags & 4) != 0;
+  if (!opened || wanted.family != openSpec.family || wanted.pixelHeight != openSpec.pixelHeight ||
+      wanted.bold != openSpec.bold || wanted.italic != openSpec.italic || wanted.underline != openSpec.underline) {
+    font = platform::Font::Open(wanted);
+    openSpec = wanted;
     opened = true;
   }
   return font.get();

@@ -78,11 +78,11 @@ LoaderPicture DefaultPreviewPicture() {
         px[2] = px[2] * 3 / 5;
       }
     }
-  platform::FontSpec spec;
-  spec.family = "Liberation Serif";
-  spec.italic = true;
-  spec.pixelHeight = 20;
-  if (auto font = platform::Font::Open(spec)) {
+  platform::FontSpec wanted;
+  wanted.family = "Liberation Serif";
+  wanted.italic = true;
+  wanted.pixelHeight = 20;
+  if (auto font = platform::Font::Open(wanted)) {
     platform::PixelView view{p.pixels.data(), p.width * 3, p.width, p.height};
     for (const auto& [text, y] : {std::make_pair("Velloria", 14), std::make_pair("Grafitel", 38)}) {
       int w, h;

@@ -30,9 +30,9 @@ struct FaceFile {
 
 // Asks fontconfig for the best face of the family; says once on stderr when
 // the family itself is not installed and a substitute is used.
-bool FindFace(const FontSpec& spec, FaceFile* out) {
+bool FindFace(const FontSpec& wanted, FaceFile* out) {
   static std::map<std::string, FaceFile> cache;
-  std::string key = spec.family + (spec.bold ? "/b" : "/r") + (spec.italic ? "i" : "n");
+  std::string key = wanted.family + (wanted.bold ? "/b" : "/r") + (wanted.italic ? "i" : "n");
   auto hit = cache.find(key);
   if (hit != cache.end()) {
     *out = hit->second;
@@ -40,9 +40,9 @@ bool FindFace(const FontSpec& spec, FaceFile* out) {
   }
   if (!FcInit()) return false;
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, spec.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, wanted.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, wanted.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -60,9 +60,9 @@ bool FindFace(const FontSpec& spec, FaceFile* out) {
       static bool warned = false;
       FcChar8* family = nullptr;
       if (!warned && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-          strcasecmp(reinterpret_cast<const char*>(family), spec.family.c_str()) != 0 &&
-          !(spec.family == "Arial" && strcasecmp(reinterpret_cast<const char*>(family), "Liberation Sans") == 0)) {
-        std::fprintf(stderr, "velloria: font \"%s\" not installed, using \"%s\"\n", spec.family.c_str(),
+          strcasecmp(reinterpret_cast<const char*>(family), wanted.family.c_str()) != 0 &&
+          !(wanted.family == "Arial" && strcasecmp(reinterpret_cast<const char*>(family), "Liberation Sans") == 0)) {
+        std::fprintf(stderr, "velloria: font \"%s\" not installed, using \"%s\"\n", wanted.family.c_str(),
                      reinterpret_cast<const char*>(family));
         warned = true;
       }
@@ -162,18 +162,18 @@ class FreeTypeFont : public Font {
 
 }  // namespace
 
-std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
+std::unique_ptr<Font> Font::Open(const FontSpec& wanted) {
   FT_Library lib = Library();
   FaceFile file;
-  if (!lib || !FindFace(spec, &file)) return nullptr;
+  if (!lib || !FindFace(wanted, &file)) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(lib, file.path.c_str(), file.index, &face) != 0) return nullptr;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, spec.pixelHeight))) != 0) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, wanted.pixelHeight))) != 0) {
     FT_Done_Face(face);
     return nullptr;
   }
-  return std::make_unique<FreeTypeFont>(face, spec.underline);
+  return std::make_unique<FreeTypeFont>(face, wanted.underline);
 }
 
 }  // namespace platform

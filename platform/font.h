@@ -23,7 +23,7 @@ constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
 class Font {
  public:
   // nullptr when no face at all can be found.
-  static std::unique_ptr<Font> Open(const FontSpec& spec);
+  static std::unique_ptr<Font> Open(const FontSpec& wanted);
   virtual ~Font() = default;
   // Size of the text cell: advance width by ascent + descent.
   virtual void Measure(const char* text, int length, int* width, int* height) = 0;

@@ -719,9 +719,9 @@ class X11Display : public Display {
 // stderr, where it is all a user without a display sees.
 void X11Display::MessageBox(const std::string& text, const std::string& caption) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  FontSpec spec;
-  spec.pixelHeight = 15;
-  std::unique_ptr<Font> font = Font::Open(spec);
+  FontSpec wanted;
+  wanted.pixelHeight = 15;
+  std::unique_ptr<Font> font = Font::Open(wanted);
   if (!font) return;
   int tw, th;
   font->Measure(text.c_str(), static_cast<int>(text.size()), &tw, &th);

@@ -63,12 +63,12 @@ class Writer {
   explicit Writer(std::string dir) : dir_(std::move(dir)) {}
   std::unique_ptr<platform::Font> Font(int pixels, bool bold = false, bool italic = false,
                                        const char* family = "Liberation Sans") {
-    platform::FontSpec spec;
-    spec.family = family;
-    spec.pixelHeight = pixels;
-    spec.bold = bold;
-    spec.italic = italic;
-    return platform::Font::Open(spec);
+    platform::FontSpec wanted;
+    wanted.family = family;
+    wanted.pixelHeight = pixels;
+    wanted.bold = bold;
+    wanted.italic = italic;
+    return platform::Font::Open(wanted);
   }
   // Text with its cell's top-left corner at (x, y); x < 0 centres it between 0 and -x.
   void Text(OBitmap& b, const std::string& text, int x, int y, int color, platform::Font* font) {
