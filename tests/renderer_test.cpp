@@ -70,6 +70,21 @@ class RendererTest : public ::testing::Test {
   }
   void TearDown() override { chdir(previous); }
   void EnterFolder(const std::string& dir) { ASSERT_EQ(chdir(dir.c_str()), 0); }
+
+  // The renderer started in a data folder of `good` pictures and `broken` files.
+  struct Session {
+    explicit Session(const std::string& dir) : playlist(dir + "/clp"), window(&playlist) {}
+    OPlaylist playlist;
+    CycleRecorder window;
+  };
+  std::unique_ptr<Session> Start(const std::string& name, int good, int broken = 0) {
+    const std::string dir = MakeDataFolder(name, good, broken);
+    EnterFolder(dir);
+    auto session = std::make_unique<Session>(dir);
+    EXPECT_TRUE(session->window.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+    session->window.SetTickInterval(1);
+    return session;
+  }
   HeadlessDisplay* display = nullptr;
   char previous[4096] = {};
 };
@@ -107,12 +122,8 @@ TEST_F(RendererTest, StartUpCoversTheScreenWithTheIntroOnPaper) {
 }
 
 TEST_F(RendererTest, CycleRunsFirstWithoutEraserThenErasesEachPicture) {
-  const std::string dir = MakeDataFolder("cycle", 2);
-  EnterFolder(dir);
-  OPlaylist playlist(dir + "/clp");
-  CycleRecorder w(&playlist);
-  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
-  w.SetTickInterval(1);
+  auto session = Start("cycle", 2);
+  CycleRecorder& w = session->window;
   display->SetClockStepPerPeek(40);  // time passes while a picture is prepared
   w.quitAfterTicks = 4000;
   EXPECT_EQ(w.Run(), 42);
@@ -151,12 +162,8 @@ TEST_F(RendererTest, NestedTickDuringPreparationChangesNothingOnScreen) {
 }
 
 TEST_F(RendererTest, QuitWaitingAtTheEndOfALevelStopsThePreparation) {
-  const std::string dir = MakeDataFolder("quit", 1);
-  EnterFolder(dir);
-  OPlaylist playlist(dir + "/clp");
-  CycleRecorder w(&playlist);
-  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
-  w.SetTickInterval(1);
+  auto session = Start("quit", 1);
+  CycleRecorder& w = session->window;
   w.quitOnState1Entry = true;
   // The program still ends, through the quit that the preparation re-posts.
   EXPECT_EQ(w.Run(), 0);
@@ -217,35 +224,15 @@ TEST_F(RendererTest, SettingsDefaultsAndRanges) {
   }
 }
 
-TEST_F(RendererTest, EmptyFolderEndsWithCode255) {
-  const std::string dir = MakeDataFolder("empty", 0);
-  EnterFolder(dir);
-  OPlaylist playlist(dir + "/clp");
-  ORendererWindow w(&playlist);
-  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
-  w.SetTickInterval(1);
-  EXPECT_EQ(w.Run(), 255);
-}
+TEST_F(RendererTest, EmptyFolderEndsWithCode255) { EXPECT_EQ(Start("empty", 0)->window.Run(), 255); }
 
 TEST_F(RendererTest, UnreadablePicturesAreSkippedAndAFolderOfThemEnds255) {
-  const std::string mixed = MakeDataFolder("mixed", 1, 2);
-  EnterFolder(mixed);
-  OPlaylist playlist(mixed + "/clp");
-  CycleRecorder w(&playlist);
-  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
-  w.SetTickInterval(1);
+  auto mixed = Start("mixed", 1, 2);
   display->SetClockStepPerPeek(40);
-  w.quitAfterTicks = 600;
-  EXPECT_EQ(w.Run(), 42);  // still drawing the good one
-  EXPECT_FALSE(w.colors.empty());
-
-  const std::string bad = MakeDataFolder("allbad", 0, 3);
-  EnterFolder(bad);
-  OPlaylist badList(bad + "/clp");
-  CycleRecorder b(&badList);
-  ASSERT_TRUE(b.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
-  b.SetTickInterval(1);
-  EXPECT_EQ(b.Run(), 255);
+  mixed->window.quitAfterTicks = 600;
+  EXPECT_EQ(mixed->window.Run(), 42);  // still drawing the good one
+  EXPECT_FALSE(mixed->window.colors.empty());
+  EXPECT_EQ(Start("allbad", 0, 3)->window.Run(), 255);
 }
 
 TEST_F(RendererTest, KeyClickAndCharacterEndTheProgramButMovementDoesNot) {
