@@ -408,17 +408,16 @@ class X11Display : public Display {
 
   WindowId FindProcessWindow(int pid) override {
     Window result = 0;
-    ForEachTopLevel([&](Window w) {
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-              Success && data && count == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-        XWindowAttributes attrs;
-        if (XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable) result = w;
+    // A window manager puts client windows into frames: one level down too.
+    ForEachTopLevel([&](Window top) {
+      if (OwnedViewable(top, pid)) {
+        result = top;
+        return false;
       }
-      if (data) XFree(data);
+      ForEachChild(top, [&](Window child) {
+        if (OwnedViewable(child, pid)) result = child;
+        return result == 0;
+      });
       return result == 0;
     });
     return result;
@@ -495,16 +494,34 @@ class X11Display : public Display {
     bool shmAttached = false;
   };
 
-  // Calls `visit` for each child of the root, top of the stack first, until it returns false.
+  // Calls `visit` for each child of `parent`, top of the stack first, until it returns false.
   template <typename Visit>
-  void ForEachTopLevel(Visit visit) {
+  void ForEachChild(Window parent, Visit visit) {
     ScopedErrorTrap trap(d_);
     Window r, p, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(d_, root_, &r, &p, &children, &count)) return;
+    if (!XQueryTree(d_, parent, &r, &p, &children, &count)) return;
     for (unsigned i = count; i-- > 0;)
       if (!visit(children[i])) break;
     if (children) XFree(children);
+  }
+  template <typename Visit>
+  void ForEachTopLevel(Visit visit) {
+    ForEachChild(root_, visit);
+  }
+
+  // The window is mapped and carries `pid` as its _NET_WM_PID.
+  bool OwnedViewable(Window w, int pid) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool owned = XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                    &data) == Success && data && count == 1 &&
+                 static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data) XFree(data);
+    XWindowAttributes attrs;
+    return owned && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable;
   }
 
   WindowState* Find(WindowId id) {
