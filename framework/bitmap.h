@@ -18,6 +18,9 @@ struct TextStyle {
 };
 extern TextStyle textStyle;
 
+// The largest side of a picture the programs decode or create from a file.
+constexpr int kLargestPictureSide = 16384;
+
 struct ORect {
   int left, top, right, bottom;
 };

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kInputBufferSize = 4096;
 // Larger pictures are refused rather than allocated.
-constexpr JDIMENSION kMaxSide = 16384;
+constexpr JDIMENSION kMaxSide = kLargestPictureSide;
 
 struct ErrorManager {
   jpeg_error_mgr pub;

@@ -12,41 +12,48 @@
 
 namespace {
 
-// Recorded sizes of pictures that arrive as JPEG streams are bounded like
-// the decoder's output.
-constexpr int kMaxJpegSide = 16384;
+bool Fail(const char** why, const char* reason) {
+  if (why) *why = reason;
+  return false;
+}
 
-bool ReadImage(OClipByteReader& in, OBitmap* bitmap) {
-  int width, height, kind;
-  if (!in.Int(&width) || !in.Int(&height) || !in.Int(&kind)) return false;
-  if (width < 0 || height < 0) return false;
-  const std::uint64_t area = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  if (IsJpegKind(kind)) {
-    if (width > kMaxJpegSide || height > kMaxJpegSide) return false;
-    bitmap->Create(width, height, -1);
-    int plainLength, storedLength;
-    if (!in.Int(&plainLength) || !in.Int(&storedLength) || storedLength < 0) return false;
-    const std::uint8_t* cipher = in.Take(static_cast<std::size_t>(storedLength));
-    if (!cipher) return false;
-    std::vector<std::uint8_t> plain(static_cast<std::size_t>(storedLength) + 10);
-    int result = DecryptPayload(cipher, storedLength, plain.data(), static_cast<int>(plain.size()));
-    if (PayloadUsable(result, plainLength, storedLength))
-      bitmap->LoadJpegFromMemory(plain.data(), static_cast<std::size_t>(plainLength));
+}  // namespace
+
+bool ReadClipImage(OClipByteReader& in, OBitmap* bitmap, OClipImageInfo* info, const char** why) {
+  OClipImageInfo local;
+  OClipImageInfo& e = info ? *info : local;
+  if (!in.Int(&e.width) || !in.Int(&e.height) || !in.Int(&e.kind)) return Fail(why, "short image header");
+  if (e.width < 0 || e.height < 0) return Fail(why, "negative image size");
+  const std::uint64_t area = static_cast<std::uint64_t>(e.width) * static_cast<std::uint64_t>(e.height);
+  if (IsJpegKind(e.kind)) {
+    // Recorded sizes of pictures that arrive as JPEG streams are bounded like the decoder's output.
+    if (e.width > kLargestPictureSide || e.height > kLargestPictureSide) return Fail(why, "image size too large");
+    bitmap->Create(e.width, e.height, -1);
+    if (!in.Int(&e.plainLength) || !in.Int(&e.storedLength) || e.storedLength < 0)
+      return Fail(why, "short payload header");
+    const std::uint8_t* cipher = in.Take(static_cast<std::size_t>(e.storedLength));
+    if (!cipher) return Fail(why, "short payload");
+    e.jpeg.resize(static_cast<std::size_t>(e.storedLength) + 10);
+    const int result = DecryptPayload(cipher, e.storedLength, e.jpeg.data(), static_cast<int>(e.jpeg.size()));
+    e.deciphers = PayloadUsable(result, e.plainLength, e.storedLength);
+    e.jpeg.resize(e.deciphers ? static_cast<std::size_t>(e.plainLength) : 0);
+    e.decodes = e.deciphers && bitmap->LoadJpegFromMemory(e.jpeg.data(), e.jpeg.size());
   } else {
-    if (area * 3 > in.Left()) return false;
-    bitmap->Create(width, height, -1);
+    if (area * 3 > in.Left()) return Fail(why, "short raw pixels");
+    bitmap->Create(e.width, e.height, -1);
     const std::uint8_t* raw = in.Take(static_cast<std::size_t>(area) * 3);
-    if (bitmap->HasPixels())
-      for (int r = 0; r < height; ++r)
-        std::memcpy(bitmap->Row(r), raw + static_cast<std::size_t>(r) * width * 3, static_cast<std::size_t>(width) * 3);
+    e.decodes = bitmap->HasPixels();
+    if (e.decodes)
+      for (int r = 0; r < e.height; ++r)
+        std::memcpy(bitmap->Row(r), raw + static_cast<std::size_t>(r) * e.width * 3, static_cast<std::size_t>(e.width) * 3);
   }
-  if (HasMaskKind(kind)) {
+  if (HasMaskKind(e.kind)) {
     // The mask follows the picture as loaded (a JPEG's decoded size).
     const int mw = bitmap->HasPixels() ? bitmap->Width() : 0;
     const int mh = bitmap->HasPixels() ? bitmap->Height() : 0;
     const std::size_t bytes = static_cast<std::size_t>(mw) * mh;
     const std::uint8_t* mask = in.Take(bytes);
-    if (!mask) return false;
+    if (!mask) return Fail(why, "short mask");
     if (bytes > 0) {
       std::uint8_t* m = bitmap->EnsureMask();
       // Stored top row first; kept in the bitmap's bottom-up order.
@@ -55,8 +62,6 @@ bool ReadImage(OClipByteReader& in, OBitmap* bitmap) {
   }
   return true;
 }
-
-}  // namespace
 
 bool OClipByteReader::Int(int* v) {
   if (Left() < 4) return false;
@@ -89,7 +94,7 @@ bool ReadClipFile(const char* path, OClip* clip) {
   std::vector<std::unique_ptr<OBitmap>> images;
   for (int i = 0; i < imageCount; ++i) {
     images.push_back(std::make_unique<OBitmap>());
-    if (!ReadImage(in, images.back().get())) return false;
+    if (!ReadClipImage(in, images.back().get(), nullptr, nullptr)) return false;
   }
 
   if (sequenceCount == 0) {

@@ -14,6 +14,7 @@ inline bool HasMaskKind(int kind) { return kind == 4 || kind == 5 || kind == 6 |
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads a clip file's bytes strictly in order; every read fails once the
 // bytes run out. Integers are 32-bit signed little-endian.
@@ -35,6 +36,20 @@ class OClipByteReader {
 inline bool PayloadUsable(int result, int plainLength, int storedLength) {
   return result > 0 && result <= storedLength && result == plainLength;
 }
+
+class OBitmap;
+
+// What one image of a clip file held.
+struct OClipImageInfo {
+  int width = 0, height = 0, kind = 0;
+  int plainLength = 0, storedLength = 0;  // JPEG kinds
+  std::vector<std::uint8_t> jpeg;        // the deciphered stream, when it deciphers
+  bool deciphers = false, decodes = false;
+};
+
+// Reads the next image into `bitmap` (white at its recorded size when its
+// payload does not decode); false on a damaged file, `why` then saying where.
+bool ReadClipImage(OClipByteReader& in, OBitmap* bitmap, OClipImageInfo* info, const char** why);
 
 // Fills an empty, reset clip from the file; false on any fault of the file.
 bool ReadClipFile(const char* path, OClip* clip);

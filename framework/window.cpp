@@ -44,16 +44,13 @@ bool OWindow::Create(const char* titleText, const char* className, int w, int h,
 int OWindow::Run() {
   lastTickTime = display->Milliseconds();
   for (;;) {
-    platform::Event event;
-    if (display->PeekEvent(&event)) {
-      if (event.kind == platform::EventKind::Quit) {
-        OnDestroy();
-        return event.code;
-      }
-      Dispatch(event);
-    } else {
-      display->WaitEvent();
+    bool dispatched;
+    int code;
+    if (DispatchOnePending(&dispatched, &code)) {
+      OnDestroy();
+      return code;
     }
+    if (!dispatched) display->WaitEvent();
   }
 }
 
@@ -69,9 +66,9 @@ bool OWindow::DispatchOnePending(bool* dispatched, int* quitCode) {
   return false;
 }
 
-bool OWindow::Dispatch(const platform::Event& e) {
+void OWindow::Dispatch(const platform::Event& e) {
   using platform::EventKind;
-  if (e.window != window) return true;
+  if (e.window != window) return;
   switch (e.kind) {
     case EventKind::Size:
       display->ClientSize(window, &width, &height);
@@ -103,7 +100,6 @@ bool OWindow::Dispatch(const platform::Event& e) {
     case EventKind::Close: Close(); break;
     default: break;
   }
-  return true;
 }
 
 void OWindow::Show() {

@@ -75,6 +75,6 @@ class OWindow {
 
  private:
   // Handles one event the way the window procedure does; false for the quit.
-  bool Dispatch(const platform::Event& event);
+  void Dispatch(const platform::Event& event);
   platform::WindowId attachTo = 0;
 };

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace platform {
@@ -77,6 +76,7 @@ bool FindFace(const FontSpec& wanted, FaceFile* out) {
 class FreeTypeFont : public Font {
  public:
   FreeTypeFont(FT_Face face, bool underline) : face_(face), underline_(underline) {
+    std::fill(std::begin(advances_), std::end(advances_), -1);  // not measured yet
     ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     int thickness = FT_MulFix(face->underline_thickness, face->size->metrics.y_scale) >> 6;
@@ -156,8 +156,7 @@ class FreeTypeFont : public Font {
   bool underline_;
   int ascent_ = 0, descent_ = 0;
   int underlineThickness_ = 1, underlineOffset_ = 1;
-  int advances_[256] = {};
-  bool filled_ = [this] { std::fill(std::begin(advances_), std::end(advances_), -1); return true; }();
+  int advances_[256];
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "setup/controls.h"
 
 bool OClipControl::HitTest(int px, int py) const {
-  if (px < x || py < y || px > x + width || py > y + height) return false;
+  if (!InBox(px, py)) return false;
   if (!exactHit) return true;
   const OBitmap* f = shownFrames.empty() ? nullptr : shownFrames[0];
   if (!f || !f->HasPixels()) return false;

@@ -36,7 +36,7 @@ class OClipEdit : public OClipButton {
   int scroll = 0;
 
  private:
-  bool Hit(int px, int py) const { return visible && px >= x && py >= y && px <= x + width && py <= y + height; }
+  bool Hit(int px, int py) const { return visible && InBox(px, py); }
   int Available() const { return textAreaWidth - marginX; }
   // End and Backspace: the first scroll at which the text before the caret
   // fits, then one step back.

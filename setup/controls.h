@@ -19,6 +19,8 @@ class OClipControl : public OClip {
   // The box from (x, y) to (x + width, y + height), edges included; with
   // `exactHit`, only opaque pixels of the current frame.
   bool HitTest(int px, int py) const;
+  // The box alone.
+  bool InBox(int px, int py) const { return px >= x && py >= y && px <= x + width && py <= y + height; }
   // Shows frame 0 of sequence `sequence` unless it is the current one.
   void ShowLook(int sequence);
 

@@ -22,7 +22,7 @@ bool LoadPng(const std::string& bytes, OBitmap* bitmap) {
   const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = PNG_FORMAT_BGRA;
   const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-  if (w > 16384 || h > 16384 || !bitmap->Create(w, h, -1)) {
+  if (w > kLargestPictureSide || h > kLargestPictureSide || !bitmap->Create(w, h, -1)) {
     png_image_free(&image);
     return false;
   }
@@ -50,6 +50,10 @@ bool LoadPicture(const std::string& path, OBitmap* bitmap, std::string* error) {
     *error = "cannot read the file";
     return false;
   }
+  return DecodePicture(bytes, path, bitmap, error);
+}
+
+bool DecodePicture(const std::string& bytes, const std::string& path, OBitmap* bitmap, std::string* error) {
   const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (bytes.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
     if (bitmap->LoadJpegFromMemory(b, bytes.size())) return true;

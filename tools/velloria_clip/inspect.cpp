@@ -3,8 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/cipher.h"
-#include "framework/clip.h"
 #include "framework/clip_reader.h"
 #include "platform/files.h"
 #include "tools/common/image_io.h"
@@ -13,10 +11,7 @@
 namespace {
 
 struct ImageEntry {
-  int width = 0, height = 0, kind = 0;
-  int plainLength = 0, storedLength = 0;
-  std::vector<std::uint8_t> plain;  // deciphered JPEG stream
-  bool deciphers = false, decodes = false;
+  OClipImageInfo info;
   OBitmap bitmap;
 };
 
@@ -35,35 +30,8 @@ bool Walk(const std::string& path, int* sequenceCount, std::vector<ImageEntry>* 
   if (count > kClipMaxImages) return *why = "more than 1000 images", false;
   images->resize(count > 0 ? count : 0);
   for (ImageEntry& e : *images) {
-    if (!in.Int(&e.width) || !in.Int(&e.height) || !in.Int(&e.kind)) return *why = "short image header", false;
-    if (e.width < 0 || e.height < 0) return *why = "negative image size", false;
-    if (IsJpegKind(e.kind)) {
-      if (!in.Int(&e.plainLength) || !in.Int(&e.storedLength) || e.storedLength < 0) return *why = "short payload header", false;
-      const std::uint8_t* cipher = in.Take(static_cast<std::size_t>(e.storedLength));
-      if (!cipher) return *why = "short payload", false;
-      e.plain.resize(static_cast<std::size_t>(e.storedLength) + 10);
-      int result = DecryptPayload(cipher, e.storedLength, e.plain.data(), static_cast<int>(e.plain.size()));
-      e.deciphers = PayloadUsable(result, e.plainLength, e.storedLength);
-      e.plain.resize(e.deciphers ? static_cast<std::size_t>(e.plainLength) : 0);
-      e.decodes = e.deciphers && e.bitmap.LoadJpegFromMemory(e.plain.data(), e.plain.size());
-      if (!e.decodes) e.bitmap.Create(e.width, e.height, -1);
-    } else {
-      const std::size_t raw = static_cast<std::size_t>(e.width) * e.height * 3;
-      const std::uint8_t* pixels = in.Take(raw);
-      if (!pixels) return *why = "short raw pixels", false;
-      e.decodes = e.bitmap.Create(e.width, e.height, -1);
-      for (int r = 0; e.decodes && r < e.height; ++r)
-        std::memcpy(e.bitmap.Row(r), pixels + static_cast<std::size_t>(r) * e.width * 3, static_cast<std::size_t>(e.width) * 3);
-    }
-    if (HasMaskKind(e.kind)) {
-      const int mw = e.bitmap.HasPixels() ? e.bitmap.Width() : 0, mh = e.bitmap.HasPixels() ? e.bitmap.Height() : 0;
-      const std::uint8_t* mask = in.Take(static_cast<std::size_t>(mw) * mh);
-      if (!mask) return *why = "short mask", false;
-      if (mw > 0 && mh > 0) {
-        std::uint8_t* m = e.bitmap.EnsureMask();
-        for (int r = 0; r < mh; ++r) std::memcpy(m + static_cast<std::size_t>(mh - 1 - r) * mw, mask + static_cast<std::size_t>(r) * mw, mw);
-      }
-    }
+    const char* reason = "";
+    if (!ReadClipImage(in, &e.bitmap, &e.info, &reason)) return *why = reason, false;
   }
   for (int s = 0; s < *sequenceCount; ++s) {
     int frames;
@@ -89,13 +57,14 @@ int InfoCommand(const std::string& path) {
   const bool complete = Walk(path, &sequenceCount, &images, &sequences, &why);
   std::printf("%s: %zu image(s), %d sequence(s)\n", path.c_str(), images.size(), sequenceCount);
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const ImageEntry& e = images[i];
+    const OClipImageInfo& e = images[i].info;
+    const OBitmap& bitmap = images[i].bitmap;
     std::printf("  image %zu: %dx%d kind %d", i, e.width, e.height, e.kind);
     if (IsJpegKind(e.kind))
       std::printf(", JPEG %d bytes stored as %d, %s, %s", e.plainLength, e.storedLength,
                   e.deciphers ? "deciphers" : "does NOT decipher", e.decodes ? "decodes" : "does NOT decode");
-    if (e.decodes && (e.bitmap.Width() != e.width || e.bitmap.Height() != e.height))
-      std::printf(" (decoded %dx%d)", e.bitmap.Width(), e.bitmap.Height());
+    if (e.decodes && (bitmap.Width() != e.width || bitmap.Height() != e.height))
+      std::printf(" (decoded %dx%d)", bitmap.Width(), bitmap.Height());
     if (HasMaskKind(e.kind)) std::printf(", masked");
     std::printf("\n");
   }
@@ -126,8 +95,8 @@ int ExtractCommand(const std::string& path, const std::string& dir) {
   for (std::size_t i = 0; i < images.size(); ++i) {
     const std::string stem = dir + "/image-" + std::to_string(i);
     if (images[i].bitmap.HasPixels() && !SavePngWithMask(images[i].bitmap, stem + ".png")) ++failures;
-    if (!images[i].plain.empty() &&
-        !platform::WriteFileReplacing(stem + ".jpg", std::string(images[i].plain.begin(), images[i].plain.end())))
+    const std::vector<std::uint8_t>& jpeg = images[i].info.jpeg;
+    if (!jpeg.empty() && !platform::WriteFileReplacing(stem + ".jpg", std::string(jpeg.begin(), jpeg.end())))
       ++failures;
     std::printf("%s.png\n", stem.c_str());
   }

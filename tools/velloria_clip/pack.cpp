@@ -25,10 +25,13 @@ bool IsJpegFile(const std::string& bytes) {
 // Adds one photo as an enciphered JPEG image; a JPEG that needs no scaling
 // is stored byte for byte.
 bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, int* width, int* height) {
-  OBitmap picture;
-  if (!LoadPicture(path, &picture, error)) return false;
   std::string bytes;
-  platform::ReadWholeFile(path, &bytes);
+  if (!platform::ReadWholeFile(path, &bytes)) {
+    *error = "cannot read the file";
+    return false;
+  }
+  OBitmap picture;
+  if (!DecodePicture(bytes, path, &picture, error)) return false;
   if (picture.Width() < kSideLimit && picture.Height() < kSideLimit && IsJpegFile(bytes)) {
     writer.AddJpegImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), picture.Width(), picture.Height());
     *width = picture.Width();

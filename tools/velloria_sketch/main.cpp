@@ -65,7 +65,7 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
     if (a == "--size") {
       if (!(v = value("--size"))) return false;
       if (std::sscanf(v, "%dx%d", &o->width, &o->height) != 2 || o->width < 16 || o->height < 16 ||
-          o->width > 16384 || o->height > 16384)
+          o->width > kLargestPictureSide || o->height > kLargestPictureSide)
         return *error = "--size wants WxH, each 16..16384", false;
     } else if (a == "--contrast") {
       if (!(v = value("--contrast")) || !ParseInt(v, 24, 32, &o->contrast)) return *error = "--contrast wants 24..32", false;

@@ -70,12 +70,9 @@ class Writer {
     wanted.italic = italic;
     return platform::Font::Open(wanted);
   }
-  // Text with its cell's top-left corner at (x, y); x < 0 centres it between 0 and -x.
+  // Text with its cell's top-left corner at (x, y), over what is there.
   void Text(OBitmap& b, const std::string& text, int x, int y, int color, platform::Font* font) {
     if (!font) return;
-    int w, h;
-    font->Measure(text.c_str(), static_cast<int>(text.size()), &w, &h);
-    if (x < 0) x = (-x - w) / 2;
     font->Draw(text.c_str(), static_cast<int>(text.size()), static_cast<std::uint32_t>(color), platform::kNoBackground,
                b.PictureView(), x, y);
   }
