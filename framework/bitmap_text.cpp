@@ -21,8 +21,7 @@ platform::Font* StyledFont() {
   wanted.bold = (textStyle.styleFlags & 1) != 0;
   wanted.italic = (textStyle.styleFlags & 2) != 0;
   wanted.underline = (textStyle.styleFlags & 4) != 0;
-  if (!opened || wanted.family != openSpec.family || wanted.pixelHeight != openSpec.pixelHeight ||
-      wanted.bold != openSpec.bold || wanted.italic != openSpec.italic || wanted.underline != openSpec.underline) {
+  if (!opened || !(wanted == openSpec)) {
     font = platform::Font::Open(wanted);
     openSpec = wanted;
     opened = true;

@@ -16,6 +16,10 @@ struct FontSpec {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  bool operator==(const FontSpec& o) const {
+    return family == o.family && pixelHeight == o.pixelHeight && bold == o.bold && italic == o.italic &&
+           underline == o.underline;
+  }
 };
 
 constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
