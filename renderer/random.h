@@ -3,6 +3,7 @@
 // yields far larger values and is not used).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The generator's state, program-wide like the C library's.
@@ -14,6 +15,9 @@ inline int RandomNext() {
   randomState = randomState * 214013u + 2531011u;
   return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
+// The next `count` values, the same as `count` calls of RandomNext, drawn
+// four streams at a time so that the multiplications overlap.
+void RandomNextMany(std::uint16_t* out, std::size_t count);
 // The next value r, 32767 taken as 0, divided by 32767: in [0, 1).
 double RandomFraction();
 // trunc(RandomFraction() * n): 0..n - 1.

@@ -52,7 +52,7 @@ class OSketch {
   void NormaliseEdges();
   void SelectSeeds(int low, int high);
   double Trace(int x, int y, int maxLength);
-  void Follow(int index, int maxLength);
+  void Follow(int x, int y, int maxLength);
   void FitAndStamp(double strokeWidth, int shade, int strength);
   // Darkens the 2 x 2 pixels around (x, y); lowers the ink budget too when
   // `budget` is given (preparation only).
@@ -90,11 +90,21 @@ class OSketch {
   // and consume these (a quarter of the memory of the 32-bit edges, which
   // keeps the walk in cache).
   std::vector<std::uint8_t> edgeLevels;
-  // Pixel indices of the trace points, and per pixel 1 while it is in the trace.
+  // Pixel indices of the trace points, and one bit per pixel, set while it
+  // is in the trace (small enough to stay in the first-level cache).
   int traceIndex[100];
-  std::vector<std::uint8_t> traceMarks;
+  std::vector<std::uint64_t> traceMarks;
+  bool Marked(int at) const { return traceMarks[at >> 6] >> (at & 63) & 1; }
+  void Mark(int at) { traceMarks[at >> 6] |= std::uint64_t{1} << (at & 63); }
+  void Unmark(int at) { traceMarks[at >> 6] &= ~(std::uint64_t{1} << (at & 63)); }
+  // SelectSeeds' list of seeds in pixel order before sorting.
+  std::vector<std::uint32_t> seedScratch;
 
  private:
+  // Follows the neighbours of the trace point (x, y), largest edge value first.
+  void FollowNeighbours(int x, int y, int maxLength);
+  // Bit k set when neighbour k of (x, y), in the listed order, is in the trace.
+  int MarkedNeighbours(int x, int y) const;
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

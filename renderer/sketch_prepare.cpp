@@ -27,7 +27,9 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   inkBudget.assign(n, 0.0);
   edges.assign(n, 0);
   edgeLevels.assign(n, 0);
-  traceMarks.assign(n, 0);
+  // One spare word: the marks of a row of three are read two bytes at a time.
+  traceMarks.assign((n + 63) / 64 + 1, 0);
+  seedScratch.assign(n, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
@@ -43,7 +45,8 @@ void OSketch::ReleaseBuffers() {
   std::vector<double>().swap(inkBudget);
   std::vector<std::int32_t>().swap(edges);
   std::vector<std::uint8_t>().swap(edgeLevels);
-  std::vector<std::uint8_t>().swap(traceMarks);
+  std::vector<std::uint64_t>().swap(traceMarks);
+  std::vector<std::uint32_t>().swap(seedScratch);
   width = height = 0;
   seeds.clear();
   lines.clear();
@@ -57,6 +60,8 @@ void OSketch::BuildInkBudget(double budgetScale) {
   for (std::size_t i = 0; i < target.size(); ++i)
     inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "trace marks are read as bytes");
 
 namespace {
 constexpr std::size_t kSeedLookAhead = 16;
@@ -73,18 +78,28 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
   NormaliseEdges();
   SelectSeeds(low, high);
   const std::size_t count = seeds.size();
+  const int w = width;
+  std::uint8_t* level = edgeLevels.data();
   for (std::size_t i = 0; i < count; ++i) {
     const SEdge& seed = seeds[i];
     if (seed.strength == 0) break;  // sorted: the rest are 0 too
     // Seeds lie scattered over the picture: fetch the neighbourhood of a
     // seed some way ahead while this one is traced.
     if (i + kSeedLookAhead < count) {
-      const std::uint8_t* ahead = edgeLevels.data() + seeds[i + kSeedLookAhead].index;
-      __builtin_prefetch(ahead - width);
+      const std::uint8_t* ahead = level + seeds[i + kSeedLookAhead].index;
+      __builtin_prefetch(ahead - w);
       __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + width);
+      __builtin_prefetch(ahead + w);
     }
-    const double v = Trace(seed.index % width, seed.index / width, maxLength);
+    // Most seeds were used up by earlier strokes of the level: with no
+    // neighbour left to follow, the trace would be the seed alone, too short
+    // to record, and would only use up the seed's own edge value.
+    const std::uint8_t* e = level + seed.index;
+    if (maxLength > 1 && !(e[-w - 1] | e[-w] | e[-w + 1] | e[-1] | e[1] | e[w - 1] | e[w] | e[w + 1])) {
+      level[seed.index] = 0;
+      continue;
+    }
+    const double v = Trace(seed.index % w, seed.index / w, maxLength);
     if (v == 0 || traceLength < maxLength) continue;
     for (int i = 0; i < traceLength; ++i) {
       trace[i].x += RandomBelow(100) * 0.01;
@@ -114,12 +129,19 @@ void OSketch::StretchResidual(int amplitude) {
   // noise of -1..1 then keeps every value within 0..255.
   std::uint8_t stretched[256];
   for (int v = 0; v < 256; ++v) stretched[v] = static_cast<std::uint8_t>(std::clamp(v * k, lo, hi));
-  for (std::size_t i = 0; i < n; ++i) {
-    // RandomBelow(3) by its two thresholds: 3r / 32767 reaches 1 at r = 10923
-    // and 2 at r = 21845; 32767 counts as 0.
-    const int draw = RandomNext();
-    const int noise = (draw >= 10923) + (draw >= 21845) - 2 * (draw == 32767);
-    r[i] = static_cast<std::uint8_t>(stretched[r[i]] + noise - 1);
+  // RandomBelow(3) by its two thresholds: 3r / 32767 reaches 1 at r = 10923
+  // and 2 at r = 21845; 32767 counts as 0.
+  constexpr std::size_t kChunk = 4096;
+  std::uint16_t draws[kChunk];
+  for (std::size_t start = 0; start < n; start += kChunk) {
+    const std::size_t chunk = std::min(kChunk, n - start);
+    RandomNextMany(draws, chunk);
+    std::uint8_t* out = r + start;
+    for (std::size_t i = 0; i < chunk; ++i) {
+      const int draw = draws[i];
+      const int noise = (draw >= 10923) + (draw >= 21845) - 2 * (draw == 32767);
+      out[i] = static_cast<std::uint8_t>(stretched[out[i]] + noise - 1);
+    }
   }
 }
 
@@ -149,75 +171,106 @@ void OSketch::NormaliseEdges() {
 
 void OSketch::SelectSeeds(int low, int high) {
   // Strengths are 0..255 after normalising: a counting sort, strongest first,
-  // pixel order within one strength. The first pass keeps each pixel's
-  // strength in the trace marks, which are all 0 between traces. Pixels of
-  // strength 0 are never traced: one entry of strength 0 ends the list.
+  // pixel order within one strength. Pixels of strength 0 are never traced:
+  // one entry of strength 0 ends the list.
+  //
+  // A seed none of whose neighbours has an edge value is left out: its trace
+  // is the seed alone, which records nothing, and no other trace of the level
+  // can reach it, since only pixels with an edge value are traced or
+  // followed and edge values only ever drop to 0 within a level.
   const std::size_t n = edges.size();
-  std::uint8_t* strength = traceMarks.data();
-  int counts[257] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    const int r = residual[i];
-    const int e = std::clamp(edges[i], 0, 255);
-    edgeLevels[i] = static_cast<std::uint8_t>(e);
-    const int s = (r >= low && r <= high && inkBudget[i] > 0) ? e : 0;
-    strength[i] = static_cast<std::uint8_t>(s);
-    counts[256 - s]++;
+  const int w = width;
+  const std::int32_t* e = edges.data();
+  std::uint8_t* level = edgeLevels.data();
+  for (std::size_t i = 0; i < n; ++i) level[i] = static_cast<std::uint8_t>(std::clamp(e[i], 0, 255));
+  // The seeds in pixel order, packed as strength << 24 | pixel index (sides
+  // are below 655, so indices take 19 bits). Every pixel is written and only
+  // the seeds advance the count, which keeps the loop free of branches.
+  // Edge values are 0 on the border, so seeds are inner pixels.
+  std::uint32_t* found = seedScratch.data();
+  std::size_t seeded = 0;
+  for (int y = 1; y < height - 1; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * w;
+    const std::uint8_t* up = level + row - w;
+    const std::uint8_t* mid = level + row;
+    const std::uint8_t* down = level + row + w;
+    const std::uint8_t* r = residual.data() + row;
+    const double* budget = inkBudget.data() + row;
+    for (int x = 1; x < w - 1; ++x) {
+      const int s = mid[x];
+      const int around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
+      const int seed = (s != 0) & (around != 0) & (r[x] >= low) & (r[x] <= high) & (budget[x] > 0);
+      found[seeded] = static_cast<std::uint32_t>(s) << 24 | static_cast<std::uint32_t>(row + x);
+      seeded += static_cast<std::size_t>(seed);
+    }
   }
-  for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
-  const int seeded = counts[255];
-  for (std::size_t i = 0; i < n; ++i) {
-    const int s = strength[i];
-    if (s) seeds[counts[255 - s]++] = SEdge{s, static_cast<int>(i)};
-    strength[i] = 0;
+  int counts[256] = {};
+  for (std::size_t i = 0; i < seeded; ++i) counts[found[i] >> 24]++;
+  int next[256];
+  next[255] = 0;
+  for (int s = 254; s >= 0; --s) next[s] = next[s + 1] + counts[s + 1];
+  for (std::size_t i = 0; i < seeded; ++i) {
+    const int s = static_cast<int>(found[i] >> 24);
+    seeds[next[s]++] = SEdge{s, static_cast<int>(found[i] & 0xFFFFFF)};
   }
-  if (static_cast<std::size_t>(seeded) < n) seeds[seeded] = SEdge{0, 0};
+  if (seeded < n) seeds[seeded] = SEdge{0, 0};
 }
 
-int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
-  // Neighbours with an edge value of 0 are never followed, so only the
-  // others are listed (zeros would sort after them anyway); of a full list
-  // the eighth is never followed. The sort key value * 8 + (7 - position)
-  // is distinct per neighbour and keeps the listed order among equal values.
-  const std::uint8_t* e = edgeLevels.data();
+namespace {
+
+// The neighbours of (x, y) to follow as sort keys value * 8 + (7 - position)
+// in the listed order: distinct per neighbour, so the largest key is the
+// largest value and the first listed among equal ones. Neighbours with an
+// edge value of 0 are never followed and get key 0, and so does the eighth
+// of a full list. Returns how many keys are left.
+int NeighbourKeys(const std::uint8_t* level, int width, int height, int x, int y, int keys[8]) {
   int values[8];
-  const int at = y * width + x;
   if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
-    const std::uint8_t* up = e + at - width - 1;
-    const std::uint8_t* mid = e + at - 1;
-    const std::uint8_t* down = e + at + width - 1;
+    const std::uint8_t* up = level + (y - 1) * width + x - 1;
+    const std::uint8_t* mid = up + width;
+    const std::uint8_t* down = mid + width;
     values[0] = up[0], values[1] = up[1], values[2] = up[2];
     values[3] = mid[0], values[4] = mid[2];
     values[5] = down[0], values[6] = down[1], values[7] = down[2];
-    if (!(values[0] | values[1] | values[2] | values[3] | values[4] | values[5] | values[6] | values[7])) return 0;
   } else {
     for (int k = 0; k < 8; ++k) {
       const int cx = x + kNeighbourDx[k], cy = y + kNeighbourDy[k];
-      values[k] = (cx < 0 || cy < 0 || cx >= width || cy >= height) ? 0 : e[cy * width + cx];
+      values[k] = (cx < 0 || cy < 0 || cx >= width || cy >= height) ? 0 : level[cy * width + cx];
     }
   }
-  // Keys of value 0 stay 0 and sort last. A sorting network, largest first,
-  // with no data-dependent branches.
-  int keys[8];
   int count = 0;
   for (int k = 0; k < 8; ++k) {
     keys[k] = values[k] ? values[k] * 8 + (7 - k) : 0;
     count += values[k] != 0;
   }
-  auto order = [&keys](int i, int j) {
-    const int a = keys[i], b = keys[j];
-    keys[i] = a > b ? a : b;
-    keys[j] = a > b ? b : a;
-  };
-  order(0, 2), order(1, 3), order(4, 6), order(5, 7);
-  order(0, 4), order(1, 5), order(2, 6), order(3, 7);
-  order(0, 1), order(2, 3), order(4, 5), order(6, 7);
-  order(2, 4), order(3, 5);
-  order(1, 4), order(3, 6);
-  order(1, 2), order(3, 4), order(5, 6);
-  if (count == 8) count = 7;
+  if (count == 8) {
+    const int a = std::min(keys[0], keys[1]), b = std::min(keys[2], keys[3]);
+    const int c = std::min(keys[4], keys[5]), d = std::min(keys[6], keys[7]);
+    keys[7 - (std::min(std::min(a, b), std::min(c, d)) & 7)] = 0;
+    count = 7;
+  }
+  return count;
+}
+
+// The largest key, which is then cleared: the candidates are taken one at a
+// time, since a walk rarely needs more than the first two.
+inline int TakeLargest(int keys[8]) {
+  const int a = std::max(keys[0], keys[1]), b = std::max(keys[2], keys[3]);
+  const int c = std::max(keys[4], keys[5]), d = std::max(keys[6], keys[7]);
+  const int largest = std::max(std::max(a, b), std::max(c, d));
+  keys[7 - (largest & 7)] = 0;
+  return largest;
+}
+
+}  // namespace
+
+int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
+  int keys[8];
+  const int count = NeighbourKeys(edgeLevels.data(), width, height, x, y, keys);
   for (int i = 0; i < count; ++i) {
-    const int k = 7 - (keys[i] & 7);
-    out[i] = SCandidate{at + kNeighbourDy[k] * width + kNeighbourDx[k], keys[i] >> 3};
+    const int key = TakeLargest(keys);
+    const int k = 7 - (key & 7);
+    out[i] = SCandidate{(y + kNeighbourDy[k]) * width + x + kNeighbourDx[k], key >> 3};
   }
   return count;
 }
@@ -228,30 +281,67 @@ double OSketch::Trace(int x, int y, int maxLength) {
   traceLength = 1;
   // Pixels in the trace are marked while it lasts: the marks stand for a
   // search of the trace.
-  traceMarks[traceIndex[0]] = 1;
-  SCandidate candidates[8];
-  const int count = Candidates(x, y, candidates);
-  for (int k = 0; k < count && traceLength < maxLength; ++k) Follow(candidates[k].index, maxLength);
+  Mark(traceIndex[0]);
+  FollowNeighbours(x, y, maxLength);
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) {
     const int at = traceIndex[i];
     sum += residual[at];
     edgeLevels[at] = 0;
-    traceMarks[at] = 0;
+    Unmark(at);
   }
   return sum / traceLength;
 }
 
-void OSketch::Follow(int index, int maxLength) {
-  // Followed pixels lie inside the picture.
-  if (traceLength >= maxLength || traceMarks[index] || residual[index] == 0) return;
-  traceMarks[index] = 1;
-  const int x = index % width, y = index / width;
-  traceIndex[traceLength] = index;
+void OSketch::Follow(int x, int y, int maxLength) {
+  const int at = y * width + x;
+  // A followed pixel has an edge value, which only a pixel with a residual
+  // has (8 x residual > the sum of its neighbours'), so the residual needs no
+  // test here.
+  if (traceLength >= maxLength || Marked(at)) return;
+  Mark(at);
+  traceIndex[traceLength] = at;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  SCandidate candidates[8];
-  const int count = Candidates(x, y, candidates);
-  for (int k = 0; k < count && traceLength < maxLength; ++k) Follow(candidates[k].index, maxLength);
+  FollowNeighbours(x, y, maxLength);
+}
+
+void OSketch::FollowNeighbours(int x, int y, int maxLength) {
+  if (traceLength >= maxLength) return;
+  int keys[8];
+  if (NeighbourKeys(edgeLevels.data(), width, height, x, y, keys) == 0) return;
+  // Neighbours already in the trace would turn back at once: drop them now.
+  // Neighbours that join the trace later are still turned back by Follow.
+  const int marked = MarkedNeighbours(x, y);
+  int left = 0;
+  for (int k = 0; k < 8; ++k) {
+    keys[k] &= -((marked >> k & 1) ^ 1);
+    left += keys[k] != 0;
+  }
+  for (; left > 0 && traceLength < maxLength; --left) {
+    const int k = 7 - (TakeLargest(keys) & 7);
+    Follow(x + kNeighbourDx[k], y + kNeighbourDy[k], maxLength);
+  }
+}
+
+int OSketch::MarkedNeighbours(int x, int y) const {
+  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
+    // The marks of three pixels in a row, from the two bytes that hold them.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(traceMarks.data());
+    auto three = [bytes](int first) {
+      std::uint16_t pair;
+      std::memcpy(&pair, bytes + (first >> 3), sizeof pair);
+      return pair >> (first & 7) & 7;
+    };
+    const int at = y * width + x;
+    const int up = three(at - width - 1), mid = three(at - 1), down = three(at + width - 1);
+    return up | (mid & 1) << 3 | (mid >> 2) << 4 | down << 5;
+  }
+  int marked = 0;
+  for (int k = 0; k < 8; ++k) {
+    const int cx = x + kNeighbourDx[k], cy = y + kNeighbourDy[k];
+    if (cx >= 0 && cy >= 0 && cx < width && cy < height && Marked(cy * width + cx)) marked |= 1 << k;
+  }
+  return marked;
 }
 
 void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
