@@ -122,13 +122,13 @@ void OSketch::ComputeResidual() {
 void OSketch::StretchResidual(int amplitude) {
   const std::size_t n = residual.size();
   std::uint8_t* r = residual.data();
-  const int m = n ? *std::max_element(r, r + n) : 0;
-  const int k = m == 0 ? 0 : 256 / m;
-  const int lo = amplitude / 2, hi = 255 - amplitude / 2;
-  // The stretch and clamp of each of the 256 values, once per level; the
-  // noise of -1..1 then keeps every value within 0..255.
-  std::uint8_t stretched[256];
-  for (int v = 0; v < 256; ++v) stretched[v] = static_cast<std::uint8_t>(std::clamp(v * k, lo, hi));
+  std::uint8_t largest = 0;
+  for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, r[i]);
+  // Every residual is at most the largest, so value * k stays within 256 and
+  // the arithmetic fits 16-bit lanes.
+  const std::int16_t k = static_cast<std::int16_t>(largest == 0 ? 0 : 256 / largest);
+  const std::int16_t lo = static_cast<std::int16_t>(amplitude / 2);
+  const std::int16_t hi = static_cast<std::int16_t>(255 - amplitude / 2);
   // RandomBelow(3) by its two thresholds: 3r / 32767 reaches 1 at r = 10923
   // and 2 at r = 21845; 32767 counts as 0.
   constexpr std::size_t kChunk = 4096;
@@ -138,9 +138,12 @@ void OSketch::StretchResidual(int amplitude) {
     RandomNextMany(draws, chunk);
     std::uint8_t* out = r + start;
     for (std::size_t i = 0; i < chunk; ++i) {
-      const int draw = draws[i];
-      const int noise = (draw >= 10923) + (draw >= 21845) - 2 * (draw == 32767);
-      out[i] = static_cast<std::uint8_t>(stretched[out[i]] + noise - 1);
+      const std::int16_t draw = static_cast<std::int16_t>(draws[i]);
+      const std::int16_t noise = static_cast<std::int16_t>((draw >= 10923) + (draw >= 21845) - 2 * (draw == 32767));
+      std::int16_t m = static_cast<std::int16_t>(out[i] * k);
+      m = std::min(std::max(m, lo), hi);
+      m = static_cast<std::int16_t>(m + noise - 1);
+      out[i] = static_cast<std::uint8_t>(std::min(std::max(m, std::int16_t{0}), std::int16_t{255}));
     }
   }
 }
@@ -189,6 +192,13 @@ void OSketch::SelectSeeds(int low, int high) {
   // Edge values are 0 on the border, so seeds are inner pixels.
   std::uint32_t* found = seedScratch.data();
   std::size_t seeded = 0;
+  std::uint8_t strength[kMaxPictureSide];
+  if (low > 255 || high < 0 || low > high) {
+    if (n) seeds[0] = SEdge{0, 0};
+    return;
+  }
+  const std::uint8_t lowest = static_cast<std::uint8_t>(std::max(low, 0));
+  const std::uint8_t highest = static_cast<std::uint8_t>(std::min(high, 255));
   for (int y = 1; y < height - 1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * w;
     const std::uint8_t* up = level + row - w;
@@ -196,12 +206,15 @@ void OSketch::SelectSeeds(int low, int high) {
     const std::uint8_t* down = level + row + w;
     const std::uint8_t* r = residual.data() + row;
     const double* budget = inkBudget.data() + row;
+    // A byte-wide pass the compiler can vectorise, then the gathering.
     for (int x = 1; x < w - 1; ++x) {
-      const int s = mid[x];
-      const int around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
-      const int seed = (s != 0) & (around != 0) & (r[x] >= low) & (r[x] <= high) & (budget[x] > 0);
-      found[seeded] = static_cast<std::uint32_t>(s) << 24 | static_cast<std::uint32_t>(row + x);
-      seeded += static_cast<std::size_t>(seed);
+      const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
+      const std::uint8_t keep = static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest)));
+      strength[x] = mid[x] & keep;
+    }
+    for (int x = 1; x < w - 1; ++x) {
+      found[seeded] = static_cast<std::uint32_t>(strength[x]) << 24 | static_cast<std::uint32_t>(row + x);
+      seeded += (strength[x] != 0) & (budget[x] > 0);
     }
   }
   int counts[256] = {};
@@ -378,6 +391,12 @@ void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   const double dx = x1 - x0, dy = y1 - y0;
   const int length = static_cast<int>(std::sqrt(dx * dx + dy * dy));
   if (length < 1) return;
+  // The stroke lies over the trace: fetch the drawing and the ink budget
+  // there all at once rather than one miss after the other.
+  for (int i = 0; i < n; ++i) {
+    __builtin_prefetch(&drawing[traceIndex[i]], 1);
+    __builtin_prefetch(&inkBudget[traceIndex[i]], 1);
+  }
   const double stepX = dx / length, stepY = dy / length;
   double pressure = strokeWidth * 3 * 0.25;
   double dp = strokeWidth * 0.25 / (length * 0.5);
@@ -411,8 +430,9 @@ void OSketch::PencilStamp(std::uint8_t* image, double x, double y, double p, dou
     std::uint8_t& pixel = image[cells[k]];
     pixel = static_cast<std::uint8_t>(static_cast<int>(pixel * factors[k]));
     if (budget) {
-      double& b = budget[cells[k]];
-      b = factors[k] >= b ? 0 : b - factors[k];
+      // 0 once the factor reaches the budget (written without a branch).
+      const double left = budget[cells[k]] - factors[k];
+      budget[cells[k]] = left > 0 ? left : 0;
     }
   }
 }
