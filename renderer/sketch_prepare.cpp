@@ -8,6 +8,9 @@
 #include "framework/bitmap_scale.h"
 #include "renderer/random.h"
 #include "renderer/sketch.h"
+#include "renderer/sketch_neighbours.h"
+
+namespace nb = sketch_neighbours;
 
 void OSketch::LoadPicture(const OBitmap* bitmap) {
   ReleaseBuffers();
@@ -26,7 +29,8 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   residual.assign(n, 0);
   inkBudget.assign(n, 0.0);
   edges.assign(n, 0);
-  edgeLevels.assign(n, 0);
+  // Spare bytes at the end: neighbours are read four bytes to a row.
+  edgeLevels.assign(n + 4, 0);
   // One spare word: the marks of a row of three are read two bytes at a time.
   traceMarks.assign((n + 63) / 64 + 1, 0);
   seedScratch.assign(n, 0);
@@ -61,13 +65,8 @@ void OSketch::BuildInkBudget(double budgetScale) {
     inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "trace marks are read as bytes");
-
 namespace {
 constexpr std::size_t kSeedLookAhead = 16;
-// The eight neighbours in the order they are listed.
-constexpr int kNeighbourDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-constexpr int kNeighbourDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 }  // namespace
 
 void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
@@ -94,12 +93,12 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
     // to record, and would only use up the seed's own edge value.
-    const std::uint8_t* e = level + seed.index;
-    if (maxLength > 1 && !(e[-w - 1] | e[-w] | e[-w + 1] | e[-1] | e[1] | e[w - 1] | e[w] | e[w + 1])) {
+    const int x = seed.index % w, y = seed.index / w;
+    if (maxLength > 1 && nb::Gather(level, w, height, x, y) == 0) {
       level[seed.index] = 0;
       continue;
     }
-    const double v = Trace(seed.index % w, seed.index / w, maxLength);
+    const double v = Trace(x, y, maxLength);
     if (v == 0 || traceLength < maxLength) continue;
     for (int i = 0; i < traceLength; ++i) {
       trace[i].x += RandomBelow(100) * 0.01;
@@ -229,61 +228,12 @@ void OSketch::SelectSeeds(int low, int high) {
   if (seeded < n) seeds[seeded] = SEdge{0, 0};
 }
 
-namespace {
-
-// The neighbours of (x, y) to follow as sort keys value * 8 + (7 - position)
-// in the listed order: distinct per neighbour, so the largest key is the
-// largest value and the first listed among equal ones. Neighbours with an
-// edge value of 0 are never followed and get key 0, and so does the eighth
-// of a full list. Returns how many keys are left.
-int NeighbourKeys(const std::uint8_t* level, int width, int height, int x, int y, int keys[8]) {
-  int values[8];
-  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
-    const std::uint8_t* up = level + (y - 1) * width + x - 1;
-    const std::uint8_t* mid = up + width;
-    const std::uint8_t* down = mid + width;
-    values[0] = up[0], values[1] = up[1], values[2] = up[2];
-    values[3] = mid[0], values[4] = mid[2];
-    values[5] = down[0], values[6] = down[1], values[7] = down[2];
-  } else {
-    for (int k = 0; k < 8; ++k) {
-      const int cx = x + kNeighbourDx[k], cy = y + kNeighbourDy[k];
-      values[k] = (cx < 0 || cy < 0 || cx >= width || cy >= height) ? 0 : level[cy * width + cx];
-    }
-  }
-  int count = 0;
-  for (int k = 0; k < 8; ++k) {
-    keys[k] = values[k] ? values[k] * 8 + (7 - k) : 0;
-    count += values[k] != 0;
-  }
-  if (count == 8) {
-    const int a = std::min(keys[0], keys[1]), b = std::min(keys[2], keys[3]);
-    const int c = std::min(keys[4], keys[5]), d = std::min(keys[6], keys[7]);
-    keys[7 - (std::min(std::min(a, b), std::min(c, d)) & 7)] = 0;
-    count = 7;
-  }
-  return count;
-}
-
-// The largest key, which is then cleared: the candidates are taken one at a
-// time, since a walk rarely needs more than the first two.
-inline int TakeLargest(int keys[8]) {
-  const int a = std::max(keys[0], keys[1]), b = std::max(keys[2], keys[3]);
-  const int c = std::max(keys[4], keys[5]), d = std::max(keys[6], keys[7]);
-  const int largest = std::max(std::max(a, b), std::max(c, d));
-  keys[7 - (largest & 7)] = 0;
-  return largest;
-}
-
-}  // namespace
-
 int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
-  int keys[8];
-  const int count = NeighbourKeys(edgeLevels.data(), width, height, x, y, keys);
-  for (int i = 0; i < count; ++i) {
-    const int key = TakeLargest(keys);
-    const int k = 7 - (key & 7);
-    out[i] = SCandidate{(y + kNeighbourDy[k]) * width + x + kNeighbourDx[k], key >> 3};
+  nb::Keys keys = nb::FromBytes(nb::Gather(edgeLevels.data(), width, height, x, y));
+  int count = 0;
+  for (int key = nb::TakeLargest(keys); key != 0; key = nb::TakeLargest(keys)) {
+    const int k = nb::PositionOf(key);
+    out[count++] = SCandidate{(y + nb::kDy[k]) * width + x + nb::kDx[k], key >> 3};
   }
   return count;
 }
@@ -320,19 +270,16 @@ void OSketch::Follow(int x, int y, int maxLength) {
 
 void OSketch::FollowNeighbours(int x, int y, int maxLength) {
   if (traceLength >= maxLength) return;
-  int keys[8];
-  if (NeighbourKeys(edgeLevels.data(), width, height, x, y, keys) == 0) return;
+  const std::uint64_t around = nb::Gather(edgeLevels.data(), width, height, x, y);
+  if (around == 0) return;
   // Neighbours already in the trace would turn back at once: drop them now.
   // Neighbours that join the trace later are still turned back by Follow.
-  const int marked = MarkedNeighbours(x, y);
-  int left = 0;
-  for (int k = 0; k < 8; ++k) {
-    keys[k] &= -((marked >> k & 1) ^ 1);
-    left += keys[k] != 0;
-  }
-  for (; left > 0 && traceLength < maxLength; --left) {
-    const int k = 7 - (TakeLargest(keys) & 7);
-    Follow(x + kNeighbourDx[k], y + kNeighbourDy[k], maxLength);
+  nb::Keys keys = nb::Without(nb::FromBytes(around), MarkedNeighbours(x, y));
+  while (traceLength < maxLength) {
+    const int key = nb::TakeLargest(keys);
+    if (key == 0) return;
+    const int k = nb::PositionOf(key);
+    Follow(x + nb::kDx[k], y + nb::kDy[k], maxLength);
   }
 }
 
@@ -351,7 +298,7 @@ int OSketch::MarkedNeighbours(int x, int y) const {
   }
   int marked = 0;
   for (int k = 0; k < 8; ++k) {
-    const int cx = x + kNeighbourDx[k], cy = y + kNeighbourDy[k];
+    const int cx = x + nb::kDx[k], cy = y + nb::kDy[k];
     if (cx >= 0 && cy >= 0 && cx < width && cy < height && Marked(cy * width + cx)) marked |= 1 << k;
   }
   return marked;

@@ -1,0 +1,91 @@
+// The eight neighbours of a trace point and the order in which the walk
+// tries them, held as eight 16-bit lanes of one vector register.
+//
+// Each neighbour gets the sort key value * 8 + (7 - position), position
+// being its place in the listed order (upper-left, upper, upper-right, left,
+// right, lower-left, lower, lower-right). The keys are distinct, so the
+// largest key is the largest edge value and, among equal values, the first
+// listed; the low three bits give the neighbour back. A key of 0 means "not
+// to be followed".
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "neighbour bytes are packed little-endian");
+
+namespace sketch_neighbours {
+
+using Keys = std::int16_t __attribute__((vector_size(16)));
+using Bytes = std::uint8_t __attribute__((vector_size(8)));
+
+constexpr int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+
+// The edge values of the neighbours of (x, y), one byte each in the listed
+// order, 0 outside the picture. `level` must have three readable bytes past
+// its last pixel: rows are read four bytes at a time.
+inline std::uint64_t Gather(const std::uint8_t* level, int width, int height, int x, int y) {
+  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
+    const std::uint8_t* up = level + (y - 1) * width + x - 1;
+    std::uint32_t above, below;
+    std::memcpy(&above, up, sizeof above);
+    std::memcpy(&below, up + 2 * width, sizeof below);
+    return (above & 0xFFFFFFu) | std::uint64_t{up[width]} << 24 | std::uint64_t{up[width + 2]} << 32 |
+           std::uint64_t{below & 0xFFFFFFu} << 40;
+  }
+  std::uint64_t bytes = 0;
+  for (int k = 0; k < 8; ++k) {
+    const int cx = x + kDx[k], cy = y + kDy[k];
+    if (cx >= 0 && cy >= 0 && cx < width && cy < height) bytes |= std::uint64_t{level[cy * width + cx]} << (8 * k);
+  }
+  return bytes;
+}
+
+inline Keys Max(Keys a, Keys b) { return a ^ ((a ^ b) & (a < b)); }
+inline Keys Min(Keys a, Keys b) { return a ^ ((a ^ b) & (b < a)); }
+
+// Every lane set to the largest (or smallest) lane.
+inline Keys SpreadMax(Keys k) {
+  k = Max(k, __builtin_shufflevector(k, k, 4, 5, 6, 7, 0, 1, 2, 3));
+  k = Max(k, __builtin_shufflevector(k, k, 2, 3, 0, 1, 6, 7, 4, 5));
+  return Max(k, __builtin_shufflevector(k, k, 1, 0, 3, 2, 5, 4, 7, 6));
+}
+inline Keys SpreadMin(Keys k) {
+  k = Min(k, __builtin_shufflevector(k, k, 4, 5, 6, 7, 0, 1, 2, 3));
+  k = Min(k, __builtin_shufflevector(k, k, 2, 3, 0, 1, 6, 7, 4, 5));
+  return Min(k, __builtin_shufflevector(k, k, 1, 0, 3, 2, 5, 4, 7, 6));
+}
+
+// The keys of the neighbours with an edge value; of a full list the eighth
+// (the smallest key) is never followed and is dropped here.
+inline Keys FromBytes(std::uint64_t bytes) {
+  Bytes packed;
+  std::memcpy(&packed, &bytes, sizeof packed);
+  const Keys values = __builtin_convertvector(packed, Keys);
+  const Keys position = {7, 6, 5, 4, 3, 2, 1, 0};
+  Keys keys = ((values << 3) | position) & (values != 0);
+  // A byte of 0 anywhere (the usual test for a zero byte in a word)?
+  const bool full = ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) == 0;
+  if (full) keys &= keys != SpreadMin(keys);
+  return keys;
+}
+
+// Clears the keys of the neighbours whose bit is set in `mask` (bit k for
+// position k).
+inline Keys Without(Keys keys, int mask) {
+  const Keys bits = {1, 2, 4, 8, 16, 32, 64, 128};
+  return keys & ((bits & static_cast<std::int16_t>(mask)) == 0);
+}
+
+// The largest key, cleared from `keys`; 0 when none is left.
+inline int TakeLargest(Keys& keys) {
+  const Keys largest = SpreadMax(keys);
+  keys &= keys != largest;
+  return largest[0];
+}
+
+// The position (0..7) a key stands for.
+inline int PositionOf(int key) { return 7 - (key & 7); }
+
+}  // namespace sketch_neighbours
