@@ -13,7 +13,11 @@
 namespace nb = sketch_neighbours;
 
 void OSketch::LoadPicture(const OBitmap* bitmap) {
-  ReleaseBuffers();
+  // The buffers keep their memory from one picture to the next, which spares
+  // faulting in fresh pages for every picture; ReleaseBuffers gives it back.
+  width = height = 0;
+  seeds.clear();
+  lines.clear();
   if (!bitmap || !bitmap->HasPixels()) return;
   // Larger pictures would wrap in the 16-bit line records.
   OBitmap fitted;
@@ -40,7 +44,6 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
     for (int x = 0; x < width; ++x) out[x] = in[3 * x];  // the blue channel
   }
   seeds.assign(n, SEdge{0, 0});
-  lines.clear();
 }
 
 void OSketch::ReleaseBuffers() {
@@ -148,8 +151,12 @@ void OSketch::StretchResidual(int amplitude) {
 }
 
 void OSketch::ComputeEdges() {
-  std::fill(edges.begin(), edges.end(), 0);
+  if (edges.empty()) return;
+  // The border gets 0; every inner pixel is written below.
   const int w = width;
+  std::fill_n(edges.begin(), w, 0);
+  std::fill_n(edges.end() - w, w, 0);
+  for (int y = 1; y < height - 1; ++y) edges[static_cast<std::size_t>(y) * w] = edges[static_cast<std::size_t>(y) * w + w - 1] = 0;
   for (int y = 1; y < height - 1; ++y) {
     const std::uint8_t* up = &residual[static_cast<std::size_t>(y - 1) * w];
     const std::uint8_t* mid = up + w;
