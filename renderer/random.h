@@ -20,9 +20,8 @@ inline int RandomNext() {
 void RandomNextMany(std::uint16_t* out, std::size_t count);
 // The next value r, 32767 taken as 0, divided by 32767: in [0, 1).
 double RandomFraction();
-// trunc(RandomFraction() * n): 0..n - 1.
-inline int RandomBelow(int n) {
-  int r = RandomNext();
+// RandomBelow(n) for the drawn value r.
+inline int BelowFromDraw(int r, int n) {
   if (r == 32767) r = 0;
   // r * n / 32767 in integers is the same number whenever it is not a whole
   // one (then the real product is at least 1/32767 from any whole number);
@@ -31,3 +30,5 @@ inline int RandomBelow(int n) {
   if (product % 32767 != 0) return static_cast<int>(product / 32767);
   return static_cast<int>(r / 32767.0 * n);
 }
+// trunc(RandomFraction() * n): 0..n - 1.
+inline int RandomBelow(int n) { return BelowFromDraw(RandomNext(), n); }

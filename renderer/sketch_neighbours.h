@@ -22,18 +22,21 @@ using Bytes = std::uint8_t __attribute__((vector_size(8)));
 constexpr int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 
-// The edge values of the neighbours of (x, y), one byte each in the listed
-// order, 0 outside the picture. `level` must have three readable bytes past
-// its last pixel: rows are read four bytes at a time.
+// The edge values of the neighbours of the inner pixel `at`, one byte each
+// in the listed order. `level` must have three readable bytes past its last
+// pixel: rows are read four bytes at a time.
+inline std::uint64_t GatherInner(const std::uint8_t* level, int width, int at) {
+  const std::uint8_t* up = level + at - width - 1;
+  std::uint32_t above, below;
+  std::memcpy(&above, up, sizeof above);
+  std::memcpy(&below, up + 2 * width, sizeof below);
+  return (above & 0xFFFFFFu) | std::uint64_t{up[width]} << 24 | std::uint64_t{up[width + 2]} << 32 |
+         std::uint64_t{below & 0xFFFFFFu} << 40;
+}
+
+// The same for any pixel (x, y), 0 outside the picture.
 inline std::uint64_t Gather(const std::uint8_t* level, int width, int height, int x, int y) {
-  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
-    const std::uint8_t* up = level + (y - 1) * width + x - 1;
-    std::uint32_t above, below;
-    std::memcpy(&above, up, sizeof above);
-    std::memcpy(&below, up + 2 * width, sizeof below);
-    return (above & 0xFFFFFFu) | std::uint64_t{up[width]} << 24 | std::uint64_t{up[width + 2]} << 32 |
-           std::uint64_t{below & 0xFFFFFFu} << 40;
-  }
+  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) return GatherInner(level, width, y * width + x);
   std::uint64_t bytes = 0;
   for (int k = 0; k < 8; ++k) {
     const int cx = x + kDx[k], cy = y + kDy[k];

@@ -93,19 +93,22 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + w);
     }
+    // Seeds are inner pixels (edge values are 0 on the border).
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
     // to record, and would only use up the seed's own edge value.
-    const int x = seed.index % w, y = seed.index / w;
-    if (maxLength > 1 && nb::Gather(level, w, height, x, y) == 0) {
+    if (maxLength > 1 && nb::GatherInner(level, w, seed.index) == 0) {
       level[seed.index] = 0;
       continue;
     }
-    const double v = Trace(x, y, maxLength);
+    const double v = Trace(seed.index % w, seed.index / w, maxLength);
     if (v == 0 || traceLength < maxLength) continue;
+    // Jitter: RandomBelow(100) for x, then for y, of each point in turn.
+    std::uint16_t draws[2 * sizeof trace / sizeof trace[0]];
+    RandomNextMany(draws, 2 * static_cast<std::size_t>(traceLength));
     for (int i = 0; i < traceLength; ++i) {
-      trace[i].x += RandomBelow(100) * 0.01;
-      trace[i].y += RandomBelow(100) * 0.01;
+      trace[i].x += BelowFromDraw(draws[2 * i], 100) * 0.01;
+      trace[i].y += BelowFromDraw(draws[2 * i + 1], 100) * 0.01;
     }
     double strokeWidth = std::floor(v) * widthFactor / 255;
     if (strokeWidth < 0.025) strokeWidth = 0.025;
