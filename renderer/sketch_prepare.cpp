@@ -375,21 +375,39 @@ void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   }
 }
 
+namespace {
+
+using Pair = double __attribute__((vector_size(16)));
+using IntPair = std::int32_t __attribute__((vector_size(8)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+// Two neighbouring pixels of a stamp darkened by their factors, and their
+// ink budgets lowered (0 once a factor reaches the budget).
+inline void StampPair(std::uint8_t* pixels, Pair factors, double* budget) {
+  const IntPair values = {pixels[0], pixels[1]};
+  const IntPair darker = __builtin_convertvector(__builtin_convertvector(values, Pair) * factors, IntPair);
+  pixels[0] = static_cast<std::uint8_t>(darker[0]);
+  pixels[1] = static_cast<std::uint8_t>(darker[1]);
+  if (!budget) return;
+  Pair left;
+  std::memcpy(&left, budget, sizeof left);
+  left -= factors;
+  const PairMask positive = left > Pair{0, 0};
+  left = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(left) & positive);
+  std::memcpy(budget, &left, sizeof left);
+}
+
+}  // namespace
+
 void OSketch::PencilStamp(std::uint8_t* image, double x, double y, double p, double* budget) {
   if (!(x >= 0 && x < width - 1 && y >= 0 && y < height - 1)) return;
   const int ix = static_cast<int>(x), iy = static_cast<int>(y);
   const double fx = x - ix, fy = y - iy;
   const std::size_t at = static_cast<std::size_t>(iy) * width + ix;
-  const std::size_t cells[4] = {at, at + 1, at + width, at + width + 1};
-  const double factors[4] = {1 - (1 - fx) * (1 - fy) * p, 1 - fx * (1 - fy) * p, 1 - (1 - fx) * fy * p,
-                             1 - fx * fy * p};
-  for (int k = 0; k < 4; ++k) {
-    std::uint8_t& pixel = image[cells[k]];
-    pixel = static_cast<std::uint8_t>(static_cast<int>(pixel * factors[k]));
-    if (budget) {
-      // 0 once the factor reaches the budget (written without a branch).
-      const double left = budget[cells[k]] - factors[k];
-      budget[cells[k]] = left > 0 ? left : 0;
-    }
-  }
+  // Factors 1 - (1 - fx)(1 - fy)p, 1 - fx(1 - fy)p on the upper pair and
+  // 1 - (1 - fx)fy p, 1 - fx fy p on the lower, computed two at a time in
+  // the same order of operations.
+  const Pair across = {1 - fx, fx};
+  StampPair(image + at, 1 - across * (1 - fy) * p, budget ? budget + at : nullptr);
+  StampPair(image + at + width, 1 - across * fy * p, budget ? budget + at + width : nullptr);
 }
