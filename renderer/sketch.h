@@ -105,6 +105,7 @@ class OSketch {
   void FollowNeighbours(int x, int y, int maxLength);
   // Bit k set when neighbour k of (x, y), in the listed order, is in the trace.
   int MarkedNeighbours(int x, int y) const;
+  int MarkedInnerNeighbours(int at) const;  // the same for an inner pixel
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

@@ -34,9 +34,15 @@ inline std::uint64_t GatherInner(const std::uint8_t* level, int width, int at) {
          std::uint64_t{below & 0xFFFFFFu} << 40;
 }
 
+// Whether (x, y) lies inside the border.
+inline bool Inner(int width, int height, int x, int y) {
+  return static_cast<unsigned>(x - 1) < static_cast<unsigned>(width - 2) &&
+         static_cast<unsigned>(y - 1) < static_cast<unsigned>(height - 2);
+}
+
 // The same for any pixel (x, y), 0 outside the picture.
 inline std::uint64_t Gather(const std::uint8_t* level, int width, int height, int x, int y) {
-  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) return GatherInner(level, width, y * width + x);
+  if (Inner(width, height, x, y)) return GatherInner(level, width, y * width + x);
   std::uint64_t bytes = 0;
   for (int k = 0; k < 8; ++k) {
     const int cx = x + kDx[k], cy = y + kDy[k];
@@ -45,8 +51,8 @@ inline std::uint64_t Gather(const std::uint8_t* level, int width, int height, in
   return bytes;
 }
 
-inline Keys Max(Keys a, Keys b) { return a ^ ((a ^ b) & (a < b)); }
-inline Keys Min(Keys a, Keys b) { return a ^ ((a ^ b) & (b < a)); }
+inline Keys Max(Keys a, Keys b) { return a > b ? a : b; }
+inline Keys Min(Keys a, Keys b) { return a < b ? a : b; }
 
 // Every lane set to the largest (or smallest) lane.
 inline Keys SpreadMax(Keys k) {

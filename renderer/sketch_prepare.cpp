@@ -280,11 +280,15 @@ void OSketch::Follow(int x, int y, int maxLength) {
 
 void OSketch::FollowNeighbours(int x, int y, int maxLength) {
   if (traceLength >= maxLength) return;
-  const std::uint64_t around = nb::Gather(edgeLevels.data(), width, height, x, y);
+  const bool inner = nb::Inner(width, height, x, y);
+  const int at = y * width + x;
+  const std::uint64_t around =
+      inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
   if (around == 0) return;
   // Neighbours already in the trace would turn back at once: drop them now.
   // Neighbours that join the trace later are still turned back by Follow.
-  nb::Keys keys = nb::Without(nb::FromBytes(around), MarkedNeighbours(x, y));
+  const int marked = inner ? MarkedInnerNeighbours(at) : MarkedNeighbours(x, y);
+  nb::Keys keys = nb::Without(nb::FromBytes(around), marked);
   while (traceLength < maxLength) {
     const int key = nb::TakeLargest(keys);
     if (key == 0) return;
@@ -293,19 +297,20 @@ void OSketch::FollowNeighbours(int x, int y, int maxLength) {
   }
 }
 
+int OSketch::MarkedInnerNeighbours(int at) const {
+  // The marks of three pixels in a row, from the two bytes that hold them.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(traceMarks.data());
+  auto three = [bytes](int first) {
+    std::uint16_t pair;
+    std::memcpy(&pair, bytes + (first >> 3), sizeof pair);
+    return pair >> (first & 7) & 7;
+  };
+  const int up = three(at - width - 1), mid = three(at - 1), down = three(at + width - 1);
+  return up | (mid & 1) << 3 | (mid >> 2) << 4 | down << 5;
+}
+
 int OSketch::MarkedNeighbours(int x, int y) const {
-  if (x > 0 && y > 0 && x < width - 1 && y < height - 1) {
-    // The marks of three pixels in a row, from the two bytes that hold them.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(traceMarks.data());
-    auto three = [bytes](int first) {
-      std::uint16_t pair;
-      std::memcpy(&pair, bytes + (first >> 3), sizeof pair);
-      return pair >> (first & 7) & 7;
-    };
-    const int at = y * width + x;
-    const int up = three(at - width - 1), mid = three(at - 1), down = three(at + width - 1);
-    return up | (mid & 1) << 3 | (mid >> 2) << 4 | down << 5;
-  }
+  if (nb::Inner(width, height, x, y)) return MarkedInnerNeighbours(y * width + x);
   int marked = 0;
   for (int k = 0; k < 8; ++k) {
     const int cx = x + nb::kDx[k], cy = y + nb::kDy[k];
