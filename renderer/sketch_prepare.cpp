@@ -37,7 +37,8 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   edgeLevels.assign(n + 4, 0);
   // One spare word: the marks of a row of three are read two bytes at a time.
   traceMarks.assign((n + 63) / 64 + 1, 0);
-  seedScratch.assign(n, 0);
+  // Spare entries: seeds are gathered eight at a time.
+  seedScratch.assign(n + 8, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
@@ -181,6 +182,32 @@ void OSketch::NormaliseEdges() {
   for (std::int32_t& e : edges) e = static_cast<std::int32_t>(e * f);
 }
 
+namespace {
+
+// For each set of eight flags (bit k for byte k), the positions of the set
+// ones, first to last, padded with 0.
+struct SBytePositions {
+  std::uint8_t at[256][8];
+  constexpr SBytePositions() : at() {
+    for (int mask = 0; mask < 256; ++mask) {
+      int count = 0;
+      for (int k = 0; k < 8; ++k)
+        if (mask >> k & 1) at[mask][count++] = static_cast<std::uint8_t>(k);
+    }
+  }
+};
+constexpr SBytePositions kBytePositions;
+
+// Bit k set when byte k of `word` is not 0.
+inline unsigned NonZeroBytes(std::uint64_t word) {
+  word |= word >> 4;
+  word |= word >> 2;
+  word |= word >> 1;
+  return static_cast<unsigned>(((word & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
+}
+
+}  // namespace
+
 void OSketch::SelectSeeds(int low, int high) {
   // Strengths are 0..255 after normalising: a counting sort, strongest first,
   // pixel order within one strength. Pixels of strength 0 are never traced:
@@ -195,45 +222,57 @@ void OSketch::SelectSeeds(int low, int high) {
   const std::int32_t* e = edges.data();
   std::uint8_t* level = edgeLevels.data();
   for (std::size_t i = 0; i < n; ++i) level[i] = static_cast<std::uint8_t>(std::clamp(e[i], 0, 255));
-  // The seeds in pixel order, packed as strength << 24 | pixel index (sides
-  // are below 655, so indices take 19 bits). Every pixel is written and only
-  // the seeds advance the count, which keeps the loop free of branches.
-  // Edge values are 0 on the border, so seeds are inner pixels.
-  std::uint32_t* found = seedScratch.data();
-  std::size_t seeded = 0;
-  std::uint8_t strength[kMaxPictureSide];
-  if (low > 255 || high < 0 || low > high) {
-    if (n) seeds[0] = SEdge{0, 0};
-    return;
-  }
+  if (n == 0) return;
+  seeds[0] = SEdge{0, 0};
+  if (low > 255 || high < 0 || low > high) return;
   const std::uint8_t lowest = static_cast<std::uint8_t>(std::max(low, 0));
   const std::uint8_t highest = static_cast<std::uint8_t>(std::min(high, 255));
+  // The pixels that pass the tests on bytes, in pixel order: a byte-wide
+  // pass the compiler vectorises, then eight pixels at a time gathered
+  // through a table, without a branch per pixel. Edge values are 0 on the
+  // border, so seeds are inner pixels.
+  std::uint32_t* found = seedScratch.data();
+  std::size_t gathered = 0;
+  alignas(8) std::uint8_t strength[kMaxPictureSide + 8] = {};
   for (int y = 1; y < height - 1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * w;
     const std::uint8_t* up = level + row - w;
     const std::uint8_t* mid = level + row;
     const std::uint8_t* down = level + row + w;
     const std::uint8_t* r = residual.data() + row;
-    const double* budget = inkBudget.data() + row;
-    // A byte-wide pass the compiler can vectorise, then the gathering.
     for (int x = 1; x < w - 1; ++x) {
       const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
       const std::uint8_t keep = static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest)));
       strength[x] = mid[x] & keep;
     }
-    for (int x = 1; x < w - 1; ++x) {
-      found[seeded] = static_cast<std::uint32_t>(strength[x]) << 24 | static_cast<std::uint32_t>(row + x);
-      seeded += (strength[x] != 0) & (budget[x] > 0);
+    for (int x = 0; x < w - 1; x += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, strength + x, sizeof eight);
+      const unsigned mask = NonZeroBytes(eight);
+      const std::uint8_t* at = kBytePositions.at[mask];
+      for (int k = 0; k < 8; ++k) found[gathered + k] = static_cast<std::uint32_t>(row + x + at[k]);
+      gathered += static_cast<std::size_t>(__builtin_popcount(mask));
     }
   }
+  // Then the ink budget (rarely used up where the tests above pass), and the
+  // count per strength.
+  const double* budget = inkBudget.data();
   int counts[256] = {};
-  for (std::size_t i = 0; i < seeded; ++i) counts[found[i] >> 24]++;
+  std::size_t seeded = 0;
+  for (std::size_t i = 0; i < gathered; ++i) {
+    const std::uint32_t at = found[i];
+    if (budget[at] > 0) {
+      found[seeded++] = at;
+      counts[level[at]]++;
+    }
+  }
   int next[256];
   next[255] = 0;
   for (int s = 254; s >= 0; --s) next[s] = next[s + 1] + counts[s + 1];
   for (std::size_t i = 0; i < seeded; ++i) {
-    const int s = static_cast<int>(found[i] >> 24);
-    seeds[next[s]++] = SEdge{s, static_cast<int>(found[i] & 0xFFFFFF)};
+    const int at = static_cast<int>(found[i]);
+    const int s = level[at];
+    seeds[next[s]++] = SEdge{s, at};
   }
   if (seeded < n) seeds[seeded] = SEdge{0, 0};
 }
