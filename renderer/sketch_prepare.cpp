@@ -358,6 +358,44 @@ int OSketch::MarkedNeighbours(int x, int y) const {
   return marked;
 }
 
+namespace {
+
+using Pair = double __attribute__((vector_size(16)));
+using IntPair = std::int32_t __attribute__((vector_size(8)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+// Two neighbouring pixels of a stamp darkened by their factors, and their
+// ink budgets lowered (0 once a factor reaches the budget).
+inline void StampPair(std::uint8_t* pixels, Pair factors, double* budget) {
+  const IntPair values = {pixels[0], pixels[1]};
+  const IntPair darker = __builtin_convertvector(__builtin_convertvector(values, Pair) * factors, IntPair);
+  pixels[0] = static_cast<std::uint8_t>(darker[0]);
+  pixels[1] = static_cast<std::uint8_t>(darker[1]);
+  if (!budget) return;
+  Pair left;
+  std::memcpy(&left, budget, sizeof left);
+  left -= factors;
+  const PairMask positive = left > Pair{0, 0};
+  left = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(left) & positive);
+  std::memcpy(budget, &left, sizeof left);
+}
+
+// Darkens the 2 x 2 pixels around (x, y) of a width x height image.
+inline void Stamp(std::uint8_t* image, int width, int height, double x, double y, double p, double* budget) {
+  if (!(x >= 0 && x < width - 1 && y >= 0 && y < height - 1)) return;
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+  const double fx = x - ix, fy = y - iy;
+  const std::size_t at = static_cast<std::size_t>(iy) * width + ix;
+  // Factors 1 - (1 - fx)(1 - fy)p, 1 - fx(1 - fy)p on the upper pair and
+  // 1 - (1 - fx)fy p, 1 - fx fy p on the lower, computed two at a time in
+  // the same order of operations.
+  const Pair across = {1 - fx, fx};
+  StampPair(image + at, 1 - across * (1 - fy) * p, budget ? budget + at : nullptr);
+  StampPair(image + at + width, 1 - across * fy * p, budget ? budget + at + width : nullptr);
+}
+
+}  // namespace
+
 void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   const int n = traceLength;
   double minX = 100000, minY = 100000, maxX = 0, maxY = 0;
@@ -403,8 +441,12 @@ void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   double dp = strokeWidth * 0.25 / (length * 0.5);
   const int startX = static_cast<int>(x0 * 100), startY = static_cast<int>(y0 * 100);
   double x = x0, y = y0;
+  // Locals: the byte stores of the stamps could otherwise alias any member.
+  std::uint8_t* const image = drawing.data();
+  double* const budget = inkBudget.data();
+  const int w = width, h = height;
   for (int i = 0; i < length; ++i) {
-    PencilStamp(drawing.data(), x, y, pressure, inkBudget.data());
+    Stamp(image, w, h, x, y, pressure, budget);
     pressure += dp;
     if (pressure > strokeWidth && dp > 0) dp = -dp;
     x += stepX;
@@ -419,39 +461,7 @@ void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   }
 }
 
-namespace {
-
-using Pair = double __attribute__((vector_size(16)));
-using IntPair = std::int32_t __attribute__((vector_size(8)));
-using PairMask = std::int64_t __attribute__((vector_size(16)));
-
-// Two neighbouring pixels of a stamp darkened by their factors, and their
-// ink budgets lowered (0 once a factor reaches the budget).
-inline void StampPair(std::uint8_t* pixels, Pair factors, double* budget) {
-  const IntPair values = {pixels[0], pixels[1]};
-  const IntPair darker = __builtin_convertvector(__builtin_convertvector(values, Pair) * factors, IntPair);
-  pixels[0] = static_cast<std::uint8_t>(darker[0]);
-  pixels[1] = static_cast<std::uint8_t>(darker[1]);
-  if (!budget) return;
-  Pair left;
-  std::memcpy(&left, budget, sizeof left);
-  left -= factors;
-  const PairMask positive = left > Pair{0, 0};
-  left = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(left) & positive);
-  std::memcpy(budget, &left, sizeof left);
-}
-
-}  // namespace
 
 void OSketch::PencilStamp(std::uint8_t* image, double x, double y, double p, double* budget) {
-  if (!(x >= 0 && x < width - 1 && y >= 0 && y < height - 1)) return;
-  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-  const double fx = x - ix, fy = y - iy;
-  const std::size_t at = static_cast<std::size_t>(iy) * width + ix;
-  // Factors 1 - (1 - fx)(1 - fy)p, 1 - fx(1 - fy)p on the upper pair and
-  // 1 - (1 - fx)fy p, 1 - fx fy p on the lower, computed two at a time in
-  // the same order of operations.
-  const Pair across = {1 - fx, fx};
-  StampPair(image + at, 1 - across * (1 - fy) * p, budget ? budget + at : nullptr);
-  StampPair(image + at + width, 1 - across * fy * p, budget ? budget + at + width : nullptr);
+  Stamp(image, width, height, x, y, p, budget);
 }
