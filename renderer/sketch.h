@@ -101,8 +101,11 @@ class OSketch {
   std::vector<std::uint32_t> seedScratch;
 
  private:
-  // Follows the neighbours of the trace point (x, y), largest edge value first.
-  void FollowNeighbours(int x, int y, int maxLength);
+  // Follow for a pixel whose index `at` is known.
+  void Follow(int x, int y, int at, int maxLength);
+  // Follows the neighbours of the trace point (x, y) at pixel index `at`,
+  // largest edge value first.
+  void FollowNeighbours(int x, int y, int at, int maxLength);
   // Bit k set when neighbour k of (x, y), in the listed order, is in the trace.
   int MarkedNeighbours(int x, int y) const;
   int MarkedInnerNeighbours(int at) const;  // the same for an inner pixel

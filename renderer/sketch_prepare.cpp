@@ -294,7 +294,7 @@ double OSketch::Trace(int x, int y, int maxLength) {
   // Pixels in the trace are marked while it lasts: the marks stand for a
   // search of the trace.
   Mark(traceIndex[0]);
-  FollowNeighbours(x, y, maxLength);
+  FollowNeighbours(x, y, traceIndex[0], maxLength);
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) {
     const int at = traceIndex[i];
@@ -305,8 +305,9 @@ double OSketch::Trace(int x, int y, int maxLength) {
   return sum / traceLength;
 }
 
-void OSketch::Follow(int x, int y, int maxLength) {
-  const int at = y * width + x;
+void OSketch::Follow(int x, int y, int maxLength) { Follow(x, y, y * width + x, maxLength); }
+
+inline void OSketch::Follow(int x, int y, int at, int maxLength) {
   // A followed pixel has an edge value, which only a pixel with a residual
   // has (8 x residual > the sum of its neighbours'), so the residual needs no
   // test here.
@@ -314,13 +315,12 @@ void OSketch::Follow(int x, int y, int maxLength) {
   Mark(at);
   traceIndex[traceLength] = at;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  FollowNeighbours(x, y, maxLength);
+  FollowNeighbours(x, y, at, maxLength);
 }
 
-void OSketch::FollowNeighbours(int x, int y, int maxLength) {
+void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
   if (traceLength >= maxLength) return;
   const bool inner = nb::Inner(width, height, x, y);
-  const int at = y * width + x;
   const std::uint64_t around =
       inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
   if (around == 0) return;
@@ -332,7 +332,7 @@ void OSketch::FollowNeighbours(int x, int y, int maxLength) {
     const int key = nb::TakeLargest(keys);
     if (key == 0) return;
     const int k = nb::PositionOf(key);
-    Follow(x + nb::kDx[k], y + nb::kDy[k], maxLength);
+    Follow(x + nb::kDx[k], y + nb::kDy[k], at + nb::kDy[k] * width + nb::kDx[k], maxLength);
   }
 }
 
