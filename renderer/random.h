@@ -26,8 +26,11 @@ inline int BelowFromDraw(int r, int n) {
   // r * n / 32767 in integers is the same number whenever it is not a whole
   // one (then the real product is at least 1/32767 from any whole number);
   // the exact multiples go the floating-point way.
+  // When n shares no factor with 32767 = 7 x 31 x 151, no product but 0 is
+  // a whole multiple (a test a constant n settles when compiling).
   const long long product = static_cast<long long>(r) * n;
-  if (product % 32767 != 0) return static_cast<int>(product / 32767);
+  const bool coprime = n % 7 != 0 && n % 31 != 0 && n % 151 != 0;
+  if (coprime || product % 32767 != 0) return static_cast<int>(product / 32767);
   return static_cast<int>(r / 32767.0 * n);
 }
 // trunc(RandomFraction() * n): 0..n - 1.

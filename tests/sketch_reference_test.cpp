@@ -1,0 +1,237 @@
+// The stroke preparation written out the slow, literal way (floating-point
+// random draws, candidate lists sorted with a stable sort, a linear search of
+// the trace, one sort entry per pixel) and compared line for line and pixel
+// for pixel with the engine, whose walk, seeds and stamps are rewritten for
+// speed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "renderer/random.h"
+#include "renderer/sketch.h"
+#include "renderer/sketch_levels.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+double Fraction() {
+  int r = RandomNext();
+  if (r == 32767) r = 0;
+  return r / 32767.0;
+}
+int Below(int n) { return static_cast<int>(Fraction() * n); }
+
+class ReferenceSketch {
+ public:
+  explicit ReferenceSketch(const OBitmap& picture) : w(picture.Width()), h(picture.Height()) {
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    target.resize(n);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) target[y * w + x] = picture.Row(y)[3 * x];
+    drawing.assign(n, 255);
+    residual.assign(n, 0);
+    edges.assign(n, 0);
+    const int lo = *std::min_element(target.begin(), target.end());
+    const int hi = *std::max_element(target.begin(), target.end());
+    const double range = hi - lo == 0 ? 255.0 : hi - lo;
+    budget.resize(n);
+    for (std::size_t i = 0; i < n; ++i) budget[i] = (255 - (target[i] - lo)) / range * 1000.0;
+  }
+
+  void Prepare(int contrast) {
+    for (int level = 0; level < contrast; ++level) {
+      const int maxLength = static_cast<int>(Fraction() * 20) + 20;
+      PrepareLevel(maxLength, 0.1, std::max(0, 255 - 8 * level), 255);
+    }
+  }
+
+  std::vector<OLine> lines;
+  std::vector<std::uint8_t> drawing;
+
+ private:
+  struct Point { double x, y; };
+  struct Candidate { double x, y; int value; };
+
+  void PrepareLevel(int maxLength, double widthFactor, int low, int high) {
+    const std::size_t n = target.size();
+    for (std::size_t i = 0; i < n; ++i) residual[i] = drawing[i] > target[i] ? drawing[i] - target[i] : 0;
+    const int largest = *std::max_element(residual.begin(), residual.end());
+    const int k = largest == 0 ? 0 : 256 / largest;
+    for (std::size_t i = 0; i < n; ++i) {
+      int m = std::clamp(residual[i] * k, 1, 254);
+      m = std::clamp(m + Below(3) - 1, 0, 255);
+      residual[i] = static_cast<std::uint8_t>(m);
+    }
+    std::fill(edges.begin(), edges.end(), 0);
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = 1; x < w - 1; ++x) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) sum += residual[(y + dy) * w + x + dx];
+        edges[y * w + x] = std::max(0, 8 * residual[y * w + x] - sum);
+      }
+    const int strongest = *std::max_element(edges.begin(), edges.end());
+    if (strongest > 0)
+      for (int& e : edges) e = static_cast<int>(e * (255.0 / strongest));
+    std::vector<SEdge> seeds(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool qualifies = residual[i] >= low && residual[i] <= high && budget[i] > 0;
+      seeds[i] = SEdge{qualifies ? edges[i] : 0, static_cast<int>(i)};
+    }
+    std::stable_sort(seeds.begin(), seeds.end(), [](const SEdge& a, const SEdge& b) { return a.strength > b.strength; });
+    for (const SEdge& seed : seeds) {
+      if (seed.strength == 0) continue;
+      const double v = Trace(seed.index % w, seed.index / w, maxLength);
+      if (v == 0 || length < maxLength) continue;
+      for (int i = 0; i < length; ++i) {
+        trace[i].x += Below(100) * 0.01;
+        trace[i].y += Below(100) * 0.01;
+      }
+      double width = std::floor(v) * widthFactor / 255;
+      if (width < 0.025) width = 0.025;
+      FitAndStamp(width, static_cast<int>(std::floor(v)), seed.strength);
+    }
+  }
+
+  std::vector<Candidate> Candidates(int x, int y) const {
+    const int order[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    std::vector<Candidate> list;
+    for (const auto& d : order) {
+      const int cx = x + d[0], cy = y + d[1];
+      const bool inside = cx >= 0 && cy >= 0 && cx < w && cy < h;
+      list.push_back(Candidate{double(cx), double(cy), inside ? edges[cy * w + cx] : 0});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    return list;
+  }
+
+  double Trace(int x, int y, int maxLength) {
+    trace[0] = Point{double(x), double(y)};
+    length = 1;
+    const std::vector<Candidate> list = Candidates(x, y);
+    for (int i = 0; i < 7; ++i)
+      if (list[i].value > 0) Follow(static_cast<int>(list[i].x), static_cast<int>(list[i].y), maxLength);
+    double sum = 0;
+    for (int i = 0; i < length; ++i) sum += residual[static_cast<int>(trace[i].y) * w + static_cast<int>(trace[i].x)];
+    for (int i = 0; i < length; ++i) edges[static_cast<int>(trace[i].y) * w + static_cast<int>(trace[i].x)] = 0;
+    return sum / length;
+  }
+
+  void Follow(int x, int y, int maxLength) {
+    if (length == maxLength || x < 0 || y < 0 || x >= w || y >= h || residual[y * w + x] == 0) return;
+    for (int i = 0; i < length; ++i)
+      if (trace[i].x == x && trace[i].y == y) return;
+    trace[length++] = Point{double(x), double(y)};
+    const std::vector<Candidate> list = Candidates(x, y);
+    for (int i = 0; i < 7; ++i)
+      if (list[i].value > 0) Follow(static_cast<int>(list[i].x), static_cast<int>(list[i].y), maxLength);
+  }
+
+  void FitAndStamp(double width, int shade, int strength) {
+    const int n = length;
+    double minX = 100000, minY = 100000, maxX = 0, maxY = 0, sx = 0, sy = 0, sxy = 0, sxx = 0;
+    bool sameX = true;
+    for (int i = 0; i < n; ++i) {
+      const Point p = trace[i];
+      if (p.x < minX) minX = p.x;
+      if (p.x > maxX) maxX = p.x;
+      if (p.y < minY) minY = p.y;
+      if (p.y > maxY) maxY = p.y;
+      sx += p.x, sy += p.y, sxy += p.x * p.y, sxx += p.x * p.x;
+      sameX = sameX && p.x == trace[0].x;
+    }
+    double x0 = minX, y0 = minY, x1 = maxX, y1 = maxY;
+    if (sx > 0 && !sameX) {
+      const double a = (sx * sxy - sxx * sy) / (sx * sx - n * sxx);
+      const double b = (sy - n * a) / sx;
+      y0 = b * minX + a;
+      y1 = b * maxX + a;
+    }
+    const double dx = x1 - x0, dy = y1 - y0;
+    const int steps = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    if (steps < 1) return;
+    const double stepX = dx / steps, stepY = dy / steps;
+    double p = width * 3 * 0.25, dp = width * 0.25 / (steps * 0.5);
+    const int startX = static_cast<int>(x0 * 100), startY = static_cast<int>(y0 * 100);
+    double x = x0, y = y0;
+    for (int i = 0; i < steps; ++i) {
+      Stamp(x, y, p);
+      p += dp;
+      if (p > width && dp > 0) dp = -dp;
+      x += stepX;
+      y += stepY;
+    }
+    if (steps < 600)
+      lines.push_back(OLine{static_cast<std::uint16_t>(startX), static_cast<std::uint16_t>(startY),
+                            static_cast<std::uint16_t>(static_cast<int>((x - stepX) * 100)),
+                            static_cast<std::uint16_t>(static_cast<int>((y - stepY) * 100)),
+                            static_cast<std::uint8_t>(strength), static_cast<std::uint8_t>(shade)});
+  }
+
+  void Stamp(double x, double y, double p) {
+    if (!(x >= 0 && x < w - 1 && y >= 0 && y < h - 1)) return;
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    const double fx = x - ix, fy = y - iy;
+    const int cells[4] = {iy * w + ix, iy * w + ix + 1, (iy + 1) * w + ix, (iy + 1) * w + ix + 1};
+    const double factors[4] = {1 - (1 - fx) * (1 - fy) * p, 1 - fx * (1 - fy) * p, 1 - (1 - fx) * fy * p,
+                               1 - fx * fy * p};
+    for (int k = 0; k < 4; ++k) {
+      drawing[cells[k]] = static_cast<std::uint8_t>(static_cast<int>(drawing[cells[k]] * factors[k]));
+      budget[cells[k]] = factors[k] >= budget[cells[k]] ? 0 : budget[cells[k]] - factors[k];
+    }
+  }
+
+  int w, h;
+  std::vector<std::uint8_t> target, residual;
+  std::vector<double> budget;
+  std::vector<int> edges;
+  Point trace[100];
+  int length = 0;
+};
+
+TEST(SketchReference, EngineDrawsTheSameLinesAsTheLiteralSteps) {
+  // Two crops of real photos: a smooth face and a busy, textured one.
+  struct Case { const char* photo; int left, top, width, height, contrast; unsigned seed; };
+  const Case cases[] = {{"chelsea_cat_451x300.jpg", 150, 40, 160, 120, 28, 11},
+                        {"coffee_600x400.jpg", 300, 150, 140, 100, 32, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.photo);
+    OBitmap photo;
+    ASSERT_TRUE(photo.LoadJpeg(AssetPath(std::string("photos/") + c.photo).c_str()));
+    OBitmap crop;
+    crop.Create(c.width, c.height, -1);
+    for (int y = 0; y < c.height; ++y) std::memcpy(crop.Row(y), photo.Row(c.top + y) + 3 * c.left, 3 * c.width);
+
+    RandomSeed(c.seed);
+    ReferenceSketch reference(crop);
+    reference.Prepare(c.contrast);
+
+    RandomSeed(c.seed);
+    OSketch sketch;
+    ASSERT_TRUE(PrepareSketch(sketch, &crop, c.contrast, nullptr));
+
+    EXPECT_GT(reference.lines.size(), 200u);
+    ASSERT_EQ(sketch.lines.size(), reference.lines.size());
+    EXPECT_EQ(std::memcmp(sketch.lines.data(), reference.lines.data(), sketch.lines.size() * sizeof(OLine)), 0);
+    EXPECT_TRUE(sketch.drawing == reference.drawing);
+  }
+}
+
+TEST(SketchReference, IntegerRandomBelowMatchesTheFractionForEveryDraw) {
+  // Including divisors of 32767 = 7 x 31 x 151, where whole products occur.
+  for (int n : {2, 3, 6, 7, 20, 31, 100, 151, 217, 1000, 32767}) {
+    for (int r = 0; r <= 32767; ++r) {
+      const int literal = static_cast<int>((r == 32767 ? 0 : r) / 32767.0 * n);
+      ASSERT_EQ(BelowFromDraw(r, n), literal) << "r " << r << " n " << n;
+    }
+  }
+}
+
+}  // namespace
