@@ -69,10 +69,6 @@ void OSketch::BuildInkBudget(double budgetScale) {
     inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
-namespace {
-constexpr std::size_t kSeedLookAhead = 16;
-}  // namespace
-
 void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
   if (width == 0) return;
   ComputeResidual();
@@ -86,14 +82,6 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
   for (std::size_t i = 0; i < count; ++i) {
     const SEdge& seed = seeds[i];
     if (seed.strength == 0) break;  // sorted: the rest are 0 too
-    // Seeds lie scattered over the picture: fetch the neighbourhood of a
-    // seed some way ahead while this one is traced.
-    if (i + kSeedLookAhead < count) {
-      const std::uint8_t* ahead = level + seeds[i + kSeedLookAhead].index;
-      __builtin_prefetch(ahead - w);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + w);
-    }
     // Seeds are inner pixels (edge values are 0 on the border).
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
