@@ -86,7 +86,7 @@ class OSketch {
   // listed order among equal values; returns how many.
   int Candidates(int x, int y, SCandidate out[8]) const;
 
-  // The normalised edges as bytes, taken by SelectSeeds; the traces walk on
+  // The normalised edges as bytes, written by NormaliseEdges; the traces walk on
   // and consume these (a quarter of the memory of the 32-bit edges, which
   // keeps the walk in cache).
   std::vector<std::uint8_t> edgeLevels;

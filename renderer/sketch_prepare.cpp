@@ -163,24 +163,35 @@ void OSketch::ComputeEdges() {
 }
 
 void OSketch::NormaliseEdges() {
-  if (edges.empty()) return;
-  const std::int32_t m = *std::max_element(edges.begin(), edges.end());
-  if (m <= 0) return;
+  // The walk reads the normalised values as bytes: they are written here too.
+  const std::size_t n = edges.size();
+  if (n == 0) return;
+  std::int32_t* e = edges.data();
+  std::uint8_t* level = edgeLevels.data();
+  std::int32_t m = 0;
+  for (std::size_t i = 0; i < n; ++i) m = std::max(m, e[i]);
+  if (m <= 0) {
+    std::fill_n(level, n, 0);
+    return;
+  }
   const double f = 255.0 / m;
-  for (std::int32_t& e : edges) e = static_cast<std::int32_t>(e * f);
+  for (std::size_t i = 0; i < n; ++i) {
+    e[i] = static_cast<std::int32_t>(e[i] * f);
+    level[i] = static_cast<std::uint8_t>(std::clamp(e[i], 0, 255));
+  }
 }
 
 namespace {
 
 // For each set of eight flags (bit k for byte k), the positions of the set
-// ones, first to last, padded with 0.
+// ones, first to last, padded with 0, and how many there are.
 struct SBytePositions {
   std::uint8_t at[256][8];
-  constexpr SBytePositions() : at() {
+  std::uint8_t count[256];
+  constexpr SBytePositions() : at(), count() {
     for (int mask = 0; mask < 256; ++mask) {
-      int count = 0;
       for (int k = 0; k < 8; ++k)
-        if (mask >> k & 1) at[mask][count++] = static_cast<std::uint8_t>(k);
+        if (mask >> k & 1) at[mask][count[mask]++] = static_cast<std::uint8_t>(k);
     }
   }
 };
@@ -207,9 +218,7 @@ void OSketch::SelectSeeds(int low, int high) {
   // followed and edge values only ever drop to 0 within a level.
   const std::size_t n = edges.size();
   const int w = width;
-  const std::int32_t* e = edges.data();
-  std::uint8_t* level = edgeLevels.data();
-  for (std::size_t i = 0; i < n; ++i) level[i] = static_cast<std::uint8_t>(std::clamp(e[i], 0, 255));
+  std::uint8_t* level = edgeLevels.data();  // the normalised edges as bytes
   if (n == 0) return;
   seeds[0] = SEdge{0, 0};
   if (low > 255 || high < 0 || low > high) return;
@@ -239,7 +248,7 @@ void OSketch::SelectSeeds(int low, int high) {
       const unsigned mask = NonZeroBytes(eight);
       const std::uint8_t* at = kBytePositions.at[mask];
       for (int k = 0; k < 8; ++k) found[gathered + k] = static_cast<std::uint32_t>(row + x + at[k]);
-      gathered += static_cast<std::size_t>(__builtin_popcount(mask));
+      gathered += kBytePositions.count[mask];
     }
   }
   // Then the ink budget (rarely used up where the tests above pass), and the
