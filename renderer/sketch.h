@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "renderer/hot_clones.h"
 
 struct SEdge {
   int strength;  // 0: not a seed
@@ -101,11 +102,13 @@ class OSketch {
   std::vector<std::uint32_t> seedScratch;
 
  private:
-  // Follow for a pixel whose index `at` is known.
-  void Follow(int x, int y, int at, int maxLength);
+  // Adds (x, y), at pixel index `at`, to the trace unless the trace is full
+  // or holds it already (the first step of Follow).
+  bool Join(int x, int y, int at, int maxLength);
   // Follows the neighbours of the trace point (x, y) at pixel index `at`,
   // largest edge value first.
-  void FollowNeighbours(int x, int y, int at, int maxLength);
+  // (Declared with its clones: the walk calls itself without the dispatch.)
+  VELLORIA_HOT void FollowNeighbours(int x, int y, int at, int maxLength);
   // Bit k set when neighbour k of (x, y), in the listed order, is in the trace.
   int MarkedNeighbours(int x, int y) const;
   int MarkedInnerNeighbours(int at) const;  // the same for an inner pixel

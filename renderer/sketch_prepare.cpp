@@ -7,6 +7,7 @@
 
 #include "framework/bitmap_scale.h"
 #include "renderer/random.h"
+#include "renderer/hot_clones.h"
 #include "renderer/sketch.h"
 #include "renderer/sketch_neighbours.h"
 
@@ -69,7 +70,7 @@ void OSketch::BuildInkBudget(double budgetScale) {
     inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
-void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
+VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
   if (width == 0) return;
   ComputeResidual();
   StretchResidual(3);
@@ -105,7 +106,7 @@ void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high)
   }
 }
 
-void OSketch::ComputeResidual() {
+VELLORIA_HOT void OSketch::ComputeResidual() {
   const std::size_t n = target.size();
   const std::uint8_t* t = target.data();
   const std::uint8_t* d = drawing.data();
@@ -113,7 +114,7 @@ void OSketch::ComputeResidual() {
   for (std::size_t i = 0; i < n; ++i) r[i] = d[i] > t[i] ? static_cast<std::uint8_t>(d[i] - t[i]) : 0;
 }
 
-void OSketch::StretchResidual(int amplitude) {
+VELLORIA_HOT void OSketch::StretchResidual(int amplitude) {
   const std::size_t n = residual.size();
   std::uint8_t* r = residual.data();
   std::uint8_t largest = 0;
@@ -142,7 +143,7 @@ void OSketch::StretchResidual(int amplitude) {
   }
 }
 
-void OSketch::ComputeEdges() {
+VELLORIA_HOT void OSketch::ComputeEdges() {
   if (edges.empty()) return;
   // The border gets 0; every inner pixel is written below.
   const int w = width;
@@ -162,7 +163,7 @@ void OSketch::ComputeEdges() {
   }
 }
 
-void OSketch::NormaliseEdges() {
+VELLORIA_HOT void OSketch::NormaliseEdges() {
   // The walk reads the normalised values as bytes: they are written here too.
   const std::size_t n = edges.size();
   if (n == 0) return;
@@ -207,7 +208,7 @@ inline unsigned NonZeroBytes(std::uint64_t word) {
 
 }  // namespace
 
-void OSketch::SelectSeeds(int low, int high) {
+VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
   // Strengths are 0..255 after normalising: a counting sort, strongest first,
   // pixel order within one strength. Pixels of strength 0 are never traced:
   // one entry of strength 0 ends the list.
@@ -284,7 +285,7 @@ int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
   return count;
 }
 
-double OSketch::Trace(int x, int y, int maxLength) {
+VELLORIA_HOT double OSketch::Trace(int x, int y, int maxLength) {
   trace[0] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   traceIndex[0] = y * width + x;
   traceLength = 1;
@@ -302,20 +303,23 @@ double OSketch::Trace(int x, int y, int maxLength) {
   return sum / traceLength;
 }
 
-void OSketch::Follow(int x, int y, int maxLength) { Follow(x, y, y * width + x, maxLength); }
+void OSketch::Follow(int x, int y, int maxLength) {
+  const int at = y * width + x;
+  if (Join(x, y, at, maxLength)) FollowNeighbours(x, y, at, maxLength);
+}
 
-inline void OSketch::Follow(int x, int y, int at, int maxLength) {
+inline bool OSketch::Join(int x, int y, int at, int maxLength) {
   // A followed pixel has an edge value, which only a pixel with a residual
   // has (8 x residual > the sum of its neighbours'), so the residual needs no
   // test here.
-  if (traceLength >= maxLength || Marked(at)) return;
+  if (traceLength >= maxLength || Marked(at)) return false;
   Mark(at);
   traceIndex[traceLength] = at;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  FollowNeighbours(x, y, at, maxLength);
+  return true;
 }
 
-void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
+VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
   if (traceLength >= maxLength) return;
   const bool inner = nb::Inner(width, height, x, y);
   const std::uint64_t around =
@@ -329,7 +333,8 @@ void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
     const int key = nb::TakeLargest(keys);
     if (key == 0) return;
     const int k = nb::PositionOf(key);
-    Follow(x + nb::kDx[k], y + nb::kDy[k], at + nb::kDy[k] * width + nb::kDx[k], maxLength);
+    const int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * width + nb::kDx[k];
+    if (Join(nx, ny, next, maxLength)) FollowNeighbours(nx, ny, next, maxLength);
   }
 }
 
@@ -393,7 +398,7 @@ inline void Stamp(std::uint8_t* image, int width, int height, double x, double y
 
 }  // namespace
 
-void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
+VELLORIA_HOT void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
   const int n = traceLength;
   double minX = 100000, minY = 100000, maxX = 0, maxY = 0;
   double sx = 0, sy = 0, sxy = 0, sxx = 0;
