@@ -316,6 +316,7 @@ inline bool OSketch::Join(int x, int y, int at, int maxLength) {
   Mark(at);
   traceIndex[traceLength] = at;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
+  __builtin_prefetch(&residual[at]);  // summed when the trace ends
   return true;
 }
 
