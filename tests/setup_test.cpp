@@ -87,7 +87,9 @@ TEST_F(SetupTest, ValuesFromTheFileAndWhatTheBarsSave) {
     OSetupWindow w;
     ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
     AMainWnd* s = w.settingsScreen;
-    if (std::string(c.file) == "Contrast=32\r\n" && std::string(c.action).empty()) EXPECT_EQ(Lit(s->contrastBar), 8);
+    if (std::string(c.file) == "Contrast=32\r\n" && std::string(c.action).empty()) {
+      EXPECT_EQ(Lit(s->contrastBar), 8);
+    }
     if (std::string(c.action) == "last contrast box") Click(w, Centre(s->contrastBar->boxes[7]));
     if (std::string(c.action) == "speed box 5") {
       Click(w, Centre(s->speedBar->boxes[5]));

@@ -286,7 +286,9 @@ TEST_F(ToolkitTest, EditControlKeysAndTyping) {
     }
     EXPECT_EQ(edit.editText, c.text);
     EXPECT_EQ(edit.caret, c.caret);
-    if (c.scroll >= 0) EXPECT_EQ(edit.scroll, c.scroll);
+    if (c.scroll >= 0) {
+      EXPECT_EQ(edit.scroll, c.scroll);
+    }
   }
 }
 
