@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "framework/bitmap_scale.h"
-#include "renderer/random.h"
 #include "renderer/hot_clones.h"
+#include "renderer/random.h"
 #include "renderer/sketch.h"
 #include "renderer/sketch_neighbours.h"
 
@@ -83,10 +83,10 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
   for (std::size_t i = 0; i < count; ++i) {
     const SEdge& seed = seeds[i];
     if (seed.strength == 0) break;  // sorted: the rest are 0 too
-    // Seeds are inner pixels (edge values are 0 on the border).
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
-    // to record, and would only use up the seed's own edge value.
+    // to record, and would only use up the seed's own edge value. (Seeds are
+    // inner pixels: edge values are 0 on the border.)
     if (maxLength > 1 && nb::GatherInner(level, w, seed.index) == 0) {
       level[seed.index] = 0;
       continue;
@@ -96,9 +96,9 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
     // Jitter: RandomBelow(100) for x, then for y, of each point in turn.
     std::uint16_t draws[2 * sizeof trace / sizeof trace[0]];
     RandomNextMany(draws, 2 * static_cast<std::size_t>(traceLength));
-    for (int i = 0; i < traceLength; ++i) {
-      trace[i].x += BelowFromDraw(draws[2 * i], 100) * 0.01;
-      trace[i].y += BelowFromDraw(draws[2 * i + 1], 100) * 0.01;
+    for (int p = 0; p < traceLength; ++p) {
+      trace[p].x += BelowFromDraw(draws[2 * p], 100) * 0.01;
+      trace[p].y += BelowFromDraw(draws[2 * p + 1], 100) * 0.01;
     }
     double strokeWidth = std::floor(v) * widthFactor / 255;
     if (strokeWidth < 0.025) strokeWidth = 0.025;
@@ -149,7 +149,10 @@ VELLORIA_HOT void OSketch::ComputeEdges() {
   const int w = width;
   std::fill_n(edges.begin(), w, 0);
   std::fill_n(edges.end() - w, w, 0);
-  for (int y = 1; y < height - 1; ++y) edges[static_cast<std::size_t>(y) * w] = edges[static_cast<std::size_t>(y) * w + w - 1] = 0;
+  for (int y = 1; y < height - 1; ++y) {
+    std::int32_t* row = &edges[static_cast<std::size_t>(y) * w];
+    row[0] = row[w - 1] = 0;
+  }
   for (int y = 1; y < height - 1; ++y) {
     const std::uint8_t* up = &residual[static_cast<std::size_t>(y - 1) * w];
     const std::uint8_t* mid = up + w;
@@ -327,7 +330,7 @@ VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength)
       inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
   if (around == 0) return;
   // Neighbours already in the trace would turn back at once: drop them now.
-  // Neighbours that join the trace later are still turned back by Follow.
+  // Neighbours that join the trace later are still turned back by Join.
   const int marked = inner ? MarkedInnerNeighbours(at) : MarkedNeighbours(x, y);
   nb::Keys keys = nb::Without(nb::FromBytes(around), marked);
   while (traceLength < maxLength) {
