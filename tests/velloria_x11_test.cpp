@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include "framework/clip_writer.h"
 #include "platform/files.h"
+#include "renderer/pencil_colors.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -28,12 +30,19 @@ class VelloriaOnX11 : public ::testing::Test {
   ChildProcess Start(const std::string& dataDir) {
     return ChildProcess({BinPath("velloria")}, dataDir, {"DISPLAY=" + server->Name()});
   }
-  // Pixels darker than the paper by a clear margin: the pencil's strokes.
+  // Pixels off the paper colour by a clear margin in some channel: the
+  // pencil's strokes, whatever colour the pencil was given (a bright green
+  // one keeps a high green channel, for one).
   int StrokePixels() {
     PpmImage screen;
     if (!ReadScreen(server->Name(), &screen)) return -1;
     int count = 0;
-    for (std::uint32_t p : screen.pixels) count += ((p >> 8) & 0xFF) < 150;
+    for (std::uint32_t p : screen.pixels) {
+      int off = 0;
+      for (int shift : {16, 8, 0})
+        off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - ((kPaperColor >> shift) & 0xFF)));
+      count += off > 50;
+    }
     return count;
   }
   std::uint32_t ScreenPixel(int x, int y) {
