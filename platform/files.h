@@ -1,6 +1,7 @@
 // Files and folders, in the few forms the programs need.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes);
 namespace platform {
 // Creates a folder (and its parents); true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
+
+// Writes 0xRRGGBB pixels, row by row from the top, as a binary PPM for a
+// person to look at.
+bool WritePpm(const std::string& path, int width, int height, const std::uint32_t* pixels);
 }  // namespace platform

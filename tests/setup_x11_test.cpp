@@ -36,7 +36,7 @@ TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   usleep(1200000);
   PpmImage screen;
   ASSERT_TRUE(ReadScreen(server->Name(), &screen));
-  WritePpm(dir + "/settings-window.ppm", screen);
+  platform::WritePpm(dir + "/settings-window.ppm", screen.width, screen.height, screen.pixels.data());
   // The title band's dark graphite at the window's top-left, paper below it.
   EXPECT_EQ(screen.pixels[static_cast<std::size_t>(209 + 5) * 1024 + 312 + 5], 0x3A3633u);
   // The last contrast box, the first speed box, "One colour", then a palette cell.

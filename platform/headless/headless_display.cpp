@@ -1,5 +1,7 @@
 #include "platform/headless/headless_display.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -196,15 +198,7 @@ bool HeadlessDisplay::SavePpm(WindowId window, const std::string& path) const {
   auto it = windows_.find(window);
   if (it == windows_.end()) return false;
   const Window& w = it->second;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", w.width, w.height);
-  for (std::uint32_t p : w.pixels) {
-    unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                            static_cast<unsigned char>(p)};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
+  return WritePpm(path, w.width, w.height, w.pixels.data());
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
 
 bool ReadScreen(const std::string& displayName, PpmImage* image) {
   Display* d = XOpenDisplay(displayName.c_str());
@@ -24,16 +23,4 @@ bool ReadScreen(const std::string& displayName, PpmImage* image) {
   }
   XCloseDisplay(d);
   return ok;
-}
-
-bool WritePpm(const std::string& path, const PpmImage& image) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
-  for (std::uint32_t p : image.pixels) {
-    unsigned char c[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                          static_cast<unsigned char>(p)};
-    std::fwrite(c, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
 }
