@@ -1,5 +1,9 @@
 #include "renderer/random.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 std::uint32_t randomState = 1;
 
 double RandomFraction() {
@@ -8,20 +12,84 @@ double RandomFraction() {
   return r / 32767.0;
 }
 
-void RandomNextMany(std::uint16_t* out, std::size_t count) {
-  // Four steps of the generator at once: x -> a^4 x + c (a^3 + a^2 + a + 1).
-  constexpr std::uint32_t a = 214013u, c = 2531011u;
-  constexpr std::uint32_t a4 = a * a * a * a, c4 = c * (a * a * a + a * a + a + 1);
-  std::uint32_t s0 = randomState * a + c;
-  std::uint32_t s1 = s0 * a + c, s2 = s1 * a + c, s3 = s2 * a + c;
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    out[i] = static_cast<std::uint16_t>(s0 >> 16 & 0x7FFF);
-    out[i + 1] = static_cast<std::uint16_t>(s1 >> 16 & 0x7FFF);
-    out[i + 2] = static_cast<std::uint16_t>(s2 >> 16 & 0x7FFF);
-    out[i + 3] = static_cast<std::uint16_t>(s3 >> 16 & 0x7FFF);
-    randomState = s3;
-    s0 = s0 * a4 + c4, s1 = s1 * a4 + c4, s2 = s2 * a4 + c4, s3 = s3 * a4 + c4;
+namespace {
+
+constexpr std::uint32_t kMultiplier = 214013u, kIncrement = 2531011u;
+
+// The generator's step taken `steps` times: x -> multiplier x + increment.
+struct SJump {
+  std::uint32_t multiplier = 1, increment = 0;
+  explicit constexpr SJump(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      multiplier *= kMultiplier;
+      increment = increment * kMultiplier + kIncrement;
+    }
   }
+};
+
+#if defined(__SSE2__)
+// Eight states of the generator, as 16-bit halves: each 32-bit product is
+// put together from 16 x 16-bit ones, which every x86-64 processor
+// multiplies eight at a time.
+struct SStates {
+  __m128i low, high;
+};
+
+SStates Load(const std::uint32_t* states) {
+  alignas(16) std::uint16_t low[8], high[8];
+  for (int i = 0; i < 8; ++i) {
+    low[i] = static_cast<std::uint16_t>(states[i]);
+    high[i] = static_cast<std::uint16_t>(states[i] >> 16);
+  }
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(low)), _mm_load_si128(reinterpret_cast<const __m128i*>(high))};
+}
+
+// s -> multiplier s + increment, modulo 2^32, in every lane.
+inline SStates Step(SStates s, SJump jump) {
+  const __m128i ml = _mm_set1_epi16(static_cast<short>(jump.multiplier));
+  const __m128i mh = _mm_set1_epi16(static_cast<short>(jump.multiplier >> 16));
+  const __m128i il = _mm_set1_epi16(static_cast<short>(jump.increment));
+  const __m128i ih = _mm_set1_epi16(static_cast<short>(jump.increment >> 16));
+  const __m128i productLow = _mm_mullo_epi16(s.low, ml);
+  const __m128i productHigh = _mm_add_epi16(_mm_mulhi_epu16(s.low, ml),
+                                            _mm_add_epi16(_mm_mullo_epi16(s.low, mh), _mm_mullo_epi16(s.high, ml)));
+  const __m128i low = _mm_add_epi16(productLow, il);
+  // The carry out of the low half: the sum wrapped below what was added to.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(productLow, bias), _mm_xor_si128(low, bias));
+  return {low, _mm_sub_epi16(_mm_add_epi16(productHigh, ih), carry)};
+}
+
+// The values of the states: bits 16..30.
+inline void Store(std::uint16_t* out, SStates s) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(s.high, _mm_set1_epi16(0x7FFF)));
+}
+#endif
+
+}  // namespace
+
+void RandomNextMany(std::uint16_t* out, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen streams, each sixteen steps ahead of itself at the next round:
+  // lane k of round r holds value 16 r + k.
+  if (count >= 32) {
+    std::uint32_t states[16];
+    std::uint32_t x = randomState;
+    for (std::uint32_t& s : states) s = x = x * kMultiplier + kIncrement;
+    SStates first = Load(states), second = Load(states + 8), last = second;
+    constexpr SJump kSixteen(16);
+    for (; i + 16 <= count; i += 16) {
+      Store(out + i, first);
+      Store(out + i + 8, second);
+      last = second;
+      first = Step(first, kSixteen);
+      second = Step(second, kSixteen);
+    }
+    // The state of the last value handed out: the last lane.
+    randomState = static_cast<std::uint32_t>(_mm_extract_epi16(last.high, 7)) << 16 |
+                  static_cast<std::uint32_t>(_mm_extract_epi16(last.low, 7));
+  }
+#endif
   for (; i < count; ++i) out[i] = static_cast<std::uint16_t>(RandomNext());
 }

@@ -234,4 +234,20 @@ TEST(SketchReference, IntegerRandomBelowMatchesTheFractionForEveryDraw) {
   }
 }
 
+TEST(SketchReference, BatchedDrawsFollowTheGeneratorOneByOne) {
+  // Below, at and around the batch width, and lengths the preparation uses.
+  for (std::size_t count : {0, 1, 31, 32, 33, 47, 78, 4096, 4099}) {
+    for (std::uint32_t seed : {1u, 7u, 0xFFFFFFFFu}) {
+      RandomSeed(seed);
+      std::vector<std::uint16_t> expected(count + 1);
+      for (auto& value : expected) value = static_cast<std::uint16_t>(RandomNext());
+      RandomSeed(seed);
+      std::vector<std::uint16_t> batched(count + 1);
+      RandomNextMany(batched.data(), count);
+      batched[count] = static_cast<std::uint16_t>(RandomNext());  // the state carries on
+      ASSERT_EQ(batched, expected) << "count " << count << " seed " << seed;
+    }
+  }
+}
+
 }  // namespace
