@@ -94,6 +94,13 @@ inline int TakeLargest(Keys& keys) {
   return largest[0];
 }
 
+// Whether no key is left.
+inline bool None(Keys keys) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &keys, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 // The position (0..7) a key stands for.
 inline int PositionOf(int key) { return 7 - (key & 7); }
 

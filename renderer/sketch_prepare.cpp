@@ -324,21 +324,31 @@ inline bool OSketch::Join(int x, int y, int at, int maxLength) {
 }
 
 VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
-  if (traceLength >= maxLength) return;
-  const bool inner = nb::Inner(width, height, x, y);
-  const std::uint64_t around =
-      inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
-  if (around == 0) return;
-  // Neighbours already in the trace would turn back at once: drop them now.
-  // Neighbours that join the trace later are still turned back by Join.
-  const int marked = inner ? MarkedInnerNeighbours(at) : MarkedNeighbours(x, y);
-  nb::Keys keys = nb::Without(nb::FromBytes(around), marked);
-  while (traceLength < maxLength) {
-    const int key = nb::TakeLargest(keys);
-    if (key == 0) return;
-    const int k = nb::PositionOf(key);
-    const int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * width + nb::kDx[k];
-    if (Join(nx, ny, next, maxLength)) FollowNeighbours(nx, ny, next, maxLength);
+  // The last neighbour to follow from a point is followed without a call:
+  // the walk goes on from it in this loop.
+  for (;;) {
+    if (traceLength >= maxLength) return;
+    const bool inner = nb::Inner(width, height, x, y);
+    const std::uint64_t around =
+        inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
+    if (around == 0) return;
+    // Neighbours already in the trace would turn back at once: drop them now.
+    // Neighbours that join the trace later are still turned back by Join.
+    const int marked = inner ? MarkedInnerNeighbours(at) : MarkedNeighbours(x, y);
+    nb::Keys keys = nb::Without(nb::FromBytes(around), marked);
+    for (;;) {
+      const int key = nb::TakeLargest(keys);
+      if (key == 0) return;
+      const int k = nb::PositionOf(key);
+      const int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * width + nb::kDx[k];
+      if (!Join(nx, ny, next, maxLength)) continue;
+      if (nb::None(keys)) {
+        x = nx, y = ny, at = next;
+        break;
+      }
+      FollowNeighbours(nx, ny, next, maxLength);
+      if (traceLength >= maxLength) return;
+    }
   }
 }
 
