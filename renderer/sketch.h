@@ -7,6 +7,7 @@
 
 #include "framework/bitmap.h"
 #include "renderer/hot_clones.h"
+#include "renderer/sketch_neighbours.h"
 
 struct SEdge {
   int strength;  // 0: not a seed
@@ -79,7 +80,8 @@ class OSketch {
   std::vector<double> inkBudget;
   std::vector<std::int32_t> edges;
   std::vector<SEdge> seeds;
-  OTracePoint trace[100];
+  static constexpr int kTraceCapacity = 100;
+  OTracePoint trace[kTraceCapacity];
   int traceLength = 0;
   std::vector<OLine> lines;
 
@@ -91,13 +93,16 @@ class OSketch {
   // and consume these (a quarter of the memory of the 32-bit edges, which
   // keeps the walk in cache).
   std::vector<std::uint8_t> edgeLevels;
-  // Pixel indices of the trace points, and one bit per pixel, set while it
-  // is in the trace (small enough to stay in the first-level cache).
-  int traceIndex[100];
-  std::vector<std::uint64_t> traceMarks;
-  bool Marked(int at) const { return traceMarks[at >> 6] >> (at & 63) & 1; }
-  void Mark(int at) { traceMarks[at >> 6] |= std::uint64_t{1} << (at & 63); }
-  void Unmark(int at) { traceMarks[at >> 6] &= ~(std::uint64_t{1} << (at & 63)); }
+  // Pixel indices of the trace points, and their byte edge values when
+  // they joined: a trace point's value is taken out of `edgeLevels` at
+  // once, which both uses it up and tells the walk the pixel is in the trace
+  // (only pixels with a value are followed).
+  int traceIndex[kTraceCapacity];
+  std::uint8_t traceValue[kTraceCapacity];
+  // Per level, 1 for a pixel all of whose eight neighbours had an edge value
+  // when the seeds were chosen: only then can a trace point have a full list
+  // of neighbours, some of which may be in the trace already.
+  std::vector<std::uint8_t> surrounded;
   // SelectSeeds' list of seeds in pixel order before sorting.
   std::vector<std::uint32_t> seedScratch;
 
@@ -109,9 +114,10 @@ class OSketch {
   // largest edge value first.
   // (Declared with its clones: the walk calls itself without the dispatch.)
   VELLORIA_HOT void FollowNeighbours(int x, int y, int at, int maxLength);
-  // Bit k set when neighbour k of (x, y), in the listed order, is in the trace.
-  int MarkedNeighbours(int x, int y) const;
-  int MarkedInnerNeighbours(int at) const;  // the same for an inner pixel
+  // The keys of a full list of neighbours, as the values stood when the trace
+  // began, are those of `around` and of the neighbours already in the trace;
+  // drops the smallest from `keys` when all eight had a value.
+  sketch_neighbours::Keys DropEighthOfFullList(sketch_neighbours::Keys keys, std::uint64_t around, int x, int y) const;
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

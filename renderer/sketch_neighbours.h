@@ -66,25 +66,24 @@ inline Keys SpreadMin(Keys k) {
   return Min(k, __builtin_shufflevector(k, k, 1, 0, 3, 2, 5, 4, 7, 6));
 }
 
-// The keys of the neighbours with an edge value; of a full list the eighth
-// (the smallest key) is never followed and is dropped here.
-inline Keys FromBytes(std::uint64_t bytes) {
+// Whether every byte is nonzero (none passes the usual test for a zero byte).
+inline bool Full(std::uint64_t bytes) { return ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) == 0; }
+
+// The keys of the neighbours with an edge value.
+inline Keys KeysOf(std::uint64_t bytes) {
   Bytes packed;
   std::memcpy(&packed, &bytes, sizeof packed);
   const Keys values = __builtin_convertvector(packed, Keys);
   const Keys position = {7, 6, 5, 4, 3, 2, 1, 0};
-  Keys keys = ((values << 3) | position) & (values != 0);
-  // A byte of 0 anywhere (the usual test for a zero byte in a word)?
-  const bool full = ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) == 0;
-  if (full) keys &= keys != SpreadMin(keys);
-  return keys;
+  return ((values << 3) | position) & (values != 0);
 }
 
-// Clears the keys of the neighbours whose bit is set in `mask` (bit k for
-// position k).
-inline Keys Without(Keys keys, int mask) {
-  const Keys bits = {1, 2, 4, 8, 16, 32, 64, 128};
-  return keys & ((bits & static_cast<std::int16_t>(mask)) == 0);
+// The same, but of a full list the eighth (the smallest key) is never
+// followed and is dropped here.
+inline Keys FromBytes(std::uint64_t bytes) {
+  Keys keys = KeysOf(bytes);
+  if (Full(bytes)) keys &= keys != SpreadMin(keys);
+  return keys;
 }
 
 // The largest key, cleared from `keys`; 0 when none is left.

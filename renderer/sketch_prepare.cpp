@@ -36,8 +36,7 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   edges.assign(n, 0);
   // Spare bytes at the end: neighbours are read four bytes to a row.
   edgeLevels.assign(n + 4, 0);
-  // One spare word: the marks of a row of three are read two bytes at a time.
-  traceMarks.assign((n + 63) / 64 + 1, 0);
+  surrounded.assign(n, 0);
   // Spare entries: seeds are gathered eight at a time.
   seedScratch.assign(n + 8, 0);
   for (int y = 0; y < height; ++y) {
@@ -54,7 +53,7 @@ void OSketch::ReleaseBuffers() {
   std::vector<double>().swap(inkBudget);
   std::vector<std::int32_t>().swap(edges);
   std::vector<std::uint8_t>().swap(edgeLevels);
-  std::vector<std::uint64_t>().swap(traceMarks);
+  std::vector<std::uint8_t>().swap(surrounded);
   std::vector<std::uint32_t>().swap(seedScratch);
   width = height = 0;
   seeds.clear();
@@ -225,9 +224,11 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
   std::uint8_t* level = edgeLevels.data();  // the normalised edges as bytes
   if (n == 0) return;
   seeds[0] = SEdge{0, 0};
-  if (low > 255 || high < 0 || low > high) return;
-  const std::uint8_t lowest = static_cast<std::uint8_t>(std::max(low, 0));
-  const std::uint8_t highest = static_cast<std::uint8_t>(std::min(high, 255));
+  // With no residual in range there are no seeds, but the pixels with eight
+  // neighbours to follow are still found.
+  const bool inRange = low <= 255 && high >= 0 && low <= high;
+  const std::uint8_t lowest = static_cast<std::uint8_t>(std::clamp(low, 0, 255));
+  const std::uint8_t highest = static_cast<std::uint8_t>(std::clamp(high, 0, 255));
   // The pixels that pass the tests on bytes, in pixel order: a byte-wide
   // pass the compiler vectorises, then eight pixels at a time gathered
   // through a table, without a branch per pixel. Edge values are 0 on the
@@ -241,9 +242,13 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
     const std::uint8_t* mid = level + row;
     const std::uint8_t* down = level + row + w;
     const std::uint8_t* r = residual.data() + row;
+    std::uint8_t* full = surrounded.data() + row;
     for (int x = 1; x < w - 1; ++x) {
       const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
-      const std::uint8_t keep = static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest)));
+      const std::uint8_t least = std::min({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]});
+      full[x] = least != 0;
+      const std::uint8_t keep =
+          static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest) & inRange));
       strength[x] = mid[x] & keep;
     }
     for (int x = 0; x < w - 1; x += 8) {
@@ -289,20 +294,16 @@ int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
 }
 
 VELLORIA_HOT double OSketch::Trace(int x, int y, int maxLength) {
+  // The seed is taken without any test.
+  const int at = y * width + x;
   trace[0] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  traceIndex[0] = y * width + x;
+  traceIndex[0] = at;
+  traceValue[0] = edgeLevels[at];
+  edgeLevels[at] = 0;
   traceLength = 1;
-  // Pixels in the trace are marked while it lasts: the marks stand for a
-  // search of the trace.
-  Mark(traceIndex[0]);
-  FollowNeighbours(x, y, traceIndex[0], maxLength);
+  FollowNeighbours(x, y, at, maxLength);
   double sum = 0;
-  for (int i = 0; i < traceLength; ++i) {
-    const int at = traceIndex[i];
-    sum += residual[at];
-    edgeLevels[at] = 0;
-    Unmark(at);
-  }
+  for (int i = 0; i < traceLength; ++i) sum += residual[traceIndex[i]];
   return sum / traceLength;
 }
 
@@ -312,12 +313,14 @@ void OSketch::Follow(int x, int y, int maxLength) {
 }
 
 inline bool OSketch::Join(int x, int y, int at, int maxLength) {
-  // A followed pixel has an edge value, which only a pixel with a residual
-  // has (8 x residual > the sum of its neighbours'), so the residual needs no
-  // test here.
-  if (traceLength >= maxLength || Marked(at)) return false;
-  Mark(at);
+  // A pixel to follow had an edge value when it was listed: if it has none
+  // now, it joined the trace since. (And a pixel with an edge value has a
+  // residual, 8 x residual > the sum of its neighbours', so the residual
+  // needs no test here.)
+  if (traceLength >= maxLength || edgeLevels[at] == 0) return false;
   traceIndex[traceLength] = at;
+  traceValue[traceLength] = edgeLevels[at];
+  edgeLevels[at] = 0;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   __builtin_prefetch(&residual[at]);  // summed when the trace ends
   return true;
@@ -332,10 +335,10 @@ VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength)
     const std::uint64_t around =
         inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
     if (around == 0) return;
-    // Neighbours already in the trace would turn back at once: drop them now.
-    // Neighbours that join the trace later are still turned back by Join.
-    const int marked = inner ? MarkedInnerNeighbours(at) : MarkedNeighbours(x, y);
-    nb::Keys keys = nb::Without(nb::FromBytes(around), marked);
+    // Neighbours in the trace have no value left and are not listed. A list
+    // that was full when the trace began still drops its eighth.
+    nb::Keys keys = nb::FromBytes(around);
+    if (surrounded[at] && !nb::Full(around)) keys = DropEighthOfFullList(keys, around, x, y);
     for (;;) {
       const int key = nb::TakeLargest(keys);
       if (key == 0) return;
@@ -352,26 +355,20 @@ VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength)
   }
 }
 
-int OSketch::MarkedInnerNeighbours(int at) const {
-  // The marks of three pixels in a row, from the two bytes that hold them.
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(traceMarks.data());
-  auto three = [bytes](int first) {
-    std::uint16_t pair;
-    std::memcpy(&pair, bytes + (first >> 3), sizeof pair);
-    return pair >> (first & 7) & 7;
-  };
-  const int up = three(at - width - 1), mid = three(at - 1), down = three(at + width - 1);
-  return up | (mid & 1) << 3 | (mid >> 2) << 4 | down << 5;
-}
-
-int OSketch::MarkedNeighbours(int x, int y) const {
-  if (nb::Inner(width, height, x, y)) return MarkedInnerNeighbours(y * width + x);
-  int marked = 0;
+nb::Keys OSketch::DropEighthOfFullList(nb::Keys keys, std::uint64_t around, int x, int y) const {
+  // The values of the neighbours in the trace, from when they joined.
+  std::uint64_t before = around;
   for (int k = 0; k < 8; ++k) {
-    const int cx = x + nb::kDx[k], cy = y + nb::kDy[k];
-    if (cx >= 0 && cy >= 0 && cx < width && cy < height && Marked(cy * width + cx)) marked |= 1 << k;
+    if (around >> (8 * k) & 0xFF) continue;
+    const int at = (y + nb::kDy[k]) * width + x + nb::kDx[k];
+    for (int i = 0; i < traceLength; ++i) {
+      if (traceIndex[i] == at) before |= std::uint64_t{traceValue[i]} << (8 * k);
+    }
   }
-  return marked;
+  if (!nb::Full(before)) return keys;
+  const nb::Keys all = nb::KeysOf(before);
+  keys &= all != nb::SpreadMin(all);
+  return keys;
 }
 
 namespace {
