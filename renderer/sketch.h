@@ -110,6 +110,7 @@ class OSketch {
   // Adds (x, y), at pixel index `at`, to the trace unless the trace is full
   // or holds it already (the first step of Follow).
   bool Join(int x, int y, int at, int maxLength);
+  void AddToTrace(int x, int y, int at);  // the same without the tests
   // Follows the neighbours of the trace point (x, y) at pixel index `at`,
   // largest edge value first.
   // (Declared with its clones: the walk calls itself without the dispatch.)

@@ -318,40 +318,52 @@ inline bool OSketch::Join(int x, int y, int at, int maxLength) {
   // residual, 8 x residual > the sum of its neighbours', so the residual
   // needs no test here.)
   if (traceLength >= maxLength || edgeLevels[at] == 0) return false;
+  AddToTrace(x, y, at);
+  return true;
+}
+
+inline void OSketch::AddToTrace(int x, int y, int at) {
   traceIndex[traceLength] = at;
   traceValue[traceLength] = edgeLevels[at];
   edgeLevels[at] = 0;
   trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   __builtin_prefetch(&residual[at]);  // summed when the trace ends
-  return true;
 }
 
 VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
+  const int w = width, h = height;
+  const std::uint8_t* const level = edgeLevels.data();
   // The last neighbour to follow from a point is followed without a call:
   // the walk goes on from it in this loop.
   for (;;) {
     if (traceLength >= maxLength) return;
-    const bool inner = nb::Inner(width, height, x, y);
-    const std::uint64_t around =
-        inner ? nb::GatherInner(edgeLevels.data(), width, at) : nb::Gather(edgeLevels.data(), width, height, x, y);
+    const bool inner = nb::Inner(w, h, x, y);
+    const std::uint64_t around = inner ? nb::GatherInner(level, w, at) : nb::Gather(level, w, h, x, y);
     if (around == 0) return;
     // Neighbours in the trace have no value left and are not listed. A list
     // that was full when the trace began still drops its eighth.
     nb::Keys keys = nb::FromBytes(around);
     if (surrounded[at] && !nb::Full(around)) keys = DropEighthOfFullList(keys, around, x, y);
+    int key = nb::TakeLargest(keys);
+    if (key == 0) return;
+    int k = nb::PositionOf(key);
+    int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
     for (;;) {
-      const int key = nb::TakeLargest(keys);
-      if (key == 0) return;
-      const int k = nb::PositionOf(key);
-      const int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * width + nb::kDx[k];
-      if (!Join(nx, ny, next, maxLength)) continue;
-      if (nb::None(keys)) {
-        x = nx, y = ny, at = next;
-        break;
-      }
+      // The first neighbour taken still has the value it was listed with;
+      // the ones after it are checked below, as the walk from an earlier
+      // one may have taken them into the trace.
+      AddToTrace(nx, ny, next);
+      if (nb::None(keys)) break;
       FollowNeighbours(nx, ny, next, maxLength);
       if (traceLength >= maxLength) return;
+      do {
+        key = nb::TakeLargest(keys);
+        if (key == 0) return;
+        k = nb::PositionOf(key);
+        nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
+      } while (level[next] == 0);
     }
+    x = nx, y = ny, at = next;
   }
 }
 
