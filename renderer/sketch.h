@@ -78,7 +78,9 @@ class OSketch {
   std::vector<std::uint8_t> drawing;
   std::vector<std::uint8_t> residual;
   std::vector<double> inkBudget;
-  std::vector<std::int32_t> edges;
+  // Per level, the outline strengths: at most 8 x 255, so 16 bits hold
+  // them. Normalised to 0..255 they go to `edgeLevels`.
+  std::vector<std::int16_t> edges;
   std::vector<SEdge> seeds;
   static constexpr int kTraceCapacity = 100;
   OTracePoint trace[kTraceCapacity];
@@ -89,9 +91,8 @@ class OSketch {
   // listed order among equal values; returns how many.
   int Candidates(int x, int y, SCandidate out[8]) const;
 
-  // The normalised edges as bytes, written by NormaliseEdges; the traces walk on
-  // and consume these (a quarter of the memory of the 32-bit edges, which
-  // keeps the walk in cache).
+  // The normalised edges as bytes, written by NormaliseEdges; the seeds are
+  // chosen by these, and the traces walk on and consume them.
   std::vector<std::uint8_t> edgeLevels;
   // Pixel indices of the trace points, and their byte edge values when
   // they joined: a trace point's value is taken out of `edgeLevels` at

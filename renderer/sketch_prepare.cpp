@@ -51,7 +51,7 @@ void OSketch::ReleaseBuffers() {
   if (width == 0) return;
   for (auto* v : {&target, &drawing, &residual}) std::vector<std::uint8_t>().swap(*v);
   std::vector<double>().swap(inkBudget);
-  std::vector<std::int32_t>().swap(edges);
+  std::vector<std::int16_t>().swap(edges);
   std::vector<std::uint8_t>().swap(edgeLevels);
   std::vector<std::uint8_t>().swap(surrounded);
   std::vector<std::uint32_t>().swap(seedScratch);
@@ -149,39 +149,37 @@ VELLORIA_HOT void OSketch::ComputeEdges() {
   std::fill_n(edges.begin(), w, 0);
   std::fill_n(edges.end() - w, w, 0);
   for (int y = 1; y < height - 1; ++y) {
-    std::int32_t* row = &edges[static_cast<std::size_t>(y) * w];
+    std::int16_t* row = &edges[static_cast<std::size_t>(y) * w];
     row[0] = row[w - 1] = 0;
   }
   for (int y = 1; y < height - 1; ++y) {
     const std::uint8_t* up = &residual[static_cast<std::size_t>(y - 1) * w];
     const std::uint8_t* mid = up + w;
     const std::uint8_t* down = mid + w;
-    std::int32_t* out = &edges[static_cast<std::size_t>(y) * w];
+    std::int16_t* out = &edges[static_cast<std::size_t>(y) * w];
     for (int x = 1; x < w - 1; ++x) {
       const int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
       const int e = 8 * mid[x] - sum;
-      out[x] = e > 0 ? e : 0;
+      out[x] = static_cast<std::int16_t>(e > 0 ? e : 0);
     }
   }
 }
 
 VELLORIA_HOT void OSketch::NormaliseEdges() {
-  // The walk reads the normalised values as bytes: they are written here too.
+  // The normalised values go to the bytes the seeds and the walk read;
+  // `edges` keeps the strengths as computed.
   const std::size_t n = edges.size();
   if (n == 0) return;
-  std::int32_t* e = edges.data();
+  const std::int16_t* e = edges.data();
   std::uint8_t* level = edgeLevels.data();
-  std::int32_t m = 0;
+  std::int16_t m = 0;
   for (std::size_t i = 0; i < n; ++i) m = std::max(m, e[i]);
   if (m <= 0) {
     std::fill_n(level, n, 0);
     return;
   }
   const double f = 255.0 / m;
-  for (std::size_t i = 0; i < n; ++i) {
-    e[i] = static_cast<std::int32_t>(e[i] * f);
-    level[i] = static_cast<std::uint8_t>(std::clamp(e[i], 0, 255));
-  }
+  for (std::size_t i = 0; i < n; ++i) level[i] = static_cast<std::uint8_t>(static_cast<int>(e[i] * f));
 }
 
 namespace {
