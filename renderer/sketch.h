@@ -100,10 +100,10 @@ class OSketch {
   // (only pixels with a value are followed).
   int traceIndex[kTraceCapacity];
   std::uint8_t traceValue[kTraceCapacity];
-  // Per level, 1 for a pixel all of whose eight neighbours had an edge value
+  // Per level, set for a pixel all of whose eight neighbours had an edge value
   // when the seeds were chosen: only then can a trace point have a full list
   // of neighbours, some of which may be in the trace already.
-  std::vector<std::uint8_t> surrounded;
+  std::vector<std::uint64_t> surrounded;  // one bit per pixel
   // SelectSeeds' list of seeds in pixel order before sorting.
   std::vector<std::uint32_t> seedScratch;
 

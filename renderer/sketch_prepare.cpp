@@ -36,7 +36,8 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   edges.assign(n, 0);
   // Spare bytes at the end: neighbours are read four bytes to a row.
   edgeLevels.assign(n + 4, 0);
-  surrounded.assign(n, 0);
+  // One spare word: a row's bits are set eight at a time.
+  surrounded.assign(n / 64 + 2, 0);
   // Spare entries: seeds are gathered eight at a time.
   seedScratch.assign(n + 8, 0);
   for (int y = 0; y < height; ++y) {
@@ -53,7 +54,7 @@ void OSketch::ReleaseBuffers() {
   std::vector<double>().swap(inkBudget);
   std::vector<std::int16_t>().swap(edges);
   std::vector<std::uint8_t>().swap(edgeLevels);
-  std::vector<std::uint8_t>().swap(surrounded);
+  std::vector<std::uint64_t>().swap(surrounded);
   std::vector<std::uint32_t>().swap(seedScratch);
   width = height = 0;
   seeds.clear();
@@ -234,23 +235,29 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
   std::uint32_t* found = seedScratch.data();
   std::size_t gathered = 0;
   alignas(8) std::uint8_t strength[kMaxPictureSide + 8] = {};
+  alignas(8) std::uint8_t full[kMaxPictureSide + 8] = {};
+  std::fill(surrounded.begin(), surrounded.end(), 0);
   for (int y = 1; y < height - 1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * w;
     const std::uint8_t* up = level + row - w;
     const std::uint8_t* mid = level + row;
     const std::uint8_t* down = level + row + w;
     const std::uint8_t* r = residual.data() + row;
-    std::uint8_t* full = surrounded.data() + row;
     for (int x = 1; x < w - 1; ++x) {
       const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
       const std::uint8_t least = std::min({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]});
-      full[x] = least != 0;
+      full[x] = least;
       const std::uint8_t keep =
           static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest) & inRange));
       strength[x] = mid[x] & keep;
     }
     for (int x = 0; x < w - 1; x += 8) {
       std::uint64_t eight;
+      std::memcpy(&eight, full + x, sizeof eight);
+      const std::size_t bit = row + x;
+      const std::uint64_t fullBits = NonZeroBytes(eight);
+      surrounded[bit >> 6] |= fullBits << (bit & 63);
+      surrounded[(bit >> 6) + 1] |= (fullBits >> 1) >> (63 - (bit & 63));
       std::memcpy(&eight, strength + x, sizeof eight);
       const unsigned mask = NonZeroBytes(eight);
       const std::uint8_t* at = kBytePositions.at[mask];
@@ -341,7 +348,7 @@ VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength)
     // Neighbours in the trace have no value left and are not listed. A list
     // that was full when the trace began still drops its eighth.
     nb::Keys keys = nb::FromBytes(around);
-    if (surrounded[at] && !nb::Full(around)) keys = DropEighthOfFullList(keys, around, x, y);
+    if ((surrounded[at >> 6] >> (at & 63) & 1) && !nb::Full(around)) keys = DropEighthOfFullList(keys, around, x, y);
     int key = nb::TakeLargest(keys);
     if (key == 0) return;
     int k = nb::PositionOf(key);
