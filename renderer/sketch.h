@@ -33,6 +33,23 @@ struct OTracePoint {
   double x, y;
 };
 
+// A stroke fitted to a trace, with what its stamps need.
+struct SStroke {
+  double x, y;                   // the first stamp's place
+  double stepX, stepY;           // from one stamp to the next
+  double pressure, dp;           // the first stamp's pressure and its change
+  double width;                  // the pressure turns back once above it
+  int length;                    // how many stamps
+  int startX, startY;            // the line record's start
+  std::uint8_t shade, strength;  // and its shade and strength
+  int left, top, right, bottom;  // the pixels the stamps can touch
+
+  // Whether no pixel can take stamps of both strokes.
+  bool ApartFrom(const SStroke& other) const {
+    return right < other.left || other.right < left || bottom < other.top || other.bottom < top;
+  }
+};
+
 class OSketch {
  public:
   // Preparation.
@@ -56,6 +73,11 @@ class OSketch {
   double Trace(int x, int y, int maxLength);
   void Follow(int x, int y, int maxLength);
   void FitAndStamp(double strokeWidth, int shade, int strength);
+  // FitAndStamp in two: the fit, false when the stroke is too short to draw;
+  // then the stamps of a list of fitted strokes in order, each recorded as a
+  // line.
+  bool FitStroke(double strokeWidth, int shade, int strength, SStroke* stroke);
+  void StampStrokes(const SStroke* strokes, std::size_t count);
   // Darkens the 2 x 2 pixels around (x, y); lowers the ink budget too when
   // `budget` is given (preparation only).
   void PencilStamp(std::uint8_t* image, double x, double y, double pressure, double* budget = nullptr);
@@ -120,6 +142,8 @@ class OSketch {
   // began, are those of `around` and of the neighbours already in the trace;
   // drops the smallest from `keys` when all eight had a value.
   sketch_neighbours::Keys DropEighthOfFullList(sketch_neighbours::Keys keys, std::uint64_t around, int x, int y) const;
+  // Appends the line of a stroke whose pen ended at (x, y).
+  void RecordLine(const SStroke& stroke, double x, double y);
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
 };
 

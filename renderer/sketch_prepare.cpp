@@ -80,6 +80,8 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
   const std::size_t count = seeds.size();
   const int w = width;
   std::uint8_t* level = edgeLevels.data();
+  SStroke strokes[2];
+  int waiting = 0;  // fitted strokes not stamped yet
   for (std::size_t i = 0; i < count; ++i) {
     const SEdge& seed = seeds[i];
     if (seed.strength == 0) break;  // sorted: the rest are 0 too
@@ -102,8 +104,21 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
     }
     double strokeWidth = std::floor(v) * widthFactor / 255;
     if (strokeWidth < 0.025) strokeWidth = 0.025;
-    FitAndStamp(strokeWidth, static_cast<int>(std::floor(v)), seed.strength);
+    // The strokes only darken the drawing and use up ink, which nothing
+    // reads again before the next level: a stroke waits for the next one,
+    // and the two are stamped side by side when they are apart.
+    if (!FitStroke(strokeWidth, static_cast<int>(std::floor(v)), seed.strength, &strokes[waiting])) continue;
+    if (waiting == 0) {
+      waiting = 1;
+    } else if (strokes[0].ApartFrom(strokes[1])) {
+      StampStrokes(strokes, 2);
+      waiting = 0;
+    } else {
+      StampStrokes(strokes, 1);
+      strokes[0] = strokes[1];
+    }
   }
+  StampStrokes(strokes, waiting);
 }
 
 VELLORIA_HOT void OSketch::ComputeResidual() {
@@ -386,112 +401,4 @@ nb::Keys OSketch::DropEighthOfFullList(nb::Keys keys, std::uint64_t around, int 
   const nb::Keys all = nb::KeysOf(before);
   keys &= all != nb::SpreadMin(all);
   return keys;
-}
-
-namespace {
-
-using Pair = double __attribute__((vector_size(16)));
-using IntPair = std::int32_t __attribute__((vector_size(8)));
-using PairMask = std::int64_t __attribute__((vector_size(16)));
-
-// Two neighbouring pixels of a stamp darkened by their factors, and their
-// ink budgets lowered (0 once a factor reaches the budget).
-inline void StampPair(std::uint8_t* pixels, Pair factors, double* budget) {
-  const IntPair values = {pixels[0], pixels[1]};
-  const IntPair darker = __builtin_convertvector(__builtin_convertvector(values, Pair) * factors, IntPair);
-  pixels[0] = static_cast<std::uint8_t>(darker[0]);
-  pixels[1] = static_cast<std::uint8_t>(darker[1]);
-  if (!budget) return;
-  Pair left;
-  std::memcpy(&left, budget, sizeof left);
-  left -= factors;
-  const PairMask positive = left > Pair{0, 0};
-  left = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(left) & positive);
-  std::memcpy(budget, &left, sizeof left);
-}
-
-// Darkens the 2 x 2 pixels around (x, y) of a width x height image.
-inline void Stamp(std::uint8_t* image, int width, int height, double x, double y, double p, double* budget) {
-  if (!(x >= 0 && x < width - 1 && y >= 0 && y < height - 1)) return;
-  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-  const double fx = x - ix, fy = y - iy;
-  const std::size_t at = static_cast<std::size_t>(iy) * width + ix;
-  // Factors 1 - (1 - fx)(1 - fy)p, 1 - fx(1 - fy)p on the upper pair and
-  // 1 - (1 - fx)fy p, 1 - fx fy p on the lower, computed two at a time in
-  // the same order of operations.
-  const Pair across = {1 - fx, fx};
-  StampPair(image + at, 1 - across * (1 - fy) * p, budget ? budget + at : nullptr);
-  StampPair(image + at + width, 1 - across * fy * p, budget ? budget + at + width : nullptr);
-}
-
-}  // namespace
-
-VELLORIA_HOT void OSketch::FitAndStamp(double strokeWidth, int shade, int strength) {
-  const int n = traceLength;
-  double minX = 100000, minY = 100000, maxX = 0, maxY = 0;
-  double sx = 0, sy = 0, sxy = 0, sxx = 0;
-  bool allSameX = true;
-  for (int i = 0; i < n; ++i) {
-    const double px = trace[i].x, py = trace[i].y;
-    if (px < minX) minX = px;
-    if (px > maxX) maxX = px;
-    if (py < minY) minY = py;
-    if (py > maxY) maxY = py;
-    sx += px;
-    sy += py;
-    sxy += px * py;
-    sxx += px * px;
-    if (px != trace[0].x) allSameX = false;
-  }
-  double x0, y0, x1, y1;
-  if (sx > 0 && !allSameX) {
-    const double a = (sx * sxy - sxx * sy) / (sx * sx - n * sxx);
-    const double b = (sy - n * a) / sx;
-    x0 = minX;
-    y0 = b * minX + a;
-    x1 = maxX;
-    y1 = b * maxX + a;
-  } else {
-    x0 = minX;
-    y0 = minY;
-    x1 = maxX;
-    y1 = maxY;
-  }
-  const double dx = x1 - x0, dy = y1 - y0;
-  const int length = static_cast<int>(std::sqrt(dx * dx + dy * dy));
-  if (length < 1) return;
-  // The stroke lies over the trace: fetch the drawing and the ink budget
-  // there all at once rather than one miss after the other.
-  for (int i = 0; i < n; ++i) {
-    __builtin_prefetch(&drawing[traceIndex[i]], 1);
-    __builtin_prefetch(&inkBudget[traceIndex[i]], 1);
-  }
-  const double stepX = dx / length, stepY = dy / length;
-  double pressure = strokeWidth * 3 * 0.25;
-  double dp = strokeWidth * 0.25 / (length * 0.5);
-  const int startX = static_cast<int>(x0 * 100), startY = static_cast<int>(y0 * 100);
-  double x = x0, y = y0;
-  // Locals: the byte stores of the stamps could otherwise alias any member.
-  std::uint8_t* const image = drawing.data();
-  double* const budget = inkBudget.data();
-  const int w = width, h = height;
-  for (int i = 0; i < length; ++i) {
-    Stamp(image, w, h, x, y, pressure, budget);
-    pressure += dp;
-    if (pressure > strokeWidth && dp > 0) dp = -dp;
-    x += stepX;
-    y += stepY;
-  }
-  const int endX = static_cast<int>((x - stepX) * 100), endY = static_cast<int>((y - stepY) * 100);
-  if (length < 600) {
-    lines.push_back(OLine{static_cast<std::uint16_t>(startX), static_cast<std::uint16_t>(startY),
-                          static_cast<std::uint16_t>(endX), static_cast<std::uint16_t>(endY),
-                          static_cast<std::uint8_t>(strength), static_cast<std::uint8_t>(shade)});
-    ++lineCount;
-  }
-}
-
-
-void OSketch::PencilStamp(std::uint8_t* image, double x, double y, double p, double* budget) {
-  Stamp(image, width, height, x, y, p, budget);
 }
