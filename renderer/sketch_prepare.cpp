@@ -38,14 +38,16 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
   edgeLevels.assign(n + 4, 0);
   // One spare word: a row's bits are set eight at a time.
   surrounded.assign(n / 64 + 2, 0);
-  // Spare entries: seeds are gathered eight at a time.
-  seedScratch.assign(n + 8, 0);
+  // Written before they are read, by SelectSeeds. (Spare entries: seeds
+  // are gathered eight at a time.)
+  seedScratch.resize(n + 8);
+  seeds.resize(n);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
     for (int x = 0; x < width; ++x) out[x] = in[3 * x];  // the blue channel
   }
-  seeds.assign(n, SEdge{0, 0});
+  seeds[0] = SEdge{0, 0};  // no seeds yet
 }
 
 void OSketch::ReleaseBuffers() {
