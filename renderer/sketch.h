@@ -130,18 +130,20 @@ class OSketch {
   std::vector<std::uint32_t> seedScratch;
 
  private:
-  // Adds (x, y), at pixel index `at`, to the trace unless the trace is full
-  // or holds it already (the first step of Follow).
-  bool Join(int x, int y, int at, int maxLength);
-  void AddToTrace(int x, int y, int at);  // the same without the tests
+  // Adds (x, y), at pixel index `at`, to a trace of `length` points and
+  // takes up its edge value; returns the new length.
+  int AddToTrace(int x, int y, int at, int length);
   // Follows the neighbours of the trace point (x, y) at pixel index `at`,
-  // largest edge value first.
-  // (Declared with its clones: the walk calls itself without the dispatch.)
-  VELLORIA_HOT void FollowNeighbours(int x, int y, int at, int maxLength);
+  // largest edge value first, while the trace of `length` points is shorter
+  // than maxLength; returns the new length. (Declared with its clones: the
+  // walk calls itself without the dispatch.)
+  VELLORIA_HOT int FollowNeighbours(int x, int y, int at, int maxLength, int length);
   // The keys of a full list of neighbours, as the values stood when the trace
-  // began, are those of `around` and of the neighbours already in the trace;
-  // drops the smallest from `keys` when all eight had a value.
-  sketch_neighbours::Keys DropEighthOfFullList(sketch_neighbours::Keys keys, std::uint64_t around, int x, int y) const;
+  // began, are those of `around` and of the neighbours already among the
+  // trace's first `length` points; drops the smallest from `keys` when all
+  // eight had a value.
+  sketch_neighbours::Keys DropEighthOfFullList(sketch_neighbours::Keys keys, std::uint64_t around, int x, int y,
+                                               int length) const;
   // Appends the line of a stroke whose pen ended at (x, y).
   void RecordLine(const SStroke& stroke, double x, double y);
   static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);

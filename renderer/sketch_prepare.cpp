@@ -318,69 +318,63 @@ int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
 VELLORIA_HOT double OSketch::Trace(int x, int y, int maxLength) {
   // The seed is taken without any test.
   const int at = y * width + x;
-  trace[0] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  traceIndex[0] = at;
-  traceValue[0] = edgeLevels[at];
-  edgeLevels[at] = 0;
-  traceLength = 1;
-  FollowNeighbours(x, y, at, maxLength);
+  traceLength = FollowNeighbours(x, y, at, maxLength, AddToTrace(x, y, at, 0));
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) sum += residual[traceIndex[i]];
   return sum / traceLength;
 }
 
 void OSketch::Follow(int x, int y, int maxLength) {
-  const int at = y * width + x;
-  if (Join(x, y, at, maxLength)) FollowNeighbours(x, y, at, maxLength);
-}
-
-inline bool OSketch::Join(int x, int y, int at, int maxLength) {
   // A pixel to follow had an edge value when it was listed: if it has none
   // now, it joined the trace since. (And a pixel with an edge value has a
   // residual, 8 x residual > the sum of its neighbours', so the residual
   // needs no test here.)
-  if (traceLength >= maxLength || edgeLevels[at] == 0) return false;
-  AddToTrace(x, y, at);
-  return true;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const int at = y * width + x;
+  if (traceLength >= maxLength || edgeLevels[at] == 0) return;
+  traceLength = FollowNeighbours(x, y, at, maxLength, AddToTrace(x, y, at, traceLength));
 }
 
-inline void OSketch::AddToTrace(int x, int y, int at) {
-  traceIndex[traceLength] = at;
-  traceValue[traceLength] = edgeLevels[at];
-  edgeLevels[at] = 0;
-  trace[traceLength++] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
+inline int OSketch::AddToTrace(int x, int y, int at, int length) {
+  std::uint8_t& value = edgeLevels.data()[at];
+  traceIndex[length] = at;
+  traceValue[length] = value;
+  value = 0;
+  trace[length] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
   __builtin_prefetch(&residual[at]);  // summed when the trace ends
+  return length + 1;
 }
 
-VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength) {
+VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, int length) {
   const int w = width, h = height;
   const std::uint8_t* const level = edgeLevels.data();
   // The last neighbour to follow from a point is followed without a call:
   // the walk goes on from it in this loop.
   for (;;) {
-    if (traceLength >= maxLength) return;
+    if (length >= maxLength) return length;
     const bool inner = nb::Inner(w, h, x, y);
     const std::uint64_t around = inner ? nb::GatherInner(level, w, at) : nb::Gather(level, w, h, x, y);
-    if (around == 0) return;
+    if (around == 0) return length;
     // Neighbours in the trace have no value left and are not listed. A list
     // that was full when the trace began still drops its eighth.
     nb::Keys keys = nb::FromBytes(around);
-    if ((surrounded[at >> 6] >> (at & 63) & 1) && !nb::Full(around)) keys = DropEighthOfFullList(keys, around, x, y);
+    if ((surrounded[at >> 6] >> (at & 63) & 1) && !nb::Full(around))
+      keys = DropEighthOfFullList(keys, around, x, y, length);
     int key = nb::TakeLargest(keys);
-    if (key == 0) return;
+    if (key == 0) return length;
     int k = nb::PositionOf(key);
     int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
     for (;;) {
       // The first neighbour taken still has the value it was listed with;
       // the ones after it are checked below, as the walk from an earlier
       // one may have taken them into the trace.
-      AddToTrace(nx, ny, next);
+      length = AddToTrace(nx, ny, next, length);
       if (nb::None(keys)) break;
-      FollowNeighbours(nx, ny, next, maxLength);
-      if (traceLength >= maxLength) return;
+      length = FollowNeighbours(nx, ny, next, maxLength, length);
+      if (length >= maxLength) return length;
       do {
         key = nb::TakeLargest(keys);
-        if (key == 0) return;
+        if (key == 0) return length;
         k = nb::PositionOf(key);
         nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
       } while (level[next] == 0);
@@ -389,13 +383,13 @@ VELLORIA_HOT void OSketch::FollowNeighbours(int x, int y, int at, int maxLength)
   }
 }
 
-nb::Keys OSketch::DropEighthOfFullList(nb::Keys keys, std::uint64_t around, int x, int y) const {
+nb::Keys OSketch::DropEighthOfFullList(nb::Keys keys, std::uint64_t around, int x, int y, int length) const {
   // The values of the neighbours in the trace, from when they joined.
   std::uint64_t before = around;
   for (int k = 0; k < 8; ++k) {
     if (around >> (8 * k) & 0xFF) continue;
     const int at = (y + nb::kDy[k]) * width + x + nb::kDx[k];
-    for (int i = 0; i < traceLength; ++i) {
+    for (int i = 0; i < length; ++i) {
       if (traceIndex[i] == at) before |= std::uint64_t{traceValue[i]} << (8 * k);
     }
   }
