@@ -71,6 +71,9 @@ class OSketch {
   void NormaliseEdges();
   void SelectSeeds(int low, int high);
   double Trace(int x, int y, int maxLength);
+  // Trace in two: the walk, then the mean residual of the trace points.
+  void TracePoints(int x, int y, int maxLength);
+  double TraceMean() const;
   void Follow(int x, int y, int maxLength);
   void FitAndStamp(double strokeWidth, int shade, int strength);
   // FitAndStamp in two: the fit, false when the stroke is too short to draw;

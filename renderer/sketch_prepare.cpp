@@ -95,8 +95,11 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
       level[seed.index] = 0;
       continue;
     }
-    const double v = Trace(seed.index % w, seed.index / w, maxLength);
-    if (v == 0 || traceLength < maxLength) continue;
+    // A trace too short to record needs no mean.
+    TracePoints(seed.index % w, seed.index / w, maxLength);
+    if (traceLength < maxLength) continue;
+    const double v = TraceMean();
+    if (v == 0) continue;
     // Jitter: RandomBelow(100) for x, then for y, of each point in turn.
     std::uint16_t draws[2 * sizeof trace / sizeof trace[0]];
     RandomNextMany(draws, 2 * static_cast<std::size_t>(traceLength));
@@ -315,10 +318,18 @@ int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
   return count;
 }
 
-VELLORIA_HOT double OSketch::Trace(int x, int y, int maxLength) {
+double OSketch::Trace(int x, int y, int maxLength) {
+  TracePoints(x, y, maxLength);
+  return TraceMean();
+}
+
+VELLORIA_HOT void OSketch::TracePoints(int x, int y, int maxLength) {
   // The seed is taken without any test.
   const int at = y * width + x;
   traceLength = FollowNeighbours(x, y, at, maxLength, AddToTrace(x, y, at, 0));
+}
+
+double OSketch::TraceMean() const {
   double sum = 0;
   for (int i = 0; i < traceLength; ++i) sum += residual[traceIndex[i]];
   return sum / traceLength;
