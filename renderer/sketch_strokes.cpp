@@ -94,10 +94,14 @@ VELLORIA_HOT bool OSketch::FitStroke(double strokeWidth, int shade, int strength
   const int length = static_cast<int>(std::sqrt(dx * dx + dy * dy));
   if (length < 1) return false;
   // The stroke lies over the trace: fetch the drawing and the ink budget
-  // there all at once rather than one miss after the other.
+  // there, on the trace's rows and the rows below that the stamps also
+  // darken, all at once rather than one miss after the other. (Trace
+  // points are inner pixels: the row below is in the picture.)
   for (int i = 0; i < n; ++i) {
     __builtin_prefetch(&drawing[traceIndex[i]], 1);
     __builtin_prefetch(&inkBudget[traceIndex[i]], 1);
+    __builtin_prefetch(&inkBudget[traceIndex[i] + width], 1);
+    __builtin_prefetch(&drawing[traceIndex[i] + width], 1);
   }
   SStroke& s = *stroke;
   s.x = x0;
