@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/bitmap.h"
@@ -53,6 +54,20 @@ class ReferenceSketch {
 
   std::vector<OLine> lines;
   std::vector<std::uint8_t> drawing;
+
+  // The walk alone, on edges and residuals given by the caller; the edges
+  // stay used up from one trace to the next.
+  void SetWalk(const std::vector<int>& edgeValues, const std::vector<std::uint8_t>& residualValues) {
+    edges = edgeValues;
+    residual = residualValues;
+  }
+  std::vector<std::pair<int, int>> Walk(int x, int y, int maxLength) {
+    Trace(x, y, maxLength);
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < length; ++i) points.emplace_back(static_cast<int>(trace[i].x), static_cast<int>(trace[i].y));
+    return points;
+  }
+  const std::vector<int>& Edges() const { return edges; }
 
  private:
   struct Point { double x, y; };
@@ -246,6 +261,44 @@ TEST(SketchReference, BatchedDrawsFollowTheGeneratorOneByOne) {
       RandomNextMany(batched.data(), count);
       batched[count] = static_cast<std::uint16_t>(RandomNext());  // the state carries on
       ASSERT_EQ(batched, expected) << "count " << count << " seed " << seed;
+    }
+  }
+}
+
+TEST(SketchReference, WalkMatchesTheLiteralWalkWhereEdgesCrowd) {
+  // Blocks of 8 x 8 pixels with small edge values and a few holes, apart
+  // from each other: many equal values and many full lists of neighbours,
+  // some of them already in the trace when the list is made, in traces long
+  // enough to cover a block and shorter ones. Every pixel in turn starts a
+  // trace, used up or not, as seeds do.
+  const int w = 37, h = 28;
+  for (int values : {1, 2, 3, 4}) {
+    SCOPED_TRACE(values);
+    RandomSeed(values);
+    std::vector<int> edges(w * h, 0);
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = 1; x < w - 1; ++x)
+        edges[y * w + x] = x % 9 == 0 || y % 9 == 0 || RandomNext() % 10 == 0 ? 0 : 1 + RandomNext() % values;
+    const std::vector<std::uint8_t> residual(w * h, 100);
+    OBitmap picture;
+    picture.Create(w, h, 0);
+    ReferenceSketch reference(picture);
+    reference.SetWalk(edges, residual);
+    OSketch sketch;
+    sketch.LoadPicture(&picture);
+    sketch.residual = residual;
+    std::copy(edges.begin(), edges.end(), sketch.edgeLevels.begin());
+    sketch.SelectSeeds(256, 255);  // no seeds, but the bits the walk reads
+    for (int at = 0; at < w * h; ++at) {
+      const int x = at % w, y = at / w, maxLength = 3 + at % 37;
+      const std::vector<std::pair<int, int>> expected = reference.Walk(x, y, maxLength);
+      sketch.Trace(x, y, maxLength);
+      ASSERT_EQ(sketch.traceLength, static_cast<int>(expected.size())) << "from " << x << "," << y;
+      for (int i = 0; i < sketch.traceLength; ++i) {
+        ASSERT_EQ(sketch.trace[i].x, expected[i].first) << "point " << i << " from " << x << "," << y;
+        ASSERT_EQ(sketch.trace[i].y, expected[i].second) << "point " << i << " from " << x << "," << y;
+      }
+      for (int i = 0; i < w * h; ++i) ASSERT_EQ(sketch.edgeLevels[i], reference.Edges()[i]) << "pixel " << i;
     }
   }
 }
