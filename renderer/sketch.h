@@ -123,8 +123,8 @@ class OSketch {
   // they joined: a trace point's value is taken out of `edgeLevels` at
   // once, which both uses it up and tells the walk the pixel is in the trace
   // (only pixels with a value are followed).
-  int traceIndex[kTraceCapacity];
-  std::uint8_t traceValue[kTraceCapacity];
+  int traceIndex[kTraceCapacity] = {};
+  std::uint8_t traceValue[kTraceCapacity] = {};
   // Per level, set for a pixel all of whose eight neighbours had an edge value
   // when the seeds were chosen: only then can a trace point have a full list
   // of neighbours, some of which may be in the trace already.

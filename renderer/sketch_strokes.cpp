@@ -98,10 +98,11 @@ VELLORIA_HOT bool OSketch::FitStroke(double strokeWidth, int shade, int strength
   // darken, all at once rather than one miss after the other. (Trace
   // points are inner pixels: the row below is in the picture.)
   for (int i = 0; i < n; ++i) {
-    __builtin_prefetch(&drawing[traceIndex[i]], 1);
-    __builtin_prefetch(&inkBudget[traceIndex[i]], 1);
-    __builtin_prefetch(&inkBudget[traceIndex[i] + width], 1);
-    __builtin_prefetch(&drawing[traceIndex[i] + width], 1);
+    const std::size_t at = static_cast<std::size_t>(traceIndex[i]);
+    __builtin_prefetch(drawing.data() + at, 1);
+    __builtin_prefetch(drawing.data() + at + width, 1);
+    __builtin_prefetch(inkBudget.data() + at, 1);
+    __builtin_prefetch(inkBudget.data() + at + width, 1);
   }
   SStroke& s = *stroke;
   s.x = x0;
