@@ -1,5 +1,7 @@
 #include "renderer/random.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,6 +28,19 @@ struct SJump {
     }
   }
 };
+
+// The jumps of 1 to 16 steps.
+struct SAhead {
+  std::uint32_t multiplier[16] = {}, increment[16] = {};
+  constexpr SAhead() {
+    for (int k = 0; k < 16; ++k) {
+      const SJump jump(k + 1);
+      multiplier[k] = jump.multiplier;
+      increment[k] = jump.increment;
+    }
+  }
+};
+constexpr SAhead kAhead;
 
 #if defined(__SSE2__)
 // Eight states of the generator, as 16-bit halves: each 32-bit product is
@@ -72,11 +87,11 @@ void RandomNextMany(std::uint16_t* out, std::size_t count) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen streams, each sixteen steps ahead of itself at the next round:
-  // lane k of round r holds value 16 r + k.
-  if (count >= 32) {
-    std::uint32_t states[16];
-    std::uint32_t x = randomState;
-    for (std::uint32_t& s : states) s = x = x * kMultiplier + kIncrement;
+  // lane k of round r holds value 16 r + k. The streams start from the state
+  // by jumps of 1 to 16 steps, all at once.
+  if (count >= 16) {
+    alignas(16) std::uint32_t states[16];
+    for (int k = 0; k < 16; ++k) states[k] = kAhead.multiplier[k] * randomState + kAhead.increment[k];
     SStates first = Load(states), second = Load(states + 8), last = second;
     constexpr SJump kSixteen(16);
     for (; i + 16 <= count; i += 16) {
@@ -86,9 +101,24 @@ void RandomNextMany(std::uint16_t* out, std::size_t count) {
       first = Step(first, kSixteen);
       second = Step(second, kSixteen);
     }
-    // The state of the last value handed out: the last lane.
-    randomState = static_cast<std::uint32_t>(_mm_extract_epi16(last.high, 7)) << 16 |
-                  static_cast<std::uint32_t>(_mm_extract_epi16(last.low, 7));
+    const std::size_t left = count - i;
+    if (left == 0) {
+      // The state of the last value handed out: the last lane.
+      randomState = static_cast<std::uint32_t>(_mm_extract_epi16(last.high, 7)) << 16 |
+                    static_cast<std::uint32_t>(_mm_extract_epi16(last.low, 7));
+      return;
+    }
+    // The rest from the first lanes of one more round.
+    alignas(16) std::uint16_t values[16], low[16], high[16];
+    Store(values, first);
+    Store(values + 8, second);
+    std::copy_n(values, left, out + i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(low), first.low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(low + 8), second.low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(high), first.high);
+    _mm_store_si128(reinterpret_cast<__m128i*>(high + 8), second.high);
+    randomState = static_cast<std::uint32_t>(high[left - 1]) << 16 | low[left - 1];
+    return;
   }
 #endif
   for (; i < count; ++i) out[i] = static_cast<std::uint16_t>(RandomNext());

@@ -251,7 +251,7 @@ TEST(SketchReference, IntegerRandomBelowMatchesTheFractionForEveryDraw) {
 
 TEST(SketchReference, BatchedDrawsFollowTheGeneratorOneByOne) {
   // Below, at and around the batch width, and lengths the preparation uses.
-  for (std::size_t count : {0, 1, 31, 32, 33, 47, 78, 4096, 4099}) {
+  for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 47, 78, 4096, 4099}) {
     for (std::uint32_t seed : {1u, 7u, 0xFFFFFFFFu}) {
       RandomSeed(seed);
       std::vector<std::uint16_t> expected(count + 1);
