@@ -371,26 +371,32 @@ VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, 
     nb::Keys keys = nb::FromBytes(around);
     if ((surrounded[at >> 6] >> (at & 63) & 1) && !nb::Full(around))
       keys = DropEighthOfFullList(keys, around, x, y, length);
+    // The neighbour a key stands for.
+    struct SNext {
+      int x, y, at;
+    };
+    auto toward = [&](int key) {
+      const int k = nb::PositionOf(key);
+      return SNext{x + nb::kDx[k], y + nb::kDy[k], at + nb::kDy[k] * w + nb::kDx[k]};
+    };
     int key = nb::TakeLargest(keys);
     if (key == 0) return length;
-    int k = nb::PositionOf(key);
-    int nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
+    SNext next = toward(key);
     for (;;) {
       // The first neighbour taken still has the value it was listed with;
       // the ones after it are checked below, as the walk from an earlier
       // one may have taken them into the trace.
-      length = AddToTrace(nx, ny, next, length);
+      length = AddToTrace(next.x, next.y, next.at, length);
       if (nb::None(keys)) break;
-      length = FollowNeighbours(nx, ny, next, maxLength, length);
+      length = FollowNeighbours(next.x, next.y, next.at, maxLength, length);
       if (length >= maxLength) return length;
       do {
         key = nb::TakeLargest(keys);
         if (key == 0) return length;
-        k = nb::PositionOf(key);
-        nx = x + nb::kDx[k], ny = y + nb::kDy[k], next = at + nb::kDy[k] * w + nb::kDx[k];
-      } while (level[next] == 0);
+        next = toward(key);
+      } while (level[next.at] == 0);
     }
-    x = nx, y = ny, at = next;
+    x = next.x, y = next.y, at = next.at;
   }
 }
 
