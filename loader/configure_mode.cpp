@@ -12,6 +12,9 @@ void ConfigureMode(Loader& loader) {
     std::fprintf(stderr, "grafitel: cannot start %s\n", loader.settingsCommand.c_str());
     return;
   }
-  while (!platform::ProcessEnded(pid, 10)) {
-  }
+  // A termination signal ends the wait; the settings window stays open for
+  // its user, who closes it (and saves) as usual.
+  platform::Event event;
+  while (!platform::ProcessEnded(pid, 10))
+    if (loader.display->PeekEvent(&event) && event.kind == platform::EventKind::Quit) return;
 }

@@ -23,7 +23,8 @@ const char kUsage[] =
     "\n"
     "Configuration: kestrune.ini beside this program, in the section named after\n"
     "the program's file name, keys EXE, EXESettings, Bitmap and BkColor\n"
-    "(hexadecimal, red in the lowest byte). The exit status is always 0.\n"
+    "(hexadecimal, red in the lowest byte). SIGTERM, SIGINT and SIGHUP end a\n"
+    "run as input does. The exit status is always 0.\n"
     "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n";
 
 }  // namespace
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   }
   Loader loader;
   loader.display = &platform::DefaultDisplay();
+  // SIGTERM, SIGINT and SIGHUP become a quit: a run then stops its renderer
+  // and puts the desktop back as it does on input.
+  loader.display->QuitOnTerminateSignal();
   if (loader.display->FindTopLevelWindow(kLoaderClass, kLoaderClass)) return 0;
   loader.command = ParseLoaderCommand(args);
   // The executable's own path from the system: the first argument may be a

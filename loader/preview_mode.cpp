@@ -29,6 +29,7 @@ void PreviewMode(Loader& loader) {
   desc.parent = parent;
   desc.background = BackgroundColor(loader);
   desc.caption = false;
+  desc.takesInput = false;  // a disabled window: the host keeps its clicks
   loader.window = d.CreateWindow(desc);
   if (!loader.window) return;
   d.ShowWindow(loader.window);

@@ -13,15 +13,33 @@ constexpr int kStopWaitMs = 5000;
 constexpr int kPassWaitMs = 10;
 constexpr int kMoveTolerance = 2;
 
+bool Why(const char* reason) {
+  if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: stopping: %s\n", reason);
+  return true;
+}
+
+// Handles one event of the loader's own queue; true when it is the quit (a
+// termination signal becomes one).
+bool IsQuit(Loader& loader, const platform::Event& event) {
+  if (event.kind == platform::EventKind::Quit) return true;
+  if (event.kind == platform::EventKind::Destroyed && event.window == loader.window) loader.window = 0;
+  return false;
+}
+
 // Waits until the renderer shows a window (at most 5000 ms) and makes the
-// first one a child of the loader's window.
-void AdoptRendererWindow(Loader& loader, int pid) {
+// first one a child of the loader's window. False when a quit came meanwhile.
+bool AdoptRendererWindow(Loader& loader, int pid) {
   platform::Display& d = *loader.display;
   const std::uint32_t start = d.Milliseconds();
   platform::WindowId child = 0;
   while (!(child = d.FindProcessWindow(pid)) && !platform::ProcessEnded(pid, 0) &&
-         static_cast<int>(d.Milliseconds() - start) < kStartWaitMs)
+         static_cast<int>(d.Milliseconds() - start) < kStartWaitMs) {
+    // Every waiting event is taken, so that the wait below really waits.
+    platform::Event event;
+    while (d.PeekEvent(&event))
+      if (IsQuit(loader, event)) return !Why("quit while starting");
     d.WaitEventFor(20);
+  }
   if (child && loader.adopt && loader.window) {
     d.AdoptWindow(child, loader.window);
     loader.adopt = false;
@@ -31,10 +49,6 @@ void AdoptRendererWindow(Loader& loader, int pid) {
     // Keys and buttons come to the loader, which stops the run on any of them.
     d.GrabInput(loader.window);
   }
-}
-
-bool Why(const char* reason) {
-  if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: stopping: %s\n", reason);
   return true;
 }
 
@@ -49,10 +63,7 @@ bool ShouldStop(Loader& loader, int pid, int startX, int startY) {
     return Why("pointer moved");
   }
   platform::Event event;
-  if (d.PeekEvent(&event)) {
-    if (event.kind == platform::EventKind::Quit) return Why("quit");
-    if (event.kind == platform::EventKind::Destroyed && event.window == loader.window) loader.window = 0;
-  }
+  if (d.PeekEvent(&event) && IsQuit(loader, event)) return Why("quit");
   if (platform::ProcessEnded(pid, 0)) return Why("the renderer ended");
   if (loader.window) d.RaiseWindow(loader.window);
   return false;
@@ -90,14 +101,18 @@ void RunMode(Loader& loader) {
   d.SetScreenSaverRunning(true);
   const std::vector<std::string> argv = platform::SplitCommandLine(loader.runCommand);
   d.AnyInputDown();  // forget what was pressed before the run
-  const int pid = argv.empty() ? 0 : platform::StartProcess(argv, platform::FolderOf(argv[0]));
+  // The renderer must not outlive the loader, even one killed outright.
+  const int pid = argv.empty() ? 0
+                               : platform::StartProcess(argv, platform::FolderOf(argv[0]),
+                                                        platform::ChildLifetime::EndsWithParent);
   if (!pid) {
     std::fprintf(stderr, "grafitel: cannot start %s\n", loader.runCommand.c_str());
   } else {
-    AdoptRendererWindow(loader, pid);
-    int startX = 0, startY = 0;
-    d.PointerPosition(&startX, &startY);
-    while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(kPassWaitMs);
+    if (AdoptRendererWindow(loader, pid)) {
+      int startX = 0, startY = 0;
+      d.PointerPosition(&startX, &startY);
+      while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(kPassWaitMs);
+    }
     StopRenderer(pid);
   }
   if (loader.window) {

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ std::string ExecutablePath() {
 namespace platform {
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return false;
   bytes->clear();
   char buf[65536];
@@ -51,7 +52,7 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
   std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
@@ -83,7 +84,7 @@ bool MakeDirectories(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool WritePpm(const std::string& path, int width, int height, const std::uint32_t* pixels) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wbe");
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", width, height);
   const std::size_t count = static_cast<std::size_t>(width) * height;

@@ -55,6 +55,7 @@ struct WindowDesc {
   std::uint32_t background = 0xFFFFFF;
   WindowId parent = 0;          // non-zero: a child window of that window
   bool overrideRedirect = false;  // bypasses the window manager (screen savers)
+  bool takesInput = true;  // false: keys and buttons go to the window's parent instead
 };
 
 // A view of 24-bit pixels in the byte order blue, green, red.
@@ -88,7 +89,8 @@ class Display {
   virtual bool PeekEvent(Event* event) = 0;  // removes and returns the next event
   virtual void WaitEvent() = 0;              // blocks until PeekEvent has something
   virtual void PostQuit(int code) = 0;
-  virtual void QuitOnTerminateSignal() = 0;  // SIGTERM becomes PostQuit(0)
+  // SIGTERM, SIGINT and SIGHUP become PostQuit(0) (and wake WaitEvent).
+  virtual void QuitOnTerminateSignal() = 0;
 
   // Input state and the desktop.
   virtual void ShowCursor(WindowId window, bool show) = 0;

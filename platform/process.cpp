@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +43,9 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime) {
   if (argv.empty()) return 0;
+  const pid_t parent = getpid();
   // A pipe closed on exec tells the parent whether the exec succeeded.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 0;
@@ -55,6 +57,13 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   }
   if (pid == 0) {
     close(report[0]);
+    // Our signal handlers write into our own wake pipe: not from the child.
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+    if (lifetime == ChildLifetime::EndsWithParent) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // A parent that ended before the request was made sends no signal.
+      if (getppid() != parent) _exit(127);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

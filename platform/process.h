@@ -14,9 +14,18 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // The folder part of a program path ("" when it has none).
 std::string FolderOf(const std::string& path);
 
+// How long a started program may outlive the program that started it.
+enum class ChildLifetime {
+  Independent,     // runs on after we end (a web browser, say)
+  EndsWithParent,  // killed by the system as soon as we end, however we end
+};
+
 // Starts the program; `workingDir` empty keeps ours. Returns the process id,
-// or 0 when the program cannot be started.
-int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir);
+// or 0 when the program cannot be started. The child inherits none of our
+// descriptors beyond standard input, output and error (all of ours are
+// opened close-on-exec).
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir,
+                 ChildLifetime lifetime = ChildLifetime::Independent);
 
 // True when the process has ended within `timeoutMs` (0: just look). A
 // process that cannot be waited for counts as ended.

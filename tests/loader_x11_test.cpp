@@ -1,8 +1,11 @@
 // The loader on a private Xvfb server with a stand-in renderer.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/files.h"
@@ -72,12 +75,47 @@ class LoaderOnX11 : public ::testing::Test {
     platform::ReadWholeFile(log, &s);
     return s;
   }
+  // The stand-in's process id from its log; 0 before it started.
+  int StandInPid() {
+    const std::string s = Log();
+    const std::size_t at = s.find("pid ");
+    return at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 4);
+  }
+  bool LoaderWindowShown() {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find("KESTRUNE") != std::string::npos;
+  }
   static XvfbServer* server;
   static platform::Display* helper;
   std::string dir, log;
 };
 XvfbServer* LoaderOnX11::server = nullptr;
 platform::Display* LoaderOnX11::helper = nullptr;
+
+// Gone, or a zombie that nobody has reaped yet.
+bool ProcessGone(int pid) {
+  std::string stat;
+  if (!platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return true;
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+bool WaitGone(int pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 20, usleep(20000))
+    if (ProcessGone(pid)) return true;
+  return false;
+}
+
+// What the descriptors of a process above standard error point at.
+std::set<std::string> OpenDescriptors(int pid) {
+  std::set<std::string> targets;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 3; fd < 256; ++fd) {
+    char target[512];
+    const ssize_t n = readlink((dir + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0) targets.insert(std::string(target, static_cast<std::size_t>(n)));
+  }
+  return targets;
+}
 
 TEST_F(LoaderOnX11, AdoptsTheRendererAndSmallMovesKeepItRunning) {
   Configure(StandIn());
@@ -95,6 +133,41 @@ TEST_F(LoaderOnX11, AKeyStopsIt) {
   Configure(StandIn());
   ChildProcess loader = StartLoader();
   ASSERT_TRUE(WaitAdopted());
+  X("xdotool key x");
+  EXPECT_EQ(loader.Wait(3000), 0);
+}
+
+TEST_F(LoaderOnX11, SignalsStopTheRunAndNoRendererOutlivesTheLoader) {
+  // A termination signal runs the same stop as input; a loader killed
+  // outright takes its renderer with it.
+  struct Case { int signal; int loaderStatus; bool rendererAsked; };
+  for (const Case& c : {Case{SIGTERM, 0, true}, Case{SIGINT, 0, true}, Case{SIGHUP, 0, true},
+                        Case{SIGKILL, -2, false}}) {
+    SCOPED_TRACE(strsignal(c.signal));
+    std::remove(log.c_str());
+    Configure(StandIn());
+    ChildProcess loader = StartLoader();
+    ASSERT_TRUE(WaitAdopted());
+    const int standin = StandInPid();
+    ASSERT_GT(standin, 0);
+    loader.Signal(c.signal);
+    EXPECT_EQ(loader.Wait(6000), c.loaderStatus);
+    EXPECT_TRUE(WaitGone(standin, 6000));
+    EXPECT_EQ(Log().find("SIGTERM") != std::string::npos, c.rendererAsked);
+    for (int i = 0; i < 100 && LoaderWindowShown(); ++i) usleep(20000);
+    EXPECT_FALSE(LoaderWindowShown());
+  }
+}
+
+TEST_F(LoaderOnX11, TheRendererHoldsNoDescriptorOfTheLoader) {
+  Configure(StandIn());
+  ChildProcess loader = StartLoader();
+  ASSERT_TRUE(WaitAdopted());
+  // What the loader opened itself: not what it inherited from this test.
+  std::set<std::string> loaderOpened = OpenDescriptors(loader.pid());
+  for (const std::string& inherited : OpenDescriptors(getpid())) loaderOpened.erase(inherited);
+  ASSERT_FALSE(loaderOpened.empty());
+  for (const std::string& target : OpenDescriptors(StandInPid())) EXPECT_EQ(loaderOpened.count(target), 0u) << target;
   X("xdotool key x");
   EXPECT_EQ(loader.Wait(3000), 0);
 }
@@ -214,6 +287,15 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   EXPECT_EQ(at(400, 200), 0x0000FFu);
   EXPECT_EQ(at(499, 299), 0x0000FFu);
   EXPECT_TRUE(preview.Running());
+  // The preview is a disabled window: a click on it reaches the host.
+  X("xdotool mousemove 350 250 click 1");
+  bool hostClicked = false;
+  for (int i = 0; i < 150 && !hostClicked; ++i) {
+    platform::Event e;
+    while (host->PeekEvent(&e)) hostClicked = hostClicked || (e.kind == platform::EventKind::LeftDown && e.window == parent);
+    if (!hostClicked) usleep(20000);
+  }
+  EXPECT_TRUE(hostClicked);
   host->DestroyWindow(parent);
   EXPECT_EQ(preview.Wait(3000), 0);
   ChildProcess missing({dir + "/grafitel", "/p", "12345"}, dir, {"DISPLAY=" + server->Name()});

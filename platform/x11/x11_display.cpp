@@ -80,10 +80,9 @@ class X11Display : public Display {
     clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
     selectionTarget_ = XInternAtom(d_, "VELLORIA_SELECTION", False);
-    if (pipe(wakePipe_) == 0) {
-      fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
-      fcntl(wakePipe_[1], F_SETFL, O_NONBLOCK);
-    }
+    // Close-on-exec: the programs we start must not hold our wake-up.
+    if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+    fcntl(ConnectionNumber(d_), F_SETFD, FD_CLOEXEC);
     // An invisible cursor for hiding the pointer over our windows.
     char empty[8] = {};
     Pixmap blank = XCreateBitmapFromData(d_, root_, empty, 8, 8);
@@ -110,8 +109,11 @@ class X11Display : public Display {
     XSetWindowAttributes attrs = {};
     attrs.background_pixel = PixelFor(desc.background);
     attrs.override_redirect = desc.overrideRedirect ? True : False;
-    attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    attrs.event_mask = ExposureMask | StructureNotifyMask;
+    // A window that selects no input lets X hand keys and buttons on to its parent.
+    if (desc.takesInput)
+      attrs.event_mask |= KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          FocusChangeMask;
     ScopedErrorTrap trap(d_);
     Window w = XCreateWindow(d_, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
@@ -287,7 +289,7 @@ class X11Display : public Display {
   }
 
   void WaitEvent() override {
-    if (quitPending_ || !queued_.empty() || XPending(d_)) return;
+    if (EventReady()) return;
     int timeout = -1;
     std::uint32_t now = MonotonicMilliseconds();
     for (auto& [id, w] : windows_) {
@@ -310,8 +312,7 @@ class X11Display : public Display {
     struct sigaction sa = {};
     sa.sa_handler = OnTerminateSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &sa, nullptr);
   }
 
   void ShowCursor(WindowId id, bool show) override {
@@ -476,7 +477,7 @@ class X11Display : public Display {
   void SetScreenSaverRunning(bool) override {}
 
   void WaitEventFor(int ms) override {
-    if (quitPending_ || !queued_.empty() || XPending(d_)) return;
+    if (EventReady()) return;
     pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     poll(fds, 2, ms);
   }
@@ -603,6 +604,26 @@ class X11Display : public Display {
       return false;
     }
     return true;
+  }
+
+  // True when PeekEvent has something to return now. X events that mean
+  // nothing to the programs are dropped here, so that waiting does not end
+  // on them again and again.
+  bool EventReady() {
+    if (quitPending_ || !queued_.empty()) return true;
+    while (XPending(d_)) {
+      XEvent xe;
+      XNextEvent(d_, &xe);
+      Event e;
+      const std::size_t before = queued_.size();
+      if (Translate(xe, &e)) {
+        // Ahead of what the translation queued behind it (a key's character).
+        queued_.insert(queued_.begin() + static_cast<std::ptrdiff_t>(before), e);
+        return true;
+      }
+      if (!queued_.empty()) return true;
+    }
+    return false;
   }
 
   void DrainWakePipe() {

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     }
   };
   note("started");
+  note(("pid " + std::to_string(getpid())).c_str());
   struct sigaction sa = {};
   sa.sa_handler = OnTerm;
   sigaction(SIGTERM, &sa, nullptr);
