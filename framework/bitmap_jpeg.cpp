@@ -3,27 +3,51 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <string>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "framework/bitmap.h"
+#include "framework/exif_orientation.h"
+#include "framework/jpeg_decode.h"
 
 namespace {
 
 constexpr int kInputBufferSize = 4096;
 // Larger pictures are refused rather than allocated.
 constexpr JDIMENSION kMaxSide = kLargestPictureSide;
+// The library's own working memory (a progressive picture keeps all its
+// coefficients) for decodes with a pixel budget; beyond it the decode fails.
+constexpr long kBudgetedWorkingMemory = 192L << 20;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  std::string* message;  // null: the library prints to stderr
+  bool strict;
+  void (*libraryEmit)(j_common_ptr, int);
 };
+
+void OutputMessage(j_common_ptr cinfo) {
+  ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  *err->message = text;
+}
 
 void ErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (level -1) tell of corrupt data; in strict decoding they end it.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level < 0 && err->strict) ErrorExit(cinfo);
+  (*err->libraryEmit)(cinfo, level);
 }
 
 struct Source {
@@ -114,32 +138,68 @@ void StoreRow(std::uint8_t* out, const JSAMPLE* in, int width, int components) {
   }
 }
 
-bool Decode(OBitmap& bitmap, FILE* file, const std::uint8_t* data, std::size_t size) {
+// The largest power-of-two reduction whose long side still reaches `keep`.
+int ScaleDenominator(JDIMENSION width, JDIMENSION height, int keep) {
+  if (keep <= 0) return 1;
+  const JDIMENSION longSide = std::max(width, height);
+  int denom = 1;
+  while (denom < 8 && (longSide + 2 * denom - 1) / (2 * denom) >= static_cast<JDIMENSION>(keep)) denom *= 2;
+  return denom;
+}
+
+}  // namespace
+
+bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std::size_t size,
+                const OJpegRequest& request, OJpegResult* result) {
+  OJpegResult ignored;
+  if (!result) result = &ignored;
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = ErrorExit;
+  err.libraryEmit = err.pub.emit_message;
+  err.pub.emit_message = EmitMessage;
+  err.message = result->message;
+  err.strict = request.strict;
+  if (err.message) err.pub.output_message = OutputMessage;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  if (request.pixelBudget > 0) cinfo.mem->max_memory_to_use = kBudgetedWorkingMemory;
   UseSource(&cinfo, file, data, size);
+  if (request.readOrientation) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide) {
-    std::fprintf(stderr, "JPEG of %ux%u pixels refused (larger than %u on a side)\n", cinfo.image_width,
-                 cinfo.image_height, kMaxSide);
+  result->storedWidth = static_cast<int>(cinfo.image_width);
+  result->storedHeight = static_cast<int>(cinfo.image_height);
+  auto refuse = [&](const std::string& why) {
+    if (err.message) *err.message = why;
+    else std::fprintf(stderr, "%s\n", why.c_str());
     jpeg_destroy_decompress(&cinfo);
     return false;
-  }
+  };
+  if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide)
+    return refuse("JPEG of " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
+                  " pixels refused (larger than " + std::to_string(kMaxSide) + " on a side)");
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) {
+      result->orientation = ExifOrientation(m->data, m->data_length);
+      if (result->orientation != 1) break;
+    }
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(ScaleDenominator(cinfo.image_width, cinfo.image_height, request.keepSide));
+  jpeg_calc_output_dimensions(&cinfo);
+  const long long pixels = static_cast<long long>(cinfo.output_width) * cinfo.output_height;
+  if (request.pixelBudget > 0 && pixels > request.pixelBudget)
+    return refuse(std::to_string(cinfo.output_width) + "x" + std::to_string(cinfo.output_height) +
+                  " pixels to decode, more than the budget of " + std::to_string(request.pixelBudget));
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
   const int components = cinfo.output_components;
-  if ((components != 1 && components != 3 && components != 4) || !bitmap.Create(width, height, -1)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
+  if (components != 1 && components != 3 && components != 4) return refuse("unsupported JPEG colour layout");
+  if (!bitmap.Create(width, height, -1)) return refuse("no memory for the picture");
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                static_cast<JDIMENSION>(width * components), 1);
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -152,16 +212,15 @@ bool Decode(OBitmap& bitmap, FILE* file, const std::uint8_t* data, std::size_t s
   return true;
 }
 
-}  // namespace
 
 bool OBitmap::LoadJpeg(const char* path) {
   FILE* file = std::fopen(path, "rb");
   if (!file) return false;
-  bool ok = Decode(*this, file, nullptr, 0);
+  bool ok = DecodeJpeg(*this, file, nullptr, 0, OJpegRequest(), nullptr);
   std::fclose(file);
   return ok;
 }
 
 bool OBitmap::LoadJpegFromMemory(const std::uint8_t* data, std::size_t size) {
-  return Decode(*this, nullptr, data, size);
+  return DecodeJpeg(*this, nullptr, data, size, OJpegRequest(), nullptr);
 }

@@ -38,6 +38,11 @@ std::string ExecutablePath() {
 
 namespace platform {
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
   FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return false;

@@ -19,6 +19,9 @@ std::string ExecutablePath();
 
 namespace platform {
 
+// Whether `path` names a regular file (after following symbolic links).
+bool IsRegularFile(const std::string& path);
+
 // Reads a whole file as raw bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 

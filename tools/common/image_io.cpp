@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,70 +11,32 @@
 #include "framework/clip.h"
 #include "platform/files.h"
 
-namespace {
-
-bool LoadPng(const std::string& bytes, OBitmap* bitmap) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  image.format = PNG_FORMAT_BGRA;
-  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-  if (w > kLargestPictureSide || h > kLargestPictureSide || !bitmap->Create(w, h, -1)) {
-    png_image_free(&image);
-    return false;
+bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap* bitmap, std::string* error,
+                 OPhotoInfo* info) {
+  std::uint8_t head[12] = {};
+  std::size_t got = 0;
+  if (std::FILE* f = platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr) {
+    got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
   }
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return false;
-  std::uint8_t* mask = alpha ? bitmap->EnsureMask() : nullptr;
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* in = &bgra[static_cast<std::size_t>(y) * w * 4];
-    std::uint8_t* out = bitmap->Row(y);
-    for (int x = 0; x < w; ++x, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-      if (mask) mask[static_cast<std::size_t>(h - 1 - y) * w + x] = static_cast<std::uint8_t>(255 - in[3]);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-bool LoadPicture(const std::string& path, OBitmap* bitmap, std::string* error) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, &bytes)) {
-    *error = "cannot read the file";
-    return false;
-  }
-  return DecodePicture(bytes, path, bitmap, error);
-}
-
-bool DecodePicture(const std::string& bytes, const std::string& path, OBitmap* bitmap, std::string* error) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (bytes.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
-    if (bitmap->LoadJpegFromMemory(b, bytes.size())) return true;
-    *error = "not a decodable JPEG";
-    return false;
-  }
-  if (bytes.size() >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    if (LoadPng(bytes, bitmap)) return true;
-    *error = "not a decodable PNG";
-    return false;
-  }
-  if (bytes.size() >= 12 && std::memcmp(b, "rendaxil clp", 12) == 0) {
+  if (got == sizeof head && std::memcmp(head, "rendaxil clp", 12) == 0) {
     OClip clip;
     if (clip.Load(path.c_str()) && clip.FirstImage() && clip.FirstImage()->HasPixels()) {
       bitmap->Share(clip.FirstImage());
+      if (request.fitForSketch && !FitForSketch(bitmap)) {
+        *error = "cannot scale the picture";
+        return false;
+      }
       return true;
     }
     *error = "a clip file without a readable image";
     return false;
   }
-  *error = "neither JPEG, PNG nor a clip file";
-  return false;
+  if (got > 0 && !LooksLikePhoto(head, got)) {
+    *error = "neither JPEG, PNG nor a clip file";
+    return false;
+  }
+  return ReadPhoto(path, request, bitmap, info, error);
 }
 
 static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAlpha) {

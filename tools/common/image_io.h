@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "framework/photo.h"
 
-// Reads a JPEG or PNG file (by its first bytes), or the first image of a clip
-// file. On failure `error` says why.
-bool LoadPicture(const std::string& path, OBitmap* bitmap, std::string* error);
-// The same for a file already read into `bytes`.
-bool DecodePicture(const std::string& bytes, const std::string& path, OBitmap* bitmap, std::string* error);
+// The full-size picture with a PNG's alpha as its mask.
+constexpr OPhotoRequest kWholePicture{false, true};
+
+// Reads a JPEG or PNG file (by its first bytes) as the photo reader does,
+// or the first image of a clip file. On failure `error` says why.
+bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap* bitmap, std::string* error,
+                 OPhotoInfo* info = nullptr);
 bool SavePng(const OBitmap& bitmap, const std::string& path);
 // With the mask as alpha (255 - transparency) when the bitmap has one.
 bool SavePngWithMask(const OBitmap& bitmap, const std::string& path);

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/bitmap_scale.h"
 #include "framework/clip_writer.h"
 #include "platform/files.h"
 #include "tools/common/image_io.h"
@@ -12,43 +11,25 @@
 
 namespace {
 
-// Line coordinates of the sketch engine are hundredths of a pixel in 16 bits.
-constexpr int kSideLimit = 655;
-constexpr int kScaledSide = 640;
 constexpr int kJpegQuality = 92;
 
-bool IsJpegFile(const std::string& bytes) {
-  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-}
-
-// Adds one photo as an enciphered JPEG image; a JPEG that needs no scaling
-// is stored byte for byte.
+// Adds one photo as an enciphered JPEG image; a JPEG that needs neither
+// turning upright nor scaling is stored byte for byte.
 bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, int* width, int* height) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, &bytes)) {
-    *error = "cannot read the file";
-    return false;
-  }
   OBitmap picture;
-  if (!DecodePicture(bytes, path, &picture, error)) return false;
-  if (picture.Width() < kSideLimit && picture.Height() < kSideLimit && IsJpegFile(bytes)) {
-    writer.AddJpegImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), picture.Width(), picture.Height());
-    *width = picture.Width();
-    *height = picture.Height();
+  OPhotoInfo info;
+  if (!LoadPicture(path, OPhotoRequest(), &picture, error, &info)) return false;
+  *width = picture.Width();
+  *height = picture.Height();
+  std::string bytes;
+  if (info.jpeg && info.orientation == 1 && info.storedWidth == *width && info.storedHeight == *height &&
+      platform::ReadWholeFile(path, &bytes)) {
+    writer.AddJpegImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), *width, *height);
     return true;
   }
-  OBitmap fitted;
-  const int limit = (picture.Width() < kSideLimit && picture.Height() < kSideLimit) ? kSideLimit - 1 : kScaledSide;
-  if (!ScaleDownToFit(picture, limit, limit, &fitted)) {
-    *error = "cannot scale the picture";
-    return false;
-  }
   std::vector<std::uint8_t> jpeg;
-  EncodeJpeg(fitted, kJpegQuality, &jpeg);
-  writer.AddJpegImage(jpeg, fitted.Width(), fitted.Height());
-  *width = fitted.Width();
-  *height = fitted.Height();
+  EncodeJpeg(picture, kJpegQuality, &jpeg);
+  writer.AddJpegImage(jpeg, *width, *height);
   return true;
 }
 
@@ -137,7 +118,7 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
       OBitmap picture;
       std::string error;
       const std::string full = path[0] == '/' ? path : base + "/" + path;
-      if (!LoadPicture(full, &picture, &error)) return fail(path + ": " + error);
+      if (!LoadPicture(full, kWholePicture, &picture, &error)) return fail(path + ": " + error);
       if (withMask) picture.EnsureMask();
       if (kind == "raw") {
         writer.AddRawImage(picture, withMask);

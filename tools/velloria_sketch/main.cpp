@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   OBitmap picture;
-  if (!LoadPicture(o.input, &picture, &error)) {
+  if (!LoadPicture(o.input, OPhotoRequest(), &picture, &error)) {
     std::fprintf(stderr, "velloria-sketch: %s: %s\n", o.input.c_str(), error.c_str());
     return 1;
   }
