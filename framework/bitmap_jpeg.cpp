@@ -192,8 +192,9 @@ bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std:
   jpeg_calc_output_dimensions(&cinfo);
   const long long pixels = static_cast<long long>(cinfo.output_width) * cinfo.output_height;
   if (request.pixelBudget > 0 && pixels > request.pixelBudget)
-    return refuse(std::to_string(cinfo.output_width) + "x" + std::to_string(cinfo.output_height) +
-                  " pixels to decode, more than the budget of " + std::to_string(request.pixelBudget));
+    return refuse("JPEG of " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
+                  " pixels refused (" + std::to_string(pixels) + " pixels to decode, more than the budget of " +
+                  std::to_string(request.pixelBudget) + ")");
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);

@@ -243,3 +243,20 @@ int OConfig::Save(const char* path) {
   failed = 0;
   return 0;
 }
+
+std::string OConfig::GetString(const char* key, const std::string& defaultValue) {
+  failed = 0;
+  auto it = entries.find(key);
+  if (it == entries.end()) {
+    failed = 1;
+    return defaultValue;
+  }
+  const std::string& v = it->second;
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
+  std::string text;
+  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+    if (v[i] == '\\' && i + 2 < v.size()) ++i;
+    text += v[i];
+  }
+  return text;
+}

@@ -10,6 +10,9 @@ class OConfig {
  public:
   bool Load(const char* path);
   int GetInt(const char* key, int defaultValue);
+  // The value as text; a value in double quotes loses them and its
+  // backslash escapes. `defaultValue` when the key is absent.
+  std::string GetString(const char* key, const std::string& defaultValue);
   void SetInt(const char* key, int value, bool hex);
   void Clear() { entries.clear(); }
   // 0 on success, 1 when the file cannot be written.

@@ -12,6 +12,15 @@ namespace platform {
 // An unreadable or missing folder gives an empty list.
 std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension);
 
+// Paths (folder + "/" + relative path) of the files below `folder`, its
+// subfolders included, whose names end in one of `extensions` (compared
+// without regard to case). Hidden entries (names starting with ".") are
+// passed over; symbolic links are followed, each folder visited once.
+std::vector<std::string> ListFilesRecursively(const std::string& folder, const std::vector<std::string>& extensions);
+
+// The user's home folder from HOME ("" when unset).
+std::string HomeFolder();
+
 // The real path of the running executable ("" when the system cannot tell).
 std::string ExecutablePath();
 

@@ -11,12 +11,16 @@
 namespace {
 
 const char kUsage[] =
-    "usage: velloria [-window-id ID | -root]\n"
+    "usage: velloria [-window-id ID | -root] [-photos DIR]\n"
     "\n"
-    "Redraws the pictures of clp/*.clp (below the current folder) as pencil\n"
-    "sketches, one after another, until a key or a mouse button is pressed.\n"
-    "Settings come from velloria.ini, the intro picture from intro.clp.\n"
+    "Redraws the pictures of clp/*.clp (below the current folder) and the\n"
+    "photos of the photo folder as pencil sketches, one after another, until\n"
+    "a key or a mouse button is pressed. Settings come from velloria.ini, the\n"
+    "intro picture from intro.clp.\n"
     "\n"
+    "  -photos DIR     add the JPEG and PNG photos below DIR (subfolders too);\n"
+    "                  without it, the PhotoFolder setting of velloria.ini, or\n"
+    "                  else imageDirectory of ~/.xscreensaver, names the folder\n"
     "  -window-id ID   draw into an existing window (decimal or 0x hexadecimal),\n"
     "                  as a screen-saver daemon asks; XSCREENSAVER_WINDOW in the\n"
     "                  environment does the same. The host then owns the input:\n"
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velloria: not a window id: %s\n", argv[i]);
         return 2;
       }
+    } else if ((a == "-photos" || a == "--photos") && i + 1 < argc) {
+      mainWindow.photoFolderOption = argv[++i];
     } else if (a == "-root" || a == "--root") {
       root = true;
     } else {

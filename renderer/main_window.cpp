@@ -1,6 +1,8 @@
 #include "renderer/main_window.h"
 
 #include "framework/config.h"
+#include "platform/files.h"
+#include "renderer/photo_folder.h"
 #include "renderer/random.h"
 
 int drawSpeed = 30;
@@ -19,6 +21,9 @@ bool ORendererWindow::OnInit() {
   paperGreen = 213;
   paperBlue = 194;
   ReadSettings("velloria.ini");
+  playlistSource->SetPhotoFolder(ChoosePhotoFolder(photoFolderOption ? &*photoFolderOption : nullptr,
+                                                   photoFolderSetting ? &*photoFolderSetting : nullptr,
+                                                   platform::HomeFolder()));
   sketch = new OSketch;
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);
@@ -44,6 +49,9 @@ void ORendererWindow::ReadSettings(const char* path) {
   if (pencilType == 0) pencilColor = 0;
   if (pencilType < 0 || pencilType > 2) pencilType = 2;
   if (static_cast<unsigned>(pencilColor) > 0xFFFFFFu) pencilColor = 0;
+  const std::string folder = config.GetString("PhotoFolder", std::string());
+  if (config.failed) photoFolderSetting.reset();
+  else photoFolderSetting = folder;
 }
 
 void ORendererWindow::OnDestroy() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -53,6 +54,10 @@ class ORendererWindow : public OWindow {
   // Where the current sketch lies on the canvas, and the eraser's state.
   OSketchPlacement placement;
   OEraser eraser;
+  // The -photos option, and the PhotoFolder setting when the file has it.
+  std::optional<std::string> photoFolderOption;
+  std::optional<std::string> photoFolderSetting;
+
   // Pictures that could not be loaded since the last good one; once they
   // are as many as the folder holds, the program ends.
   std::set<std::string> unreadablePictures;

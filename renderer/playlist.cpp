@@ -12,13 +12,17 @@ bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
     if (window) window->PostQuit(255);
     return false;
   }
-  *path = folder_ + "/" + playlist.back();
+  *path = std::move(playlist.back());
   playlist.pop_back();
   return true;
 }
 
 void OPlaylist::ScanPictures() {
-  for (std::string& name : platform::ListFilesWithExtension(folder_, ".clp")) playlist.push_back(std::move(name));
+  for (std::string& name : platform::ListFilesWithExtension(folder_, ".clp")) playlist.push_back(folder_ + "/" + name);
+  // Only names are kept: a photo is read when its turn comes.
+  if (!photoFolder_.empty())
+    for (std::string& path : platform::ListFilesRecursively(photoFolder_, {".jpg", ".jpeg", ".png"}))
+      playlist.push_back(std::move(path));
   lastScanCount_ = static_cast<int>(playlist.size());
   const int count = lastScanCount_;
   const int passes = RandomBelow(6);

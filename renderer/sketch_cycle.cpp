@@ -1,9 +1,11 @@
 // The renderer's heartbeat: per tick, the next picture is prepared, the old
 // sketch erased, or the next batch of strokes drawn.
 #include <algorithm>
+#include <cstdio>
 
 #include "renderer/main_window.h"
 #include "renderer/pencil_colors.h"
+#include "renderer/picture_file.h"
 #include "renderer/random.h"
 #include "renderer/sketch_levels.h"
 
@@ -49,11 +51,11 @@ void ORendererWindow::StartPicture() {
   std::string path;
   if (!playlistSource->NextPicture(&path, this)) return;
   picture = new OClip;
-  const bool loaded = picture->Load(path.c_str());
-  const OBitmap* image = picture->FirstImage();
-  if (!loaded || !image || !image->HasPixels()) {
+  std::string why;
+  if (!LoadPictureFile(path, picture, &why)) {
     // One unreadable file does not stop the show: the next tick takes the
     // next picture. A folder of nothing but unreadable files ends it.
+    std::fprintf(stderr, "velloria: %s: %s, skipped\n", path.c_str(), why.c_str());
     delete picture;
     picture = nullptr;
     drawState = 1;
@@ -62,6 +64,7 @@ void ORendererWindow::StartPicture() {
     return;
   }
   unreadablePictures.clear();
+  const OBitmap* image = picture->FirstImage();
   bool quit = false;
   PrepareSketch(*sketch, image, contrast, [&] {
     // One waiting message between levels keeps the program responsive.

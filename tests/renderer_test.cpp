@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,10 +15,13 @@
 #include "platform/headless/headless_display.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_colors.h"
+#include "renderer/photo_folder.h"
 #include "renderer/playlist.h"
 #include "renderer/random.h"
 #include "tests/support/compare.h"
 #include "tests/support/paths.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/ppm.h"
 
 namespace {
 
@@ -45,6 +50,7 @@ class CycleRecorder : public ORendererWindow {
  public:
   explicit CycleRecorder(OPlaylist* playlist) : ORendererWindow(playlist) {}
   void OnTick(int elapsed) override {
+    const int before = drawState;
     entry.push_back(drawState);
     if (quitOnState1Entry && drawState == 1) {
       // Waiting before the preparation starts: taken after its first level.
@@ -52,6 +58,12 @@ class CycleRecorder : public ORendererWindow {
       quitOnState1Entry = false;
     }
     ORendererWindow::OnTick(elapsed);
+    if (before == 1) {
+      ++starts;
+      if (drawState == 1) ++skipped;
+      else if (afterPrepared) afterPrepared();
+      if (quitAfterStarts && starts >= quitAfterStarts) PostQuit(42);
+    }
     if (drawState == 2 && entry.back() != 2) colors.push_back(pencilColor);
     if (drawState == 0 && entry.back() == -1) colors.push_back(pencilColor);  // the first picture
     if (quitAfterTicks && static_cast<int>(entry.size()) >= quitAfterTicks) PostQuit(42);
@@ -60,6 +72,10 @@ class CycleRecorder : public ORendererWindow {
   std::vector<int> colors;
   int quitAfterTicks = 0;
   bool quitOnState1Entry = false;
+  // Pictures taken from the playlist, and those skipped as unreadable.
+  int starts = 0, skipped = 0;
+  int quitAfterStarts = 0;
+  std::function<void()> afterPrepared;
 };
 
 class RendererTest : public ::testing::Test {
@@ -256,6 +272,151 @@ TEST_F(RendererTest, KeyClickAndCharacterEndTheProgramButMovementDoesNot) {
     w.quitAfterTicks = 40;
     EXPECT_EQ(w.Run(), c.ends ? 0 : 42);
   }
+}
+
+// A tree of photos beside a clip folder: good JPEGs and PNGs in subfolders,
+// and files named like photos that are not.
+struct PhotoTree {
+  std::string data, photos;
+  std::vector<std::string> good, bad;
+};
+PhotoTree MakePhotoTree(const std::string& name) {
+  PhotoTree tree;
+  tree.data = MakeDataFolder(name, 1);
+  tree.photos = ScratchDir() + "/" + name + "-photos";
+  platform::MakeDirectories(tree.photos + "/2024/summer");
+  const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
+  tree.good = {tree.photos + "/cat.jpg", tree.photos + "/2024/gradient.PNG", tree.photos + "/2024/summer/bridge.JPEG"};
+  EXPECT_EQ(std::system(("cp " + cat + " " + tree.good[0]).c_str()), 0);
+  EXPECT_EQ(std::system(("/usr/bin/convert -size 120x80 gradient:white-black " + tree.good[1]).c_str()), 0);
+  EXPECT_EQ(std::system(("cp " + AssetPath("photos/bridge_1024x750.jpg") + " " + tree.good[2]).c_str()), 0);
+  std::string bytes;
+  platform::ReadWholeFile(cat, &bytes);
+  tree.bad = {tree.photos + "/x.jpg", tree.photos + "/2024/summer/truncated.jpg"};
+  platform::WriteFileReplacing(tree.bad[0], "just some text\n");
+  platform::WriteFileReplacing(tree.bad[1], bytes.substr(0, bytes.size() / 3));
+  platform::WriteFileReplacing(tree.photos + "/notes.txt", "not a photo");
+  platform::WriteFileReplacing(tree.photos + "/.hidden.jpg", bytes);
+  return tree;
+}
+
+TEST_F(RendererTest, PhotoFolderTreeJoinsTheClipsAndBadPhotosAreSkippedByName) {
+  const PhotoTree tree = MakePhotoTree("tree");
+  OPlaylist scanned(tree.data + "/clp");
+  scanned.SetPhotoFolder(tree.photos);
+  scanned.ScanPictures();
+  std::vector<std::string> expected = tree.good;
+  expected.insert(expected.end(), tree.bad.begin(), tree.bad.end());
+  expected.push_back(tree.data + "/clp/picture0.CLP");
+  std::vector<std::string> listed = scanned.playlist;
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  // One whole cycle: every good picture prepared, each bad one skipped with a line naming it.
+  EnterFolder(tree.data);
+  OPlaylist playlist(tree.data + "/clp");
+  CycleRecorder w(&playlist);
+  w.photoFolderOption = tree.photos;
+  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+  w.SetTickInterval(1);
+  display->SetClockStepPerPeek(40);
+  w.quitAfterStarts = 6;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(w.Run(), 42);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.skipped, 2);
+  EXPECT_TRUE(playlist.playlist.empty());
+  for (const std::string& bad : tree.bad) EXPECT_NE(errors.find("velloria: " + bad + ": "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Premature end of JPEG file"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+}
+
+TEST_F(RendererTest, APhotoTurnedByItsExifOrientationIsPreparedUpright) {
+  const std::string dir = MakeDataFolder("upright", 0);
+  const std::string plain = MakeAsymmetricJpeg(ScratchDir() + "/upright-plain.jpg", 96, 64);
+  ASSERT_FALSE(plain.empty());
+  std::string bytes;
+  platform::ReadWholeFile(plain, &bytes);
+  platform::MakeDirectories(dir + "/photos");
+  platform::WriteFileReplacing(dir + "/photos/portrait.jpg", WithExifOrientation(bytes, 6));
+  ASSERT_EQ(std::system(("djpeg -pnm " + plain + " > " + plain + ".ppm").c_str()), 0);
+  PpmImage stored;
+  ASSERT_TRUE(ReadPpm(plain + ".ppm", &stored));
+
+  EnterFolder(dir);
+  OPlaylist playlist(dir + "/clp");
+  CycleRecorder w(&playlist);
+  w.photoFolderOption = dir + "/photos";
+  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+  w.SetTickInterval(1);
+  w.quitAfterStarts = 1;
+  std::vector<std::uint8_t> prepared;  // the blue channel the preparation worked on, row by row
+  w.afterPrepared = [&] { prepared = w.sketch->target; };
+  w.Run();
+  ASSERT_EQ(w.skipped, 0);
+  const int width = stored.height, height = stored.width;
+  ASSERT_EQ(prepared.size(), static_cast<std::size_t>(width) * height);
+  // Turned a quarter clockwise: the upright picture's (x, y) is the stored (y, height - 1 - x).
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = stored.pixels[static_cast<std::size_t>(stored.height - 1 - x) * stored.width + y];
+      differing += prepared[static_cast<std::size_t>(y) * width + x] != (pixel & 0xFF);
+    }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RendererTest, APhotoFolderThatDisappearsLeavesTheClipsDrawing) {
+  const PhotoTree tree = MakePhotoTree("vanishing");
+  EnterFolder(tree.data);
+  OPlaylist playlist(tree.data + "/clp");
+  CycleRecorder w(&playlist);
+  w.photoFolderOption = tree.photos;
+  w.afterPrepared = [&] { std::system(("rm -rf " + tree.photos).c_str()); };
+  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+  w.SetTickInterval(1);
+  display->SetClockStepPerPeek(40);
+  w.quitAfterStarts = 12;  // past the end of the first cycle
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(w.Run(), 42);
+  testing::internal::GetCapturedStderr();
+  EXPECT_GE(w.starts - w.skipped, 3);  // the clip, again and again
+}
+
+TEST(PhotoFolder, TheOptionTheSettingOrTheScreenSaversImageDirectory) {
+  const std::string home = ScratchDir() + "/home";
+  const std::string withImages = ScratchDir() + "/home-with-images";
+  platform::MakeDirectories(home);
+  platform::MakeDirectories(withImages);
+  platform::WriteFileReplacing(withImages + "/.xscreensaver",
+                               "mode:\t\trandom\n  imageDirectory:\t~/Pictures/Holiday 2024  \nprograms:\t\\\n");
+  const std::string option = "/photos/from/option", setting = "~/from-setting", empty;
+  struct Case {
+    const std::string* option;
+    const std::string* setting;
+    const std::string& home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {&option, &setting, withImages, "/photos/from/option"},
+      {nullptr, &setting, withImages, withImages + "/from-setting"},
+      {nullptr, &empty, withImages, ""},  // set to nothing: no folder
+      {nullptr, nullptr, withImages, withImages + "/Pictures/Holiday 2024"},
+      {nullptr, nullptr, home, ""},  // no screen-saver settings
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChoosePhotoFolder(c.option, c.setting, c.home), c.folder);
+
+  const std::string ini = ScratchDir() + "/photo-folder.ini";
+  platform::WriteFileReplacing(ini, "PhotoFolder=\"/srv/My \\\"Best\\\" Photos\"\r\n");
+  OPlaylist playlist;
+  ORendererWindow w(&playlist);
+  w.ReadSettings(ini.c_str());
+  ASSERT_TRUE(w.photoFolderSetting.has_value());
+  EXPECT_EQ(*w.photoFolderSetting, "/srv/My \"Best\" Photos");
+  platform::WriteFileReplacing(ini, "Contrast=26\r\n");
+  w.ReadSettings(ini.c_str());
+  EXPECT_FALSE(w.photoFolderSetting.has_value());
 }
 
 TEST(Playlist, EveryPictureOncePerCycleThenARescan) {

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "tests/support/compare.h"
 #include "tests/support/paths.h"
+#include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
 #include "tests/support/xvfb.h"
 
@@ -85,6 +86,41 @@ TEST(VelloriaClip, PhotosFolderPacksWhatItCanAndNamesTheRest) {
   OClip cat;
   EXPECT_TRUE(cat.Load((out + "/cat.clp").c_str()));
   EXPECT_EQ(cat.width, 451);
+}
+
+TEST(VelloriaClip, PhotosComeOutUprightAndATruncatedJpegIsAnErrorNamingIt) {
+  const std::string in = ScratchDir() + "/turned-in", out = ScratchDir() + "/turned-out";
+  platform::MakeDirectories(in);
+  const std::string plain = MakeAsymmetricJpeg(ScratchDir() + "/turned-plain.jpg", 96, 64);
+  ASSERT_FALSE(plain.empty());
+  std::string bytes, cat;
+  platform::ReadWholeFile(plain, &bytes);
+  platform::ReadWholeFile(AssetPath("photos/chelsea_cat_451x300.jpg"), &cat);
+  platform::WriteFileReplacing(in + "/portrait.jpg", WithExifOrientation(bytes, 6));
+  platform::WriteFileReplacing(in + "/truncated.jpg", cat.substr(0, cat.size() / 2));
+  EXPECT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 1);
+  EXPECT_NE(Errors().find("truncated.jpg: not a decodable JPEG: Premature end of JPEG file"), std::string::npos)
+      << Errors();
+  EXPECT_FALSE(platform::IsRegularFile(out + "/truncated.clp"));
+
+  ASSERT_EQ(std::system(("djpeg -pnm " + plain + " > " + plain + ".ppm").c_str()), 0);
+  PpmImage stored;
+  ASSERT_TRUE(ReadPpm(plain + ".ppm", &stored));
+  OClip portrait;
+  ASSERT_TRUE(portrait.Load((out + "/portrait.clp").c_str()));
+  const OBitmap& upright = *portrait.frames[0];
+  ASSERT_EQ(upright.Width(), stored.height);
+  ASSERT_EQ(upright.Height(), stored.width);
+  // Turned a quarter clockwise (and stored again as JPEG): the upright
+  // picture's (x, y) is the stored (y, height - 1 - x).
+  long long difference = 0;
+  for (int y = 0; y < upright.Height(); ++y)
+    for (int x = 0; x < upright.Width(); ++x) {
+      const int want = static_cast<int>(stored.pixels[static_cast<std::size_t>(stored.height - 1 - x) * stored.width + y]);
+      const int got = upright.PixelAt(x, y);
+      for (int shift : {0, 8, 16}) difference += std::abs(((got >> shift) & 0xFF) - ((want >> shift) & 0xFF));
+    }
+  EXPECT_LT(difference / (3.0 * upright.Width() * upright.Height()), 3.0);
 }
 
 TEST(VelloriaClip, ManifestMakesSequencesAndMasks) {

@@ -1,0 +1,39 @@
+#include "renderer/photo_folder.h"
+
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string ExpandHome(const std::string& path, const std::string& home) {
+  if (path == "~") return home;
+  if (path.rfind("~/", 0) == 0 && !home.empty()) return home + path.substr(1);
+  return path;
+}
+
+}  // namespace
+
+std::string ImageDirectoryOf(const std::string& settingsText) {
+  std::istringstream lines(settingsText);
+  const std::string key = "imageDirectory:";
+  for (std::string line; std::getline(lines, line);) {
+    line = Trimmed(line);
+    if (line.rfind(key, 0) == 0) return Trimmed(line.substr(key.size()));
+  }
+  return std::string();
+}
+
+std::string ChoosePhotoFolder(const std::string* option, const std::string* setting, const std::string& home) {
+  if (option) return ExpandHome(*option, home);
+  if (setting) return ExpandHome(Trimmed(*setting), home);
+  std::string text;
+  if (home.empty() || !platform::ReadWholeFile(home + "/.xscreensaver", &text)) return std::string();
+  return ExpandHome(ImageDirectoryOf(text), home);
+}

@@ -1,0 +1,152 @@
+// The photo reader: pictures turned upright, sizes checked before decoding,
+// large JPEGs decoded scaled, and files that do not decode cleanly refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/jpeg_decode.h"
+#include "framework/photo.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/ppm.h"
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, &bytes);
+  return bytes;
+}
+
+// Every channel of every pixel within `tolerance` of the image's.
+void ExpectNearPixels(const OBitmap& b, const PpmImage& expected, int tolerance) {
+  ASSERT_EQ(b.Width(), expected.width);
+  ASSERT_EQ(b.Height(), expected.height);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const int got = b.PixelAt(x, y);
+      const int want = static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]);
+      for (int shift : {0, 8, 16})
+        if (std::abs(((got >> shift) & 0xFF) - ((want >> shift) & 0xFF)) > tolerance)
+          FAIL() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", not " << want;
+    }
+}
+
+TEST(PhotoReader, EveryExifOrientationComesOutUprightAsImageMagickTurnsIt) {
+  const std::string plain = MakeAsymmetricJpeg(ScratchDir() + "/asym.jpg", 48, 32);
+  ASSERT_FALSE(plain.empty());
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const std::string path = ScratchDir() + "/oriented" + std::to_string(orientation) + ".jpg";
+    platform::WriteFileReplacing(path, WithExifOrientation(Bytes(plain), orientation));
+    const std::string reference = path + ".ppm";
+    ASSERT_EQ(std::system(("/usr/bin/convert " + path + " -auto-orient " + reference).c_str()), 0);
+    PpmImage upright;
+    ASSERT_TRUE(ReadPpm(reference, &upright));
+    OBitmap picture;
+    OPhotoInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadPhoto(path, OPhotoRequest(), &picture, &info, &error)) << error;
+    EXPECT_EQ(info.orientation, orientation);
+    EXPECT_EQ(picture.Width(), orientation >= 5 ? 32 : 48);
+    ExpectNearPixels(picture, upright, 2);
+  }
+}
+
+TEST(PhotoReader, LargeJpegsAreDecodedScaledWithinTheBudget) {
+  const std::string small = Bytes(MakeAsymmetricJpeg(ScratchDir() + "/small.jpg", 64, 48));
+  struct Case {
+    int width, height, keepSide;
+    long long budget;
+    int outWidth, outHeight;  // 0: refused
+  };
+  const Case cases[] = {
+      {2560, 1920, 640, 0, 640, 480},      // a quarter
+      {1279, 959, 640, 0, 640, 480},       // half: the long side still reaches 640
+      {1278, 958, 640, 0, 1278, 958},      // half would fall short
+      {16384, 100, 640, 0, 2048, 13},      // an eighth at most
+      {2000, 1500, 0, 0, 2000, 1500},      // full size asked for
+      {2000, 1500, 0, 1000000, 0, 0},      // 3 million pixels refused before decoding
+      {2000, 1500, 640, 1000000, 1000, 750},
+      {16385, 16, 640, 0, 0, 0},           // past the side limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " keep " + std::to_string(c.keepSide));
+    const std::string jpeg = JpegDeclaring(small, c.width, c.height);
+    OJpegRequest request;
+    request.keepSide = c.keepSide;
+    request.pixelBudget = c.budget;
+    std::string message;
+    OJpegResult result;
+    result.message = &message;
+    OBitmap picture;
+    const bool ok = DecodeJpeg(picture, nullptr, reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(),
+                               request, &result);
+    EXPECT_EQ(result.storedWidth, c.width);
+    if (c.outWidth == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(picture.HasPixels()) << "refused before the picture was made";
+      EXPECT_NE(message.find("refused"), std::string::npos) << message;
+      continue;
+    }
+    // The data ends long before such a picture does: without strictness the
+    // decoder fills in the rest.
+    EXPECT_TRUE(ok) << message;
+    EXPECT_EQ(picture.Width(), c.outWidth);
+    EXPECT_EQ(picture.Height(), c.outHeight);
+  }
+}
+
+TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
+  const std::string dir = ScratchDir() + "/refused";
+  platform::MakeDirectories(dir + "/folder.jpg");
+  const std::string good = Bytes(AssetPath("photos/coffee_600x400.jpg"));
+  platform::WriteFileReplacing(dir + "/truncated.jpg", good.substr(0, good.size() / 2));
+  platform::WriteFileReplacing(dir + "/text.jpg", "this is not a picture\n");
+  platform::WriteFileReplacing(dir + "/huge.png", PngDeclaring(16000, 16000));
+  platform::WriteFileReplacing(dir + "/huge.jpg", JpegDeclaring(good, 16000, 16000));
+  ASSERT_EQ(mkfifo((dir + "/fifo.jpg").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    bool fitForSketch;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"truncated.jpg", true, "Premature end of JPEG file"},
+      {"text.jpg", true, "neither a JPEG nor a PNG"},
+      {"huge.png", true, "refused"},
+      {"huge.jpg", false, "refused"},           // 256 million pixels at full size
+      {"huge.jpg", true, "Corrupt JPEG data"},  // an eighth fits the budget; the data does not
+      {"fifo.jpg", true, "not a readable file"},
+      {"folder.jpg", true, "not a readable file"},
+      {"missing.jpg", true, "not a readable file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBitmap picture;
+    std::string error;
+    EXPECT_FALSE(ReadPhoto(dir + "/" + c.name, OPhotoRequest{c.fitForSketch, false}, &picture, nullptr, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(PhotoReader, PngsAreLaidOnWhiteOrKeepTheirAlphaAsTheMask) {
+  const std::string path = ScratchDir() + "/half.png";
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 4x3 xc:'rgba(0,0,255,0.5)' " + path).c_str()), 0);
+  OBitmap onWhite, masked;
+  std::string error;
+  ASSERT_TRUE(ReadPhoto(path, OPhotoRequest(), &onWhite, nullptr, &error)) << error;
+  const int mixed = onWhite.PixelAt(3, 2);
+  EXPECT_EQ(mixed & 0xFF, 0xFF);
+  EXPECT_GT(mixed >> 16, 100) << std::hex << mixed;  // half white, not half black
+  EXPECT_EQ(onWhite.image->mask, nullptr);
+  ASSERT_TRUE(ReadPhoto(path, OPhotoRequest{false, true}, &masked, nullptr, &error)) << error;
+  EXPECT_EQ(masked.PixelAt(3, 2), 0x0000FF);
+  ASSERT_NE(masked.image->mask, nullptr);
+  EXPECT_NEAR(masked.image->mask[0], 127, 1);
+}
+
+}  // namespace
