@@ -119,7 +119,13 @@ void AMainWnd::PickColor(int dx, int dy) {
 void AMainWnd::SaveSettings() {
   if (!loaded) return;
   const OBitmap* swatch = colorSwatch->frames[0];
+  // The window shows four settings; the photo folder, set by hand in the
+  // file, is written back as it was read.
+  const auto photoFolder = settings.entries.find("PhotoFolder");
+  const bool keepPhotoFolder = photoFolder != settings.entries.end();
+  const std::string photoFolderText = keepPhotoFolder ? photoFolder->second : std::string();
   settings.Clear();
+  if (keepPhotoFolder) settings.entries["PhotoFolder"] = photoFolderText;
   settings.SetInt("DrawSpeed", speedBar->level * 10 + 30, false);
   settings.SetInt("Contrast", contrastBar->level + 24, false);
   settings.SetInt("PencilType", pencilTypeGroup->selected, false);

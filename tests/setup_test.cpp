@@ -175,4 +175,14 @@ TEST_F(SetupTest, EnterEscapeAndTheCloseButtonEndAndSave) {
   }
 }
 
+TEST_F(SetupTest, SavingKeepsThePhotoFolderSetByHand) {
+  Settings("DrawSpeed=90\r\nPhotoFolder=\"~/My Photos\"\r\nStray=1\r\n");
+  OSetupWindow w;
+  ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
+  w.SetTickInterval(1);
+  display->Inject(platform::Event{EventKind::KeyDown, w.window, 0, 0, 13});
+  EXPECT_EQ(w.Run(), 0);
+  EXPECT_EQ(Saved(), "Contrast=28\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\nPhotoFolder=\"~/My Photos\"\r\n");
+}
+
 }  // namespace
