@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-bool ScaleDownToFit(const OBitmap& source, int maxWidth, int maxHeight, OBitmap* target) {
+bool ScaleDownToFit(const OBitmap& source, int maxWidth, int maxHeight, OBitmap* target,
+                    const std::function<bool()>& keepGoing) {
   const int sw = source.Width(), sh = source.Height();
   if (!source.HasPixels()) return false;
   double factor = std::min(1.0, std::min(static_cast<double>(maxWidth) / sw, static_cast<double>(maxHeight) / sh));
@@ -20,6 +21,7 @@ bool ScaleDownToFit(const OBitmap& source, int maxWidth, int maxHeight, OBitmap*
   const double xs = static_cast<double>(sw) / tw, ys = static_cast<double>(sh) / th;
   std::vector<double> sums(static_cast<std::size_t>(tw) * 3);
   for (int ty = 0; ty < th; ++ty) {
+    if (keepGoing && !keepGoing()) return false;
     std::fill(sums.begin(), sums.end(), 0.0);
     const double y0 = ty * ys, y1 = (ty + 1) * ys;
     for (int sy = static_cast<int>(y0); sy < std::min(sh, static_cast<int>(y1 + 0.999999)); ++sy) {

@@ -1,5 +1,6 @@
 #include "framework/clip_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include "framework/cipher.h"
 #include "framework/clip.h"
-#include "platform/files.h"
+#include "framework/jpeg_decode.h"
 
 namespace {
 
@@ -28,67 +29,79 @@ bool ReadClipImage(OClipByteReader& in, OBitmap* bitmap, OClipImageInfo* info, c
   if (IsJpegKind(e.kind)) {
     // Recorded sizes of pictures that arrive as JPEG streams are bounded like the decoder's output.
     if (e.width > kLargestPictureSide || e.height > kLargestPictureSide) return Fail(why, "image size too large");
-    bitmap->Create(e.width, e.height, -1);
     if (!in.Int(&e.plainLength) || !in.Int(&e.storedLength) || e.storedLength < 0)
       return Fail(why, "short payload header");
-    const std::uint8_t* cipher = in.Take(static_cast<std::size_t>(e.storedLength));
-    if (!cipher) return Fail(why, "short payload");
-    e.jpeg.resize(static_cast<std::size_t>(e.storedLength) + 10);
-    const int result = DecryptPayload(cipher, e.storedLength, e.jpeg.data(), static_cast<int>(e.jpeg.size()));
+    if (static_cast<std::uint64_t>(e.storedLength) > in.Left()) return Fail(why, "short payload");
+    std::vector<std::uint8_t> cipher(static_cast<std::size_t>(e.storedLength));
+    if (!in.Read(cipher.data(), cipher.size())) return Fail(why, "short payload");
+    e.jpeg.resize(cipher.size() + 10);
+    const int result = DecryptPayload(cipher.data(), e.storedLength, e.jpeg.data(), static_cast<int>(e.jpeg.size()));
     e.deciphers = PayloadUsable(result, e.plainLength, e.storedLength);
     e.jpeg.resize(e.deciphers ? static_cast<std::size_t>(e.plainLength) : 0);
-    e.decodes = e.deciphers && bitmap->LoadJpegFromMemory(e.jpeg.data(), e.jpeg.size());
+    const std::uint64_t budget = kClipPixelsPerPayloadByte * static_cast<std::uint64_t>(e.storedLength);
+    OJpegRequest request;
+    request.pixelBudget = static_cast<long long>(budget);
+    e.decodes = e.deciphers && DecodeJpeg(*bitmap, nullptr, e.jpeg.data(), e.jpeg.size(), request, nullptr);
+    // White only once the payload has failed, and only at a size the payload could have held.
+    if (!bitmap->HasPixels() && area <= budget) bitmap->Create(e.width, e.height, -1);
   } else {
     if (area * 3 > in.Left()) return Fail(why, "short raw pixels");
     bitmap->Create(e.width, e.height, -1);
-    const std::uint8_t* raw = in.Take(static_cast<std::size_t>(area) * 3);
     e.decodes = bitmap->HasPixels();
-    if (e.decodes)
+    if (e.decodes) {
       for (int r = 0; r < e.height; ++r)
-        std::memcpy(bitmap->Row(r), raw + static_cast<std::size_t>(r) * e.width * 3, static_cast<std::size_t>(e.width) * 3);
+        if (!in.Read(bitmap->Row(r), static_cast<std::size_t>(e.width) * 3)) return Fail(why, "short raw pixels");
+    } else if (!in.Skip(area * 3)) {
+      return Fail(why, "short raw pixels");
+    }
   }
   if (HasMaskKind(e.kind)) {
     // The mask follows the picture as loaded (a JPEG's decoded size).
     const int mw = bitmap->HasPixels() ? bitmap->Width() : 0;
     const int mh = bitmap->HasPixels() ? bitmap->Height() : 0;
-    const std::size_t bytes = static_cast<std::size_t>(mw) * mh;
-    const std::uint8_t* mask = in.Take(bytes);
-    if (!mask) return Fail(why, "short mask");
-    if (bytes > 0) {
+    if (static_cast<std::uint64_t>(mw) * mh > in.Left()) return Fail(why, "short mask");
+    if (mw > 0 && mh > 0) {
       std::uint8_t* m = bitmap->EnsureMask();
       // Stored top row first; kept in the bitmap's bottom-up order.
-      for (int r = 0; r < mh; ++r) std::memcpy(m + static_cast<std::size_t>(mh - 1 - r) * mw, mask + static_cast<std::size_t>(r) * mw, mw);
+      for (int r = 0; r < mh; ++r)
+        if (!in.Read(m + static_cast<std::size_t>(mh - 1 - r) * mw, static_cast<std::size_t>(mw))) return Fail(why, "short mask");
     }
   }
   return true;
 }
 
 bool OClipByteReader::Int(int* v) {
-  if (Left() < 4) return false;
-  std::uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<std::uint8_t>(b_[p_ + i]);
-  *v = static_cast<int>(u);
-  p_ += 4;
+  std::uint8_t b[4];
+  if (!Read(b, 4)) return false;
+  *v = static_cast<int>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
   return true;
 }
 
-const std::uint8_t* OClipByteReader::Take(std::size_t n) {
-  if (Left() < n) return nullptr;
-  const auto* at = reinterpret_cast<const std::uint8_t*>(b_.data() + p_);
-  p_ += n;
-  return at;
+bool OClipByteReader::Skip(std::uint64_t n) {
+  std::uint8_t scrap[4096];
+  for (; n > 0; n -= std::min<std::uint64_t>(n, sizeof scrap))
+    if (!Read(scrap, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof scrap)))) return false;
+  return true;
+}
+
+bool ReadClipHeader(OClipByteReader& in, OClipHeader* header, const char** why) {
+  char magic[12];
+  int reserved;
+  if (!in.Read(magic, sizeof magic) || !in.Int(&header->imageCount) || !in.Int(&header->sequenceCount) ||
+      !in.Int(&reserved) || !in.Int(&reserved))
+    return Fail(why, "short header");
+  if (std::memcmp(magic, kClipMagic, sizeof magic) != 0) return Fail(why, "not a clip file (bad magic)");
+  if (header->imageCount > kClipMaxImages) return Fail(why, "more than 1000 images");
+  if (header->imageCount < 0) header->imageCount = 0;
+  return true;
 }
 
 bool ReadClipFile(const char* path, OClip* clip) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, &bytes)) return false;
-  OClipByteReader in(bytes);
-  const std::uint8_t* magic = in.Take(12);
-  int imageCount, sequenceCount, reserved;
-  if (!magic || !in.Int(&imageCount) || !in.Int(&sequenceCount) || !in.Int(&reserved) || !in.Int(&reserved))
-    return false;
-  if (std::memcmp(magic, kClipMagic, 12) != 0 || imageCount > kClipMaxImages) return false;
-  if (imageCount < 0) imageCount = 0;
+  OClipByteReader in;
+  OClipHeader header;
+  if (!in.Open(path) || !ReadClipHeader(in, &header, nullptr)) return false;
+  const int imageCount = header.imageCount, sequenceCount = header.sequenceCount;
 
   // Images not (yet) attached to a frame are owned here and freed on return.
   std::vector<std::unique_ptr<OBitmap>> images;

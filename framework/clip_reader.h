@@ -16,19 +16,39 @@ inline bool HasMaskKind(int kind) { return kind == 4 || kind == 5 || kind == 6 |
 #include <string>
 #include <vector>
 
+#include "platform/input_file.h"
+
+// No clip is larger: the photos hold pictures of at most 640 pixels a side
+// and the skins are smaller still. A larger file is refused unread.
+constexpr std::uint64_t kClipFileLargest = 64ull << 20;
+// A JPEG-kind image may cost at most this many pixels per byte of its
+// payload, decoded or white: a solid colour at full size still takes over a
+// byte per 300 pixels, so a few bytes cannot announce a huge picture.
+constexpr std::uint64_t kClipPixelsPerPayloadByte = 1024;
+
 // Reads a clip file's bytes strictly in order; every read fails once the
 // bytes run out. Integers are 32-bit signed little-endian.
 class OClipByteReader {
  public:
-  explicit OClipByteReader(const std::string& bytes) : b_(bytes) {}
-  std::size_t Left() const { return b_.size() - p_; }
+  // Opens a regular file of at most kClipFileLargest bytes.
+  bool Open(const std::string& path, const char** why = nullptr) { return file_.Open(path, kClipFileLargest, why); }
+  std::uint64_t Left() const { return file_.Left(); }
   bool Int(int* v);
-  const std::uint8_t* Take(std::size_t n);
+  bool Read(void* out, std::size_t n) { return file_.Read(out, n); }
+  bool Skip(std::uint64_t n);
 
  private:
-  const std::string& b_;
-  std::size_t p_ = 0;
+  platform::InputFile file_;
 };
+
+struct OClipHeader {
+  int imageCount = 0;  // 0 for a count of zero or less
+  int sequenceCount = 0;
+};
+
+// Reads and checks the 28-byte header; false (with `why`) on a short
+// header, a wrong magic or more than kClipMaxImages images.
+bool ReadClipHeader(OClipByteReader& in, OClipHeader* header, const char** why);
 
 // Whether a deciphered payload may be decoded: its length must be the one
 // stored in front of it, and lie within the bytes actually deciphered (a
@@ -47,8 +67,10 @@ struct OClipImageInfo {
   bool deciphers = false, decodes = false;
 };
 
-// Reads the next image into `bitmap` (white at its recorded size when its
-// payload does not decode); false on a damaged file, `why` then saying where.
+// Reads the next image into an empty `bitmap`; false on a damaged file, `why`
+// then saying where. A JPEG payload that does not decode leaves the picture
+// white at its recorded size, or empty when that size is beyond what the
+// payload could hold (kClipPixelsPerPayloadByte).
 bool ReadClipImage(OClipByteReader& in, OBitmap* bitmap, OClipImageInfo* info, const char** why);
 
 // Fills an empty, reset clip from the file; false on any fault of the file.

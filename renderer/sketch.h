@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/bitmap.h"
@@ -53,7 +54,8 @@ struct SStroke {
 class OSketch {
  public:
   // Preparation.
-  void LoadPicture(const OBitmap* bitmap);
+  // False only when `keepGoing` stopped the scaling of a large picture.
+  bool LoadPicture(const OBitmap* bitmap, const std::function<bool()>& keepGoing = nullptr);
   void BuildInkBudget(double scale);
   void PrepareLevel(int maxLength, double widthFactor, int low, int high);
   void ReleaseBuffers();

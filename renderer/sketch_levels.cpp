@@ -6,7 +6,7 @@
 
 bool PrepareSketch(OSketch& sketch, const OBitmap* picture, int contrast,
                    const std::function<bool()>& betweenLevels) {
-  sketch.LoadPicture(picture);
+  if (!sketch.LoadPicture(picture, betweenLevels)) return false;
   sketch.BuildInkBudget(1000.0);
   sketch.levelCount = contrast;
   sketch.levelStep = 8;

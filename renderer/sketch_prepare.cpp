@@ -13,17 +13,20 @@
 
 namespace nb = sketch_neighbours;
 
-void OSketch::LoadPicture(const OBitmap* bitmap) {
+bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& keepGoing) {
   // The buffers keep their memory from one picture to the next, which spares
   // faulting in fresh pages for every picture; ReleaseBuffers gives it back.
   width = height = 0;
   seeds.clear();
   lines.clear();
-  if (!bitmap || !bitmap->HasPixels()) return;
-  // Larger pictures would wrap in the 16-bit line records.
+  if (!bitmap || !bitmap->HasPixels()) return true;
+  // Larger pictures would wrap in the 16-bit line records. Scaling a very
+  // large one down takes a while: the caller may stop it between rows.
   OBitmap fitted;
   if (bitmap->Width() >= kMaxPictureSide || bitmap->Height() >= kMaxPictureSide) {
-    if (!ScaleDownToFit(*bitmap, kMaxPictureSide - 1, kMaxPictureSide - 1, &fitted)) return;
+    bool stopped = false;
+    const auto ask = [&] { return !(stopped = keepGoing && !keepGoing()); };
+    if (!ScaleDownToFit(*bitmap, kMaxPictureSide - 1, kMaxPictureSide - 1, &fitted, ask)) return !stopped;
     bitmap = &fitted;
   }
   width = bitmap->Width();
@@ -48,6 +51,7 @@ void OSketch::LoadPicture(const OBitmap* bitmap) {
     for (int x = 0; x < width; ++x) out[x] = in[3 * x];  // the blue channel
   }
   seeds[0] = SEdge{0, 0};  // no seeds yet
+  return true;
 }
 
 void OSketch::ReleaseBuffers() {

@@ -8,6 +8,8 @@
 #include "framework/clip.h"
 #include "framework/clip_writer.h"
 #include "platform/files.h"
+#include "tests/support/hostile_clips.h"
+#include "tests/support/memory.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -141,6 +143,37 @@ TEST(Clip, LoadFailures) {
   OClip missing;
   EXPECT_FALSE(missing.Load("/nonexistent.clp"));
   EXPECT_EQ(missing.frameCount, 0);
+}
+
+TEST(Clip, HostileFilesCostLittleAndShowNothing) {
+  const std::string dir = ScratchDir() + "/hostile";
+  platform::MakeDirectories(dir);
+  for (const HostileClip& c : MakeHostileClips(dir)) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name + ".clp";
+    const long grown = PeakMemoryGrowthKb([&] {
+      OClip clip;
+      const bool loaded = clip.Load(path.c_str());
+      const OBitmap* first = clip.FirstImage();
+      // Accepted or not, nothing of these is worth showing.
+      return loaded == c.loads && !(first && first->HasPixels());
+    });
+    EXPECT_GE(grown, 0) << "wrong result, or the load did not finish";
+    EXPECT_LT(grown, 16 * 1024) << "KiB";
+  }
+}
+
+TEST(Clip, FailedPayloadIsWhiteOnlyAtASizeItsPayloadCouldHold) {
+  for (const int side : {8, 1000}) {
+    SCOPED_TRACE(side);
+    std::string bytes = Header(1, 0);
+    for (int v : {side, side, 10, 999, 16}) PutInt(bytes, v);  // 16 bytes: up to 16384 pixels
+    bytes += std::string(16, '\x55');
+    OClip clip;
+    ASSERT_TRUE(clip.Load(WriteClip("white-budget.clp", bytes).c_str()));
+    ASSERT_EQ(clip.frameCount, 1);
+    EXPECT_EQ(clip.frames[0]->HasPixels(), side == 8);
+  }
 }
 
 TEST(Clip, ThousandImagesAreAccepted) {

@@ -1,6 +1,7 @@
 // The real renderer program on a private Xvfb server, with real input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "framework/clip_writer.h"
 #include "platform/files.h"
 #include "renderer/pencil_colors.h"
+#include "tests/support/hostile_clips.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -96,6 +98,27 @@ TEST_F(VelloriaOnX11, TerminateSignalEndsWithZero) {
   usleep(800000);
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(5000), 0);
+}
+
+TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
+  const std::vector<HostileClip> clips = MakeHostileClips(ScratchDir());
+  for (const HostileClip& c : clips) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir() + "/hostile-run-" + c.name;
+    platform::MakeDirectories(dir + "/clp");
+    ASSERT_EQ(symlink((kData + "/intro.clp").c_str(), (dir + "/intro.clp").c_str()), 0);
+    MakeHostileClip(c.name, dir + "/clp/" + c.name + ".clp");
+    ChildProcess p = Start(dir);
+    // Up once the paper covers the screen (or already ended: nothing to show).
+    for (int tries = 0; tries < 200 && p.Running(); ++tries) {
+      const std::uint32_t corner = ScreenPixel(0, 0);
+      if (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF)) break;
+      usleep(50000);
+    }
+    p.Signal(SIGTERM);
+    const int code = p.Wait(1000);
+    EXPECT_TRUE(code == 0 || code == 255) << "exit status " << code << " (-1: still running a second after SIGTERM)";
+  }
 }
 
 TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {

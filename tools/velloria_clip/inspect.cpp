@@ -19,18 +19,14 @@ struct ImageEntry {
 // tells where a damaged file ends.
 bool Walk(const std::string& path, int* sequenceCount, std::vector<ImageEntry>* images,
           std::vector<std::vector<std::vector<int>>>* sequences, std::string* why) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, &bytes)) return *why = "cannot read the file", false;
-  OClipByteReader in(bytes);
-  const std::uint8_t* magic = in.Take(12);
-  int count, reserved;
-  if (!magic || !in.Int(&count) || !in.Int(sequenceCount) || !in.Int(&reserved) || !in.Int(&reserved))
-    return *why = "short header", false;
-  if (std::memcmp(magic, kClipMagic, 12) != 0) return *why = "not a clip file (bad magic)", false;
-  if (count > kClipMaxImages) return *why = "more than 1000 images", false;
+  OClipByteReader in;
+  OClipHeader header;
+  const char* reason = "";
+  if (!in.Open(path, &reason) || !ReadClipHeader(in, &header, &reason)) return *why = reason, false;
+  *sequenceCount = header.sequenceCount;
+  const int count = header.imageCount;
   images->resize(count > 0 ? count : 0);
   for (ImageEntry& e : *images) {
-    const char* reason = "";
     if (!ReadClipImage(in, &e.bitmap, &e.info, &reason)) return *why = reason, false;
   }
   for (int s = 0; s < *sequenceCount; ++s) {
