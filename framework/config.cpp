@@ -7,6 +7,11 @@
 
 namespace {
 
+// Keys built while parsing: at most this many bytes per byte of text (plus
+// a little), each counted with this much more for its bookkeeping.
+constexpr std::size_t kConfigBytesPerTextByte = 64;
+constexpr std::size_t kConfigBytesPerItem = 96;
+
 bool IsBlank(char c) { return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20; }
 
 // The parser's cursor over the text.
@@ -66,14 +71,23 @@ bool OConfig::Load(const char* path) {
 void OConfig::Parse() {
   const Reader r(text);
   const std::size_t n = r.size();
-  std::string prefix;
-  std::vector<std::size_t> openLengths;  // prefix length before each open section
+  std::string prefix;             // the open sections' names, each followed by "."
+  std::vector<std::size_t> open;  // indices in `sections` of the open sections
   std::size_t p = 0;
 
+  // Every key is built from the whole path of its sections: deep nesting
+  // with many statements would cost time and memory with the square of the
+  // text. The bytes of keys built are held to a multiple of the text; a file
+  // that needs more stops there, as a malformed one does.
+  const std::size_t budget = kConfigBytesPerTextByte * n + 65536;
+  std::size_t spent = 0;
+
   auto store = [&](const std::string& name, std::string value) {
-    std::string key = prefix + name;
-    entries[key] = std::move(value);
-    keys.push_back(key);
+    spent += prefix.size() + name.size() + kConfigBytesPerItem;
+    if (spent > budget) return false;
+    entries[prefix + name] = std::move(value);
+    keys.push_back({open.empty() ? kTopLevel : open.back(), name});
+    return true;
   };
 
   for (;;) {
@@ -91,12 +105,12 @@ void OConfig::Parse() {
     }
     p = nameEnd;
     if (name == "}") {
-      if (openLengths.empty()) {
+      if (open.empty()) {
         failed = 1;
         return;
       }
-      prefix.resize(openLengths.back());
-      openLengths.pop_back();
+      prefix.resize(prefix.size() - sections[open.back()].name.size() - 1);
+      open.pop_back();
       continue;
     }
     p = r.Skip(p);
@@ -137,14 +151,16 @@ void OConfig::Parse() {
           failed = 1;
           return;
         }
-        store(name, "{" + kept + "}");
+        if (!store(name, "{" + kept + "}")) {
+          failed = 1;
+          return;
+        }
         p = i + 1;
         continue;
       }
-      openLengths.push_back(prefix.size());
-      prefix += name;
-      sections.push_back(prefix);
-      prefix += ".";
+      sections.push_back({open.empty() ? kTopLevel : open.back(), name});
+      open.push_back(sections.size() - 1);
+      prefix += name + ".";
       if (p + 1 >= n) {
         failed = 1;
         return;
@@ -177,9 +193,27 @@ void OConfig::Parse() {
       while (end < n && !IsBlank(r.at(end)) && r.at(end) != '}') ++end;
       value = text.substr(p, end - p);
     }
-    store(name, std::move(value));
+    if (!store(name, std::move(value))) {
+      failed = 1;
+      return;
+    }
     p = end;
   }
+}
+
+std::string OConfig::SectionPath(std::size_t index) const {
+  std::vector<std::size_t> chain;
+  for (std::size_t i = index; i != kTopLevel && i < sections.size(); i = sections[i].parent) chain.push_back(i);
+  std::string path;
+  for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
+    if (i != chain.rbegin()) path += '.';
+    path += sections[*i].name;
+  }
+  return path;
+}
+
+std::string OConfig::KeyPath(const Key& key) const {
+  return key.section == kTopLevel ? key.name : SectionPath(key.section) + "." + key.name;
 }
 
 int OConfig::GetInt(const char* key, int defaultValue) {

@@ -22,9 +22,27 @@ class OConfig {
 
   unsigned char failed = 0;
   std::map<std::string, std::string> entries;
-  std::vector<std::string> sections;
-  std::vector<std::string> keys;
+  // Every section the parser opened, in order: its own name and the index
+  // of the section it lies in (kTopLevel for none). Held this way, and not
+  // as whole paths, so that deep nesting costs memory in step with the text.
+  struct Section {
+    std::size_t parent;
+    std::string name;
+  };
+  // The key of every value the parser stored, in order (a repeated key
+  // again): the section it lay in and its own name.
+  struct Key {
+    std::size_t section;
+    std::string name;
+  };
+  static constexpr std::size_t kTopLevel = static_cast<std::size_t>(-1);
+  std::vector<Section> sections;
+  std::vector<Key> keys;
   std::string text;
+
+  // The dotted path of a section ("Draw.Pencil"), and the key of a value.
+  std::string SectionPath(std::size_t index) const;
+  std::string KeyPath(const Key& key) const;
 
   // The bytes Save writes: every line ends in CR LF.
   std::string Serialise() const;

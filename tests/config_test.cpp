@@ -5,6 +5,7 @@
 
 #include "framework/config.h"
 #include "platform/files.h"
+#include "tests/support/memory.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -51,6 +52,51 @@ TEST(Config, ParserCases) {
     EXPECT_EQ(config.entries, c.entries);
     EXPECT_EQ(config.failed, c.failed);
   }
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST(Config, DeepNestingCostsMemoryInStepWithTheText) {
+  const std::string deepKey = Repeated("a.", 50000) + "x";
+  struct Case {
+    const char* name;
+    std::string text;
+    Entries entries;
+    int failed;
+  };
+  const Case cases[] = {
+      {"50,000 open sections", Repeated("a={", 50000), {}, 1},
+      {"a value at the bottom of them", Repeated("a={", 50000) + "x=1\n", {{deepKey, "1"}}, 0},
+      // Every statement here would cost the whole path: the parse stops
+      // once the keys it built outgrow the text many times over.
+      {"many values at the bottom", Repeated("a={", 50000) + Repeated("x=1\n", 50000), {{deepKey, "1"}}, 1},
+      {"10 MB of open sections", Repeated("a={", 3500000), {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long grown = PeakMemoryGrowthKb([&] {
+      OConfig config;
+      config.text = c.text;
+      config.Parse();
+      return config.entries == c.entries && config.failed == c.failed;
+    });
+    EXPECT_GE(grown, 0) << "wrong entries or result";
+    EXPECT_LT(grown, static_cast<long>(c.text.size() / 1024 * 64 + 16 * 1024)) << "KiB";
+  }
+  // The paths of sections and keys, built when asked for.
+  OConfig config;
+  config.text = "Draw = {\n Pencil = {\n Speed=3\n }\n x=4\n}\ny=5\n";
+  config.Parse();
+  ASSERT_EQ(config.sections.size(), 2u);
+  EXPECT_EQ(config.SectionPath(1), "Draw.Pencil");
+  ASSERT_EQ(config.keys.size(), 3u);
+  EXPECT_EQ(config.KeyPath(config.keys[0]), "Draw.Pencil.Speed");
+  EXPECT_EQ(config.KeyPath(config.keys[1]), "Draw.x");
+  EXPECT_EQ(config.KeyPath(config.keys[2]), "y");
 }
 
 TEST(Config, GetIntConversions) {
