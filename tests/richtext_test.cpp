@@ -141,6 +141,48 @@ TEST(RichTextLayout, PictureAsWideAsTheViewStillMakesProgress) {
   EXPECT_EQ(view.lines.back().indent, 0);
 }
 
+TEST(RichTextLayout, AnEmptyLineTakesItsFirstWordOrPictureSoLayoutEnds) {
+  const TextStyle style = Plain();
+  const std::string clip40 = PictureClip("lead40", 40, 30, 0x00FF00);
+  const std::string clip70 = PictureClip("pic70", 70, 10, 0x0000FF);
+  // Narrower than the view, wider than what the 45-pixel indent leaves of it.
+  std::string word70 = "m";
+  while (Width(word70 + " ") <= 60) word70 += "m";
+  ASSERT_LE(Width(word70 + " "), 100);
+  const std::string lead = "~add_clip_p_" + clip40 + " ~add_clip_q_" + clip70 + " ~pic_up_p ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a word after a leading picture", lead + word70 + " aa", {"~pic_up_p", word70, "aa"}},
+      {"a picture after a leading picture", lead + "~pic_up_q aa", {"~pic_up_p", "~pic_up_q", "aa"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AScrollText view(&style, 0, 0, 100, 200, "", Left, false, 0);
+    view.Layout(c.text, Left);
+    EXPECT_EQ(Texts(view), c.lines);
+    if (view.lines.size() > 1) EXPECT_EQ(view.lines[1].indent, 45);
+  }
+  // No width at all lays nothing out.
+  for (const int width : {0, -5}) {
+    AScrollText view(&style, 0, 0, width, 100, "", Left, false, 0);
+    view.Layout("aa bb ~pic_up_p cc", Left);
+    EXPECT_TRUE(view.lines.empty()) << width;
+  }
+}
+
+TEST(RichTextLayout, PictureFromADeviceIsTheRedSquare) {
+  const TextStyle style = Plain();
+  AScrollText view(&style, 0, 0, 200, 100, "", Left, false, 0);
+  view.Layout("~add_clip_x_/dev/zero ~pic_up_x ", Left);
+  ASSERT_EQ(view.pictures.count("x"), 1u);
+  EXPECT_EQ(view.pictures["x"]->Width(), 10);
+  EXPECT_EQ(view.pictures["x"]->PixelAt(5, 5), 0xFF0000);
+}
+
 TEST(RichTextRender, BackgroundKeyedAfterLinesAndShadowOffset) {
   TextStyle style = Plain(0x450200, 0xE4D5C2);
   style.pointSize = 20;

@@ -11,6 +11,38 @@ std::string TrimTrailingBlanks(std::string s) {
   return s;
 }
 
+// A paragraph taken word by word from the front; a word put back is read
+// again (as it then reads) by the next Next.
+class AWords {
+ public:
+  explicit AWords(std::string text) : text_(std::move(text)) {}
+  bool Empty() const { return at_ >= text_.size(); }
+  // Everything up to and including the next blank; with no blank left, an
+  // empty word, and the rest is dropped.
+  std::string Next() {
+    const std::size_t blank = text_.find(' ', at_);
+    if (blank == std::string::npos) {
+      at_ = text_.size();
+      return std::string();
+    }
+    std::string word = text_.substr(at_, blank + 1 - at_);
+    at_ = blank + 1;
+    return word;
+  }
+  void PutBack(const std::string& word) {
+    if (at_ >= word.size() && text_.compare(at_ - word.size(), word.size(), word) == 0) {
+      at_ -= word.size();
+    } else {
+      text_.replace(0, at_, word);
+      at_ = 0;
+    }
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 // The state of one layout pass.
@@ -18,14 +50,15 @@ class ARichTextLayout {
  public:
   ARichTextLayout(AScrollText& view, int mode) : v_(view), mode_(mode), width_(view.width) {}
 
-  void Paragraph(std::string paragraph) {
+  void Paragraph(std::string text) {
     H_ = 0;
     P_ = Up;
     S_ = false;
     I_ = 0;
     F_ = true;
     const std::size_t first = v_.lines.size();
-    while (!paragraph.empty()) Line(paragraph);
+    AWords paragraph(std::move(text));
+    while (!paragraph.Empty()) Line(paragraph);
     if (v_.lines.size() > first) v_.lines.back().lastInParagraph = true;
   }
 
@@ -54,22 +87,19 @@ class ARichTextLayout {
     H_ = LetterHeight();
   }
 
-  void Line(std::string& paragraph) {
+  // One line. Its first word or picture is always taken, even where it does
+  // not fit (after a leading picture's indent, say): a line that put it back
+  // would leave the paragraph as it was, for ever.
+  void Line(AWords& paragraph) {
     text_.clear();
     // A leading picture as wide as the view would leave no room on the
     // following lines: its indent is then dropped.
     if (!NoWrap() && I_ >= width_) I_ = 0;
     x_ = I_;
     L_ = false;
-    while (!paragraph.empty() && (NoWrap() || x_ < width_)) {
-      std::string word;
-      const std::size_t blank = paragraph.find(' ');
-      if (blank == std::string::npos) {
-        paragraph.clear();
-      } else {
-        word = paragraph.substr(0, blank + 1);
-        paragraph.erase(0, blank + 1);
-      }
+    bool placed = false;  // a word or picture takes room on the line
+    while (!paragraph.Empty() && (NoWrap() || x_ < width_)) {
+      std::string word = paragraph.Next();
       const bool tag = ApplyTags(word);
       int w = 0, h = 0;
       if (word == "\t ") {
@@ -90,11 +120,12 @@ class ARichTextLayout {
           v_.Measure(word, v_.baseStyle, &w, &h);
         } else {
           const int pw = found->second->Width(), ph = found->second->Height();
-          if (x_ + pw > width_ && pw <= width_) {
-            paragraph.insert(0, word);
+          if (x_ + pw > width_ && pw <= width_ && placed) {
+            paragraph.PutBack(word);
             Close();
             return;
           }
+          placed = true;
           int height = ph;
           if (ph < H_) S_ = true;
           if (x_ == 0) {
@@ -111,9 +142,9 @@ class ARichTextLayout {
         }
       }
       if (h > H_) H_ = h;
-      if (!tag && !NoWrap() && x_ + w > width_) {
+      if (!tag && !NoWrap() && x_ + w > width_ && (placed || w > width_)) {
         if (w <= width_) {
-          paragraph.insert(0, word);
+          paragraph.PutBack(word);
           break;
         }
         // A word wider than the view gets a line of its own.
@@ -124,9 +155,13 @@ class ARichTextLayout {
         text_.clear();
         x_ = I_;
         L_ = false;
+        placed = false;
         continue;
       }
-      if (!tag) x_ += w;
+      if (!tag) {
+        x_ += w;
+        placed = true;
+      }
       text_ += word;
     }
     Close();
@@ -200,6 +235,8 @@ void AScrollText::Register(const std::string& word, bool fromClip) {
 
 void AScrollText::Layout(const std::string& source, int mode) {
   lines.clear();
+  // No room for anything: no line could ever take a word.
+  if (width <= 0) return;
   const TextStyle savedBase = baseStyle, savedShadow = shadowStyle;
   const bool savedShadowOn = shadow;
   std::string text;
@@ -208,10 +245,10 @@ void AScrollText::Layout(const std::string& source, int mode) {
     if (c == '\t') text.push_back(' ');
   }
   ARichTextLayout layout(*this, mode);
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    layout.Paragraph(text.substr(0, newline + 1));
-    text.erase(0, newline + 1);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t newline = text.find('\n', at);
+    layout.Paragraph(text.substr(at, newline + 1 - at));
+    at = newline + 1;
   }
   baseStyle = savedBase;
   shadowStyle = savedShadow;
