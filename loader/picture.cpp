@@ -3,59 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files.h"
 #include "platform/font.h"
-
-namespace {
-
-std::uint32_t U32(const std::string& b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint8_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24);
-}
-std::uint16_t U16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
-}
-
-}  // namespace
-
-bool LoadBmp(const std::string& path, LoaderPicture* picture) {
-  std::string b;
-  if (!platform::ReadWholeFile(path, &b) || b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-  const std::uint32_t dataOffset = U32(b, 10), headerSize = U32(b, 14);
-  if (headerSize < 40 || 14 + headerSize > b.size()) return false;
-  const int width = static_cast<int>(U32(b, 18));
-  const int rawHeight = static_cast<int>(U32(b, 22));
-  const int bits = U16(b, 28);
-  const std::uint32_t compression = U32(b, 30);
-  const bool bottomUp = rawHeight > 0;
-  const int height = bottomUp ? rawHeight : -rawHeight;
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || compression != 0) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
-  const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-  if (dataOffset > b.size() || b.size() - dataOffset < stride * height) return false;
-  std::uint32_t colors = bits <= 8 ? U32(b, 46) : 0;
-  if (bits <= 8 && (colors == 0 || colors > (1u << bits))) colors = 1u << bits;
-  const std::size_t palette = 14 + headerSize;
-  if (bits <= 8 && palette + 4 * colors > dataOffset) return false;
-  picture->width = width;
-  picture->height = height;
-  picture->pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
-  for (int y = 0; y < height; ++y) {
-    const std::size_t row = dataOffset + stride * (bottomUp ? height - 1 - y : y);
-    std::uint8_t* out = &picture->pixels[static_cast<std::size_t>(y) * width * 3];
-    for (int x = 0; x < width; ++x, out += 3) {
-      if (bits >= 24) {
-        std::memcpy(out, &b[row + static_cast<std::size_t>(x) * (bits / 8)], 3);
-      } else {
-        const std::size_t bit = static_cast<std::size_t>(x) * bits;
-        const int byte = static_cast<std::uint8_t>(b[row + bit / 8]);
-        const int index = (byte >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-        if (static_cast<std::uint32_t>(index) < colors) std::memcpy(out, &b[palette + 4 * index], 3);
-      }
-    }
-  }
-  return true;
-}
 
 LoaderPicture DefaultPreviewPicture() {
   LoaderPicture p;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "loader/profile.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "tests/support/memory.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -80,6 +86,145 @@ TEST(LoaderPicture, BmpFilesOfSeveralDepths) {
   EXPECT_EQ(out[3 * 1], 1);
   EXPECT_EQ(out[3 * 2], 2);
   EXPECT_EQ(out[3 * (4 * 2 + 3)], 2);
+}
+
+// Runs /usr/bin/convert with the arguments; true when it succeeded.
+bool Convert(const std::string& arguments) { return std::system(("/usr/bin/convert " + arguments).c_str()) == 0; }
+
+// What convert reads from a bitmap file: red, green, blue bytes from the top row.
+std::string ConvertPixels(const std::string& bmp, const std::string& options = "") {
+  const std::string out = bmp + ".rgb";
+  std::string bytes;
+  if (Convert(bmp + " " + options + " -depth 8 rgb:" + out)) platform::ReadWholeFile(out, &bytes);
+  return bytes;
+}
+
+// Compares the loaded picture with convert's pixels, each channel within 1.
+void ExpectPixelsLike(const LoaderPicture& p, const std::string& rgb) {
+  ASSERT_EQ(rgb.size(), p.pixels.size());
+  int worst = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    for (int c = 0; c < 3; ++c) {
+      const int d = std::abs(static_cast<std::uint8_t>(rgb[i + c]) - p.pixels[i + 2 - c]);
+      if (d > worst) worst = d, at = i / 3;
+    }
+  EXPECT_LE(worst, 1) << "at pixel " << at % p.width << "," << at / p.width;
+}
+
+void Put(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A bitmap file with a 40-byte header; `palette` holds blue, green, red, 0 entries.
+std::string BmpFile(int width, int height, int bits, int compression, const std::string& palette, const std::string& data) {
+  std::string s = "BM";
+  Put(s, static_cast<std::uint32_t>(54 + palette.size() + data.size()), 4);
+  Put(s, 0, 4);
+  Put(s, static_cast<std::uint32_t>(54 + palette.size()), 4);
+  for (std::uint32_t v : {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)}) Put(s, v, 4);
+  Put(s, 1, 2);
+  Put(s, static_cast<std::uint32_t>(bits), 2);
+  Put(s, static_cast<std::uint32_t>(compression), 4);
+  Put(s, static_cast<std::uint32_t>(data.size()), 4);
+  for (int i = 0; i < 4; ++i) Put(s, 0, 4);
+  return s + palette + data;
+}
+
+TEST(LoaderPicture, BmpKindsReadAsConvertReadsThem) {
+  const std::string dir = ScratchDir() + "/bmp-kinds";
+  platform::MakeDirectories(dir);
+  // Odd sizes, so rows carry padding; a gradient and a patch of colour.
+  const std::string source = dir + "/source.png";
+  ASSERT_TRUE(Convert("-size 37x23 gradient:red-blue -fill yellow -draw 'rectangle 3,3 10,8' " + source));
+  struct Case {
+    const char* name;
+    std::string options;  // how convert writes it
+  };
+  const Case cases[] = {
+      {"24 bits", "-type TrueColor bmp3:"},
+      {"32 bits with bit fields", "-alpha set -channel A -evaluate set 100% +channel bmp:"},
+      {"16 bits 5-6-5", "-type TrueColor -define bmp:subtype=RGB565 bmp:"},
+      {"16 bits 5-5-5", "-type TrueColor -define bmp:subtype=RGB555 bmp:"},
+      {"8-bit palette", "-colors 200 -type Palette -compress None bmp3:"},
+      {"4-bit palette", "-colors 16 -type Palette bmp3:"},
+      {"1 bit", "-type Bilevel bmp3:"},
+      {"RLE8", "-colors 16 -compress RLE bmp3:"},
+      {"OS/2 core header, 24 bits", "-type TrueColor bmp2:"},
+      {"OS/2 core header, palette", "-colors 16 -type Palette bmp2:"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bmp = dir + "/kind" + std::to_string(n++) + ".bmp";
+    ASSERT_TRUE(Convert(source + " " + c.options + bmp));
+    LoaderPicture p;
+    ASSERT_TRUE(LoadBmp(bmp, &p));
+    EXPECT_EQ(p.width, 37);
+    EXPECT_EQ(p.height, 23);
+    ExpectPixelsLike(p, ConvertPixels(bmp));
+  }
+  // 16 bits without bit fields mean 5-5-5 too.
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(dir + "/kind3.bmp", &bytes));
+  bytes[30] = 0;  // compression: none
+  platform::WriteFileReplacing(dir + "/plain16.bmp", bytes);
+  LoaderPicture p;
+  ASSERT_TRUE(LoadBmp(dir + "/plain16.bmp", &p));
+  ExpectPixelsLike(p, ConvertPixels(dir + "/kind3.bmp"));
+}
+
+TEST(LoaderPicture, Rle4WithDeltaAndEarlyEnd) {
+  // Palette: 0 the background, then red, green, blue.
+  std::string palette;
+  for (std::uint32_t bgr : {0x0A141Eu, 0x0000FFu, 0x00FF00u, 0xFF0000u}) Put(palette, bgr, 4);
+  const std::string data = std::string("\x04\x12\x00\x00", 4)       // bottom row: 1 2 1 2
+                           + std::string("\x00\x03\x31\x20", 4)      // literal 3 1 2
+                           + std::string("\x00\x02\x00\x01", 4)      // one row up, same column
+                           + std::string("\x01\x30\x00\x01", 4);     // 3, then the end
+  const std::string path = ScratchDir() + "/rle4.bmp";
+  platform::WriteFileReplacing(path, BmpFile(4, 3, 4, 2, palette, data));
+  LoaderPicture p;
+  ASSERT_TRUE(LoadBmp(path, &p));
+  ASSERT_EQ(p.width, 4);
+  ASSERT_EQ(p.height, 3);
+  const int expected[3][4] = {{0, 0, 0, 3}, {3, 1, 2, 0}, {1, 2, 1, 2}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * 4 + x)];
+      EXPECT_EQ(0, std::memcmp(px, palette.data() + 4 * expected[y][x], 3));
+    }
+}
+
+TEST(LoaderPicture, LargeBmpIsAveragedDownWhileRead) {
+  const std::string dir = ScratchDir() + "/bmp-large";
+  platform::MakeDirectories(dir);
+  const std::string bmp = dir + "/gradient.bmp";
+  ASSERT_TRUE(Convert("-size 256x192 gradient:red-blue -fill yellow -draw 'circle 128,96 128,20' -type TrueColor bmp3:" + bmp));
+  LoaderPicture p;
+  ASSERT_TRUE(LoadBmp(bmp, &p, 64));
+  EXPECT_EQ(p.width, 64);
+  EXPECT_EQ(p.height, 48);
+  ExpectPixelsLike(p, ConvertPixels(bmp, "-scale 64x48"));
+  // 8000 x 6000 (sparse files of zeros): a few rows of memory, not the picture.
+  for (const int compression : {0, 1}) {
+    SCOPED_TRACE(compression);
+    const std::string path = dir + "/huge" + std::to_string(compression) + ".bmp";
+    const int bits = compression ? 8 : 24;
+    std::string palette;
+    if (compression) Put(palette, 0x336699, 4);
+    platform::WriteFileReplacing(path, BmpFile(8000, 6000, bits, compression, palette, ""));
+    if (!compression) {
+      ASSERT_EQ(truncate(path.c_str(), 54 + 8000ll * 3 * 6000), 0);
+    }
+    const long grown = PeakMemoryGrowthKb([&] {
+      LoaderPicture huge;
+      return LoadBmp(path, &huge) && huge.width == 1000 && huge.height == 750;
+    });
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 16 * 1024) << "KiB";
+  }
 }
 
 }  // namespace
