@@ -1,17 +1,38 @@
-// Feeds arbitrary bytes to the clip reader as a file.
+// Feeds the clip reader arbitrary files, and clips whose payloads are
+// arbitrary JPEG streams: an input that starts with "J" is taken as width,
+// height and mask flag bytes and a JPEG stream, which is enciphered into a
+// clip (a mutated payload would otherwise never decipher).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/clip.h"
+#include "framework/clip_writer.h"
+
+namespace {
+
+std::string ClipOfJpeg(const std::uint8_t* data, std::size_t size) {
+  const int width = data[1] + 1, height = data[2] + 1;
+  OBitmap mask(width, height);
+  mask.EnsureMask();
+  OClipWriter writer;
+  writer.AddJpegImage(std::vector<std::uint8_t>(data + 4, data + size), width, height, data[3] & 1 ? &mask : nullptr);
+  writer.AddSequence({OClipFrameRecord{}, OClipFrameRecord{3, 4, 0, 0x123456, 0, 0, 0}});
+  return writer.Bytes();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/velloria-clip-fuzz-" + std::to_string(getpid()) + ".clp";
+  const std::string bytes = size >= 4 && data[0] == 'J' ? ClipOfJpeg(data, size)
+                                                        : std::string(reinterpret_cast<const char*>(data), size);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   OClip clip;
   clip.Load(path.c_str());

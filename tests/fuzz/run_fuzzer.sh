@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# run_fuzzer.sh FUZZER CORPUS_DIR SEED_DIR [FLAG...]: a bounded fuzzing run;
-# later flags override the defaults.
+# run_fuzzer.sh FUZZER CORPUS_DIR SEED_DIR [libFuzzer options...]: a bounded
+# fuzzing run. Each input may use at most 512 MB and 10 seconds: a memory or
+# time blow-up is a finding. VELLORIA_FUZZ_SECONDS sets the length (40 s).
 set -euo pipefail
 fuzzer=$1 corpus=$2 seeds=$3
+shift 3
+# A smaller quarantine of freed memory than ASan's 256 MB, so that the
+# memory limit measures what the code under test holds.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32"
 mkdir -p "$corpus"
 cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-exec "$fuzzer" "$corpus" -max_total_time="${VELLORIA_FUZZ_SECONDS:-60}" -max_len=65536 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${@:4}"
+exec "$fuzzer" "$corpus" -max_total_time="${VELLORIA_FUZZ_SECONDS:-40}" -rss_limit_mb=512 -malloc_limit_mb=512 \
+  -timeout=10 -print_final_stats=1 "$@"
