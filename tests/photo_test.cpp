@@ -108,6 +108,8 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
   platform::WriteFileReplacing(dir + "/text.jpg", "this is not a picture\n");
   platform::WriteFileReplacing(dir + "/huge.png", PngDeclaring(16000, 16000));
   platform::WriteFileReplacing(dir + "/huge.jpg", JpegDeclaring(good, 16000, 16000));
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:white-black -interlace JPEG " + dir + "/p.jpg").c_str()), 0);
+  platform::WriteFileReplacing(dir + "/huge-progressive.jpg", JpegDeclaring(Bytes(dir + "/p.jpg"), 16000, 16000));
   ASSERT_EQ(mkfifo((dir + "/fifo.jpg").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -120,6 +122,8 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
       {"huge.png", true, "refused"},
       {"huge.jpg", false, "refused"},           // 256 million pixels at full size
       {"huge.jpg", true, "Corrupt JPEG data"},  // an eighth fits the budget; the data does not
+      // A progressive picture keeps all its coefficients: 768 MB for this one.
+      {"huge-progressive.jpg", true, "Backing store not supported"},
       {"fifo.jpg", true, "not a readable file"},
       {"folder.jpg", true, "not a readable file"},
       {"missing.jpg", true, "not a readable file"},
