@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/bitmap_scale.h"
 #include "framework/jpeg_decode.h"
 #include "framework/photo.h"
 #include "platform/files.h"
@@ -134,6 +135,27 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
     std::string error;
     EXPECT_FALSE(ReadPhoto(dir + "/" + c.name, OPhotoRequest{c.fitForSketch, false}, &picture, nullptr, &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(PhotoReader, LargePngsAreScaledWhileReadAsTheWholePictureWouldBe) {
+  for (const char* interlace : {"None", "PNG"}) {
+    SCOPED_TRACE(interlace);
+    const std::string path = ScratchDir() + "/large-" + interlace + ".png";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 1500x1000 gradient:white-black -fill red -draw 'circle 700,500 "
+                           "700,100' -interlace " + std::string(interlace) + " " + path).c_str()),
+              0);
+    OBitmap whole, fitted, expected;
+    std::string error;
+    ASSERT_TRUE(ReadPhoto(path, OPhotoRequest{false, false}, &whole, nullptr, &error)) << error;
+    ASSERT_TRUE(ReadPhoto(path, OPhotoRequest(), &fitted, nullptr, &error)) << error;
+    ASSERT_TRUE(ScaleDownToFit(whole, 640, 640, &expected));
+    ASSERT_EQ(fitted.Width(), 640);
+    ASSERT_EQ(fitted.Height(), 426);
+    int differing = 0;
+    for (int y = 0; y < fitted.Height(); ++y)
+      for (int x = 0; x < fitted.Width(); ++x) differing += fitted.PixelAt(x, y) != expected.PixelAt(x, y);
+    EXPECT_EQ(differing, 0);
   }
 }
 

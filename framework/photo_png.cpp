@@ -1,0 +1,171 @@
+#include "framework/photo_png.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "framework/bitmap_scale.h"
+
+namespace {
+
+struct Context {
+  std::string* error;
+  const std::uint8_t* data;
+  std::size_t size, position;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  static_cast<Context*>(png_get_error_ptr(png))->error->assign(std::string("not a decodable PNG: ") + message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+  Context* c = static_cast<Context*>(png_get_io_ptr(png));
+  if (count > c->size - c->position) png_error(png, "the data ends early");
+  std::memcpy(out, c->data + c->position, count);
+  c->position += count;
+}
+
+// The library leaves by longjmp on an error, skipping destructors: the
+// functions that call it hold no object that has one.
+bool ReadHeader(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  return true;
+}
+
+// Asks for 8-bit blue, green, red, alpha rows; gives the number of passes
+// (7 for an interlaced file), 0 on error.
+int AskForBgra(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return 0;
+  png_set_expand(png);  // palettes, grey below 8 bits, transparency chunks
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return passes;
+}
+
+using RowSink = void (*)(void* sink, const std::uint8_t* bgra);
+
+bool ReadRows(png_structp png, std::uint8_t* row, int height, RowSink sink, void* context) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int y = 0; y < height; ++y) {
+    png_read_row(png, row, nullptr);
+    sink(context, row);
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool ReadWhole(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// Where decoded rows go: laid on white and scaled, or kept with the alpha
+// as the mask.
+struct Output {
+  OBitmap* picture;
+  ORowScaler* scaler;
+  std::vector<std::uint8_t> bgr;
+  std::uint8_t* mask;  // keeping the alpha
+  int width, row = 0;
+
+  static void Take(void* self, const std::uint8_t* bgra) { static_cast<Output*>(self)->Add(bgra); }
+  void Add(const std::uint8_t* in) {
+    if (mask) {
+      std::uint8_t* out = picture->Row(row);
+      std::uint8_t* m = mask + static_cast<std::size_t>(picture->Height() - 1 - row) * width;
+      for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        m[x] = static_cast<std::uint8_t>(255 - in[3]);
+      }
+    } else {
+      std::uint8_t* out = bgr.data();
+      for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned a = in[3], white = 255 * (255 - a) + 127;
+        out[0] = static_cast<std::uint8_t>((in[0] * a + white) / 255);
+        out[1] = static_cast<std::uint8_t>((in[1] * a + white) / 255);
+        out[2] = static_cast<std::uint8_t>((in[2] * a + white) / 255);
+      }
+      scaler->AddRow(bgr.data());
+    }
+    ++row;
+  }
+};
+
+bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap* picture, int* storedWidth,
+            int* storedHeight, std::string* error) {
+  png_set_user_limits(png, kLargestPictureSide, kLargestPictureSide);
+  if (!ReadHeader(png, info)) return false;
+  const int w = static_cast<int>(png_get_image_width(png, info));
+  const int h = static_cast<int>(png_get_image_height(png, info));
+  *storedWidth = w;
+  *storedHeight = h;
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  const long long budget = interlaced ? request.pixelBudget / 4 : request.pixelBudget;
+  if (request.pixelBudget > 0 && static_cast<long long>(w) * h > budget) {
+    *error = "PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels refused (more than " +
+             std::to_string(budget) + (interlaced ? " pixels for an interlaced file)" : " pixels)");
+    return false;
+  }
+  const bool hasAlpha =
+      (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  if (AskForBgra(png, info) == 0) return false;
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) {
+    *error = "not a decodable PNG: unexpected row layout";
+    return false;
+  }
+  const bool keepAlpha = request.keepAlpha && hasAlpha;
+  int tw = w, th = h;
+  if (!keepAlpha && request.fitLimit > 0 && (w >= request.fitLimit || h >= request.fitLimit))
+    FittedSize(w, h, request.fitSide, request.fitSide, &tw, &th);
+  if (!picture->Create(tw, th, -1)) {
+    *error = "no memory for the picture";
+    return false;
+  }
+  ORowScaler scaler(w, h, picture);
+  Output output{picture, &scaler, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3),
+                keepAlpha ? picture->EnsureMask() : nullptr, w};
+  if (!interlaced) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
+    return ReadRows(png, row.data(), h, &Output::Take, &output);
+  }
+  // Interlaced rows are complete only after the last pass.
+  std::vector<std::uint8_t> whole(static_cast<std::size_t>(w) * h * 4);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) rows[y] = &whole[static_cast<std::size_t>(y) * w * 4];
+  if (!ReadWhole(png, rows.data())) return false;
+  for (int y = 0; y < h; ++y) output.Add(rows[y]);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(std::FILE* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
+               OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error) {
+  Context context{error, data, size, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *error = "no memory for the PNG decoder";
+    return false;
+  }
+  if (file) png_init_io(png, file);
+  else png_set_read_fn(png, &context, ReadFromMemory);
+  const bool ok = Decode(png, info, request, picture, storedWidth, storedHeight, error);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
