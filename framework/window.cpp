@@ -160,6 +160,14 @@ void OWindow::DrawBitmap(const OBitmap* bitmap, int bx, int by, const ORect* rec
   display->Present(window, bitmap->DeviceView(), left, top + 1, w, h, bx + left, by + top);
 }
 
+void OWindow::DrawBitmapRects(const OBitmap* bitmap, int bx, int by, const ORect* rects, int count) {
+  if (!bitmap || !bitmap->HasPixels() || !window || count <= 0) return;
+  presentRects.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    presentRects[i] = platform::Rect{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+  display->PresentRects(window, bitmap->PictureView(), presentRects.data(), count, bx, by);
+}
+
 void OWindow::ClipboardText(char* buffer, int count) {
   std::string text;
   if (count < 0 || !display->ClipboardText(&text)) return;

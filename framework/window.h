@@ -45,6 +45,9 @@ class OWindow {
   void CursorPosition(int* x, int* y);
   void ScreenSize(int* width, int* height);
   void DrawBitmap(const OBitmap* bitmap, int x, int y, const ORect* rect = nullptr);
+  // Copies `count` rectangles of the bitmap, each to its place with the
+  // bitmap at (x, y): what changed since the last copy, in one go.
+  void DrawBitmapRects(const OBitmap* bitmap, int x, int y, const ORect* rects, int count);
   void ClipboardText(char* buffer, int count);
   int ModifierState();
 
@@ -77,4 +80,5 @@ class OWindow {
   // Handles one event the way the window procedure does; false for the quit.
   void Dispatch(const platform::Event& event);
   platform::WindowId attachTo = 0;
+  std::vector<platform::Rect> presentRects;  // DrawBitmapRects' rectangles for the display
 };

@@ -65,6 +65,11 @@ struct PixelView {
   int width = 0, height = 0;
 };
 
+// A rectangle of pixels: left and top inclusive, right and bottom exclusive.
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -83,6 +88,10 @@ class Display {
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
   virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
                        int width, int height, int targetX, int targetY) = 0;
+  // Copies `count` rectangles of `source` to the window, each moved by
+  // (targetX, targetY), and waits once for all of them.
+  virtual void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
+                            int targetY) = 0;
 
   // The event queue.
   virtual void SetTimer(WindowId window, int periodMs) = 0;

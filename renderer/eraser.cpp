@@ -25,8 +25,10 @@ void BuildEraser(std::uint8_t brushMask[kBrushSize * kBrushSize], int strength) 
 }
 
 void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at,
-                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper) {
+                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper, OChangedArea* changed) {
   const int rx = left - at.sketchLeft, ry = top - at.sketchTop;
+  if (changed && ry >= 0 && rx >= 0 && ry < at.sketchHeight && rx < at.sketchWidth)
+    changed->Add(left, top, left + kBrushSize, top + kBrushSize);
   for (int i = 0; i < kBrushSize; ++i) {
     for (int j = 0; j < kBrushSize; ++j) {
       // The first pixel outside the sketch ends the whole stamp.
@@ -39,11 +41,12 @@ void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at,
 }
 
 bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
-                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper) {
+                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper, OChangedArea* changed) {
   if (e.eraserPhase == 2) {
     if (e.fadeLevel + 13 < 255) {
       e.fadeLevel += 13;
       const int x0 = std::max(0, at.sketchLeft);
+      if (changed) changed->Add(x0, 0, canvas->Width(), canvas->Height());
       for (int y = 0; y < canvas->Height(); ++y) {
         std::uint8_t* p = canvas->Row(y) + 3 * x0;
         for (int x = x0; x < canvas->Width(); ++x, p += 3) Lighten(p, 13, paper);
@@ -78,7 +81,7 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
       e.eraserVY = -1.0 + RandomBelow(100) * 0.0005;
     }
     EraseStamp(canvas, static_cast<int>(at.sketchLeft + e.eraserX), static_cast<int>(at.sketchTop + e.eraserY), at,
-               brushMask, paper);
+               brushMask, paper, changed);
     e.eraserX += e.eraserVX;
     e.eraserY += e.eraserVY;
   }

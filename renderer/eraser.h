@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/bitmap.h"
+#include "renderer/changed_area.h"
 
 constexpr int kBrushSize = 30;
 
@@ -27,9 +28,12 @@ struct OPaper {
 };
 
 void BuildEraser(std::uint8_t brushMask[kBrushSize * kBrushSize], int strength);
-// One tick of the transition; false on the tick on which it ends.
+// One tick of the transition; false on the tick on which it ends. The canvas
+// pixels it lightens are marked in `changed`, when given.
 bool Transition(OEraser& eraser, OBitmap* canvas, const OSketchPlacement& placement,
-                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper);
+                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper,
+                OChangedArea* changed = nullptr);
 // One touch of the eraser with its corner at canvas position (left, top).
 void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& placement,
-                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper);
+                const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper,
+                OChangedArea* changed = nullptr);

@@ -27,6 +27,7 @@ bool ORendererWindow::OnInit() {
   sketch = new OSketch;
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);
+  canvasChanges.Reset(canvas.Width(), canvas.Height());
   OClip intro;
   intro.Load("intro.clp");
   if (OBitmap* first = intro.FirstImage())

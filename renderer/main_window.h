@@ -7,10 +7,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/clip.h"
 #include "framework/window.h"
+#include "renderer/changed_area.h"
 #include "renderer/eraser.h"
 #include "renderer/playlist.h"
 #include "renderer/sketch.h"
@@ -38,6 +40,8 @@ class ORendererWindow : public OWindow {
   void StartPicture();
   // Paints the sketch onto the canvas with the current pencil.
   void Render();
+  // Shows the canvas in the window.
+  void Present();
   // Reads velloria.ini into the settings, with the renderer's defaults and ranges.
   void ReadSettings(const char* path);
 
@@ -61,9 +65,17 @@ class ORendererWindow : public OWindow {
   // Pictures that could not be loaded since the last good one; once they
   // are as many as the folder holds, the program ends.
   std::set<std::string> unreadablePictures;
+  // Each tick paints and shows only the pixels that changed (the default),
+  // or the whole sketch and the whole canvas: the screen ends up the same.
+  bool incremental = true;
 
  private:
   int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }
   void StartAnimationAndPlace();
   OPlaylist* playlistSource;
+  // Canvas pixels changed since they were last shown: what the eraser
+  // touched, and the rectangles that Render painted.
+  OChangedArea canvasChanges;
+  std::vector<ORect> renderedRects;
+  std::vector<ORect> drawingRects;  // Render's scratch
 };

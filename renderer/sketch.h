@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "renderer/changed_area.h"
 #include "renderer/hot_clones.h"
 #include "renderer/sketch_neighbours.h"
 
@@ -63,8 +64,11 @@ class OSketch {
   // Animation and rendering.
   void StartAnimation(int speed, int screenWidth, int screenHeight);
   bool StepAnimation();
-  static void RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paperColor);
-  static void RenderColored(const OSketch* sketch, OBitmap* canvas, int pencilColor, int paperColor);
+  // Paint the whole drawing, or with `only` just those rectangles of it.
+  static void RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paperColor,
+                             const std::vector<ORect>* only = nullptr);
+  static void RenderColored(const OSketch* sketch, OBitmap* canvas, int pencilColor, int paperColor,
+                            const std::vector<ORect>* only = nullptr);
 
   // Steps of a level, in their order (public for tests).
   void ComputeResidual();
@@ -103,6 +107,9 @@ class OSketch {
   double scale = 1.0;
   std::vector<std::uint8_t> target;
   std::vector<std::uint8_t> drawing;
+  // The pixels of `drawing` that changed since the renderer last took them:
+  // all of it after StartAnimation, then the strokes of each step.
+  OChangedArea changed;
   std::vector<std::uint8_t> residual;
   std::vector<double> inkBudget;
   // Per level, the outline strengths: at most 8 x 255, so 16 bits hold
@@ -151,7 +158,8 @@ class OSketch {
                                                int length) const;
   // Appends the line of a stroke whose pen ended at (x, y).
   void RecordLine(const SStroke& stroke, double x, double y);
-  static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]);
+  static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3],
+                     const std::vector<ORect>* only);
 };
 
 // The largest side a picture may have before preparation: line records hold

@@ -41,6 +41,8 @@ void OSketch::StartAnimation(int speed, int screenWidth, int screenHeight) {
   }
   std::vector<std::uint8_t>().swap(drawing);
   drawing.assign(static_cast<std::size_t>(width) * height, 255);
+  changed.Reset(width, height);
+  changed.AddAll();
 }
 
 bool OSketch::StepAnimation() {
@@ -60,6 +62,9 @@ bool OSketch::StepAnimation() {
     double dp = w * 0.25 / (length * 0.5);
     for (int k = 0; k < length; ++k) {
       PencilStamp(drawing.data(), x, y, pressure);
+      // The 2 x 2 pixels that a stamp inside the drawing darkens.
+      if (x >= 0 && x < width - 1 && y >= 0 && y < height - 1)
+        changed.AddSquareOfTwo(static_cast<int>(x), static_cast<int>(y));
       pressure += dp;
       if (pressure > maxWidth && dp > 0) dp = -dp;
       x += stepX;
@@ -76,32 +81,44 @@ bool OSketch::StepAnimation() {
 
 // Paints the drawing straight into the canvas at the centred placement: the
 // same pixels as composing a temporary bitmap and copying it, without one.
-void OSketch::Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3]) {
+void OSketch::Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3],
+                     const std::vector<ORect>* only) {
   if (!sketch || !canvas || !canvas->HasPixels() || sketch->drawing.empty()) return;
   const int left = (canvas->Width() - sketch->width) / 2;
   const int top = (canvas->Height() - sketch->height) / 2;
-  const int x0 = std::max(0, -left), x1 = std::min(sketch->width, canvas->Width() - left);
-  const int y0 = std::max(0, -top), y1 = std::min(sketch->height, canvas->Height() - top);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* d = &sketch->drawing[static_cast<std::size_t>(y) * sketch->width];
-    std::uint8_t* out = canvas->Row(top + y) + 3 * (left + x0);
-    for (int x = x0; x < x1; ++x, out += 3) {
-      const std::uint8_t* c = table[d[x]];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
+  // The part of the drawing that lands on the canvas.
+  const ORect inside{std::max(0, -left), std::max(0, -top), std::min(sketch->width, canvas->Width() - left),
+                     std::min(sketch->height, canvas->Height() - top)};
+  auto paint = [&](const ORect& r) {
+    const int x0 = std::max(r.left, inside.left), x1 = std::min(r.right, inside.right);
+    const int y0 = std::max(r.top, inside.top), y1 = std::min(r.bottom, inside.bottom);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* d = &sketch->drawing[static_cast<std::size_t>(y) * sketch->width];
+      std::uint8_t* out = canvas->Row(top + y) + 3 * (left + x0);
+      for (int x = x0; x < x1; ++x, out += 3) {
+        const std::uint8_t* c = table[d[x]];
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+      }
     }
+  };
+  if (!only) {
+    paint(inside);
+    return;
   }
+  for (const ORect& r : *only) paint(r);
 }
 
-void OSketch::RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paper) {
+void OSketch::RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paper, const std::vector<ORect>* only) {
   std::uint8_t table[256][3];
   for (int d = 0; d < 256; ++d)
     for (int c = 0; c < 3; ++c) table[d][c] = static_cast<std::uint8_t>((d * ((paper >> (8 * c)) & 0xFF)) >> 8);
-  Render(sketch, canvas, table);
+  Render(sketch, canvas, table, only);
 }
 
-void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, int paper) {
+void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, int paper,
+                            const std::vector<ORect>* only) {
   std::uint8_t table[256][3];
   for (int d = 0; d < 256; ++d) {
     for (int c = 0; c < 3; ++c) {
@@ -114,5 +131,5 @@ void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, 
       table[d][c] = static_cast<std::uint8_t>(v);
     }
   }
-  Render(sketch, canvas, table);
+  Render(sketch, canvas, table, only);
 }

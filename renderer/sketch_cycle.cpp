@@ -14,24 +14,26 @@ void ORendererWindow::OnTick(int) {
     case 1: {
       const int drawn = RandomBelow(kPencilColorCount);
       if (pencilType == 2) pencilColor = kPencilColors[drawn];
-      DrawBitmap(&canvas, 0, 0);
+      Present();
       StartPicture();
       BuildEraser(brushMask, 35);
       break;
     }
     case 2:
-      if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue})) {
+      if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue},
+                      &canvasChanges)) {
         drawState = 0;
         canvas.Fill();
+        canvasChanges.AddAll();
         StartAnimationAndPlace();
         Render();
       }
-      DrawBitmap(&canvas, 0, 0);
+      Present();
       break;
     case 0:
       if (!sketch->StepAnimation()) drawState = 1;
       Render();
-      DrawBitmap(&canvas, 0, 0);
+      Present();
       break;
     default:
       break;  // preparing: a nested tick does nothing
@@ -94,8 +96,28 @@ void ORendererWindow::StartPicture() {
 }
 
 void ORendererWindow::Render() {
+  // The drawing's pixels changed since the last render; after a new
+  // animation starts, all of it.
+  drawingRects.clear();
+  sketch->changed.Take(&drawingRects);
+  const std::vector<ORect>* only = incremental ? &drawingRects : nullptr;
   if (pencilType == 0)
-    OSketch::RenderGraphite(sketch, &canvas, PaperColor());
+    OSketch::RenderGraphite(sketch, &canvas, PaperColor(), only);
   else
-    OSketch::RenderColored(sketch, &canvas, pencilColor, PaperColor());
+    OSketch::RenderColored(sketch, &canvas, pencilColor, PaperColor(), only);
+  const int left = (canvas.Width() - sketch->width) / 2, top = (canvas.Height() - sketch->height) / 2;
+  for (const ORect& r : drawingRects)
+    renderedRects.push_back(ORect{left + r.left, top + r.top, left + r.right, top + r.bottom});
+}
+
+void ORendererWindow::Present() {
+  canvasChanges.Take(&renderedRects);
+  if (!incremental) {
+    DrawBitmap(&canvas, 0, 0);
+  } else {
+    // Only what changed since the last present: the rest of the window
+    // already shows the canvas.
+    DrawBitmapRects(&canvas, 0, 0, renderedRects.data(), static_cast<int>(renderedRects.size()));
+  }
+  renderedRects.clear();
 }

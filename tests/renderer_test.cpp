@@ -177,6 +177,83 @@ TEST_F(RendererTest, NestedTickDuringPreparationChangesNothingOnScreen) {
   EXPECT_EQ(w.changed, 0);
 }
 
+// The cycle drawn twice in step, painting and presenting only what changed
+// and painting and presenting everything: after every tick both windows show
+// the same pixels. Intro, a first picture, the eraser, the fade, the second
+// picture and the start of the next: two photos narrower than the screen, so
+// the intro stays beside the first sketch and the fade reaches past it.
+TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
+  display = UseFreshHeadlessDisplay(400, 240);
+  const std::string dir = ScratchDir() + "/changed";
+  platform::MakeDirectories(dir + "/clp");
+  for (const char* name : {"chelsea_cat_451x300", "camera_gray_512"}) {
+    OBitmap photo;
+    ASSERT_TRUE(photo.LoadJpeg(AssetPath(std::string("photos/") + name + ".jpg").c_str()));
+    OClipWriter writer;
+    writer.AddRawImage(photo, false);
+    writer.Save(dir + "/clp/" + name + ".clp");
+  }
+  OBitmap intro;
+  intro.Create(380, 200, 0x000000);
+  for (int y = 1; y < intro.Height(); ++y)
+    for (int x = 0; x < intro.Width(); ++x) {
+      std::uint8_t* p = intro.Row(y) + 3 * x;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = 90;
+    }
+  OClipWriter introWriter;
+  introWriter.AddRawImage(intro, false);
+  introWriter.Save(dir + "/intro.clp");
+  platform::WriteFileReplacing(dir + "/velloria.ini", "DrawSpeed=100\r\n");
+  EnterFolder(dir);
+
+  // Each window draws from its own copy of the random generator.
+  struct Run {
+    explicit Run(const std::string& folder) : playlist(folder), window(&playlist) {}
+    OPlaylist playlist;
+    ORendererWindow window;
+    std::uint32_t random = 0;
+    std::uint64_t drawingPixels = 0;  // presented while the sketch is drawn
+  };
+  Run full(dir + "/clp"), changed(dir + "/clp");
+  full.window.incremental = false;
+  for (Run* run : {&full, &changed}) {
+    ASSERT_TRUE(run->window.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+    run->random = randomState;
+  }
+  platform::Event pending;
+  while (display->PeekEvent(&pending)) {
+  }
+  const int width = full.window.width, height = full.window.height;
+  ASSERT_EQ(width, 400);
+  ASSERT_EQ(height, 240);
+
+  std::vector<int> states;
+  const std::vector<int> cycle{1, 0, 1, 2, 0, 1};
+  for (int tick = 0; Runs(states) != cycle; ++tick) {
+    ASSERT_LT(tick, 20000) << "the cycle did not come round";
+    const int state = full.window.drawState;
+    states.push_back(state);
+    for (Run* run : {&full, &changed}) {
+      randomState = run->random;
+      const std::uint64_t before = display->PresentedPixels(run->window.window);
+      run->window.OnTick(100);
+      if (state == 0) run->drawingPixels += display->PresentedPixels(run->window.window) - before;
+      run->random = randomState;
+    }
+    ASSERT_EQ(changed.window.drawState, full.window.drawState) << "tick " << tick;
+    const std::uint32_t* a = display->Framebuffer(full.window.window);
+    const std::uint32_t* b = display->Framebuffer(changed.window.window);
+    for (int i = 0; i < width * height; ++i)
+      if (a[i] != b[i])
+        FAIL() << "tick " << tick << " in state " << state << ": first differing pixel (" << i % width << ", "
+               << i / width << "): " << std::hex << b[i] << " where a full repaint shows " << a[i];
+  }
+  // While the sketch is drawn, the strokes of a tick cover a small part of it.
+  EXPECT_LT(changed.drawingPixels * 4, full.drawingPixels);
+}
+
 TEST_F(RendererTest, QuitWaitingAtTheEndOfALevelStopsThePreparation) {
   auto session = Start("quit", 1);
   CycleRecorder& w = session->window;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "renderer/changed_area.h"
 #include "renderer/eraser.h"
 #include "renderer/pencil_colors.h"
 #include "renderer/random.h"
@@ -345,6 +346,49 @@ TEST_F(EraserTest, SweepLeavesAtTheLowerRightAndResets) {
   EXPECT_LT(ticks, 200);
   EXPECT_EQ(eraser.eraserSpeed, 1.0);
   EXPECT_EQ(eraser.eraserY, 50.0);
+}
+
+TEST(ChangedArea, TakesTheChangedTilesAsFewRectanglesClippedToThePicture) {
+  struct Case {
+    const char* name;
+    std::vector<ORect> marked;
+    std::vector<ORect> taken;
+    std::vector<ORect> squares = {};  // 2 x 2 squares from (left, top)
+  };
+  // A 100 x 70 picture: tiles of 8, the last column and row of tiles cut to 4 and 6 pixels.
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{41, 41, 42, 42}}, {{40, 40, 48, 48}}},
+      {"across the edges", {{90, -5, 200, 3}}, {{88, 0, 100, 8}}},
+      {"outside", {{100, 0, 120, 10}, {-9, -9, 0, 0}, {5, 5, 5, 9}}, {}},
+      {"two runs on a row, one past eight tiles", {{0, 0, 1, 1}, {70, 0, 71, 1}}, {{0, 0, 8, 8}, {64, 0, 72, 8}}},
+      {"a run grows down over the same run", {{9, 0, 20, 70}}, {{8, 0, 24, 70}}},
+      {"a wider run below starts anew", {{9, 0, 10, 1}, {0, 8, 20, 9}}, {{8, 0, 16, 8}, {0, 8, 24, 16}}},
+      {"a run that stops continuing is kept", {{0, 0, 1, 16}, {64, 0, 65, 70}}, {{0, 0, 8, 16}, {64, 0, 72, 70}}},
+      {"squares of two inside a tile and across four", {}, {{0, 0, 16, 16}, {88, 56, 100, 64}},
+       {{7, 7, 0, 0}, {98, 62, 0, 0}, {90, 60, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OChangedArea area;
+    area.Reset(100, 70);
+    for (const ORect& r : c.marked) area.Add(r.left, r.top, r.right, r.bottom);
+    for (const ORect& r : c.squares) area.AddSquareOfTwo(r.left, r.top);
+    std::vector<ORect> taken;
+    area.Take(&taken);
+    ASSERT_EQ(taken.size(), c.taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].left, c.taken[i].left) << i;
+      EXPECT_EQ(taken[i].top, c.taken[i].top) << i;
+      EXPECT_EQ(taken[i].right, c.taken[i].right) << i;
+      EXPECT_EQ(taken[i].bottom, c.taken[i].bottom) << i;
+    }
+    // Taking forgets.
+    EXPECT_TRUE(area.Empty());
+    taken.clear();
+    area.Take(&taken);
+    EXPECT_TRUE(taken.empty());
+  }
 }
 
 }  // namespace

@@ -67,18 +67,30 @@ void HeadlessDisplay::ClientSize(WindowId window, int* width, int* height) {
 
 void HeadlessDisplay::Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
                               int width, int height, int targetX, int targetY) {
+  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
+  PresentRects(window, source, &rect, 1, targetX - sourceX, targetY - sourceY);
+}
+
+void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count,
+                                   int targetX, int targetY) {
   Window* w = Find(window);
   if (!w) return;
-  // Clip the target rectangle to the window, moving the source start with it.
-  if (targetX < 0) { sourceX -= targetX; width += targetX; targetX = 0; }
-  if (targetY < 0) { sourceY -= targetY; height += targetY; targetY = 0; }
-  if (targetX + width > w->width) width = w->width - targetX;
-  if (targetY + height > w->height) height = w->height - targetY;
   w->presents++;
-  if (width <= 0 || height <= 0) return;
-  ConvertRows(source, sourceX, sourceY, width, height,
-              w->pixels.data() + static_cast<std::size_t>(targetY) * w->width + targetX,
-              static_cast<std::ptrdiff_t>(w->width) * 4);
+  for (int i = 0; i < count; ++i) {
+    int sourceX = rects[i].left, sourceY = rects[i].top;
+    int width = rects[i].right - sourceX, height = rects[i].bottom - sourceY;
+    int x = sourceX + targetX, y = sourceY + targetY;
+    // Clip the target rectangle to the window, moving the source start with it.
+    if (x < 0) { sourceX -= x; width += x; x = 0; }
+    if (y < 0) { sourceY -= y; height += y; y = 0; }
+    if (x + width > w->width) width = w->width - x;
+    if (y + height > w->height) height = w->height - y;
+    if (width <= 0 || height <= 0) continue;
+    ConvertRows(source, sourceX, sourceY, width, height,
+                w->pixels.data() + static_cast<std::size_t>(y) * w->width + x,
+                static_cast<std::ptrdiff_t>(w->width) * 4);
+    w->presentedPixels += static_cast<std::uint64_t>(width) * height;
+  }
 }
 
 void HeadlessDisplay::SetTimer(WindowId window, int periodMs) {
@@ -187,6 +199,16 @@ std::uint32_t HeadlessDisplay::Pixel(WindowId window, int x, int y) const {
 int HeadlessDisplay::PresentCount(WindowId window) const {
   auto it = windows_.find(window);
   return it == windows_.end() ? 0 : it->second.presents;
+}
+
+const std::uint32_t* HeadlessDisplay::Framebuffer(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second.pixels.data();
+}
+
+std::uint64_t HeadlessDisplay::PresentedPixels(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.presentedPixels;
 }
 
 bool HeadlessDisplay::CursorVisible(WindowId window) const {

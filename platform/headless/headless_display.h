@@ -27,6 +27,8 @@ class HeadlessDisplay : public Display {
   void ClientSize(WindowId window, int* width, int* height) override;
   void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width,
                int height, int targetX, int targetY) override;
+  void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
+                    int targetY) override;
 
   void SetTimer(WindowId window, int periodMs) override;
   bool PeekEvent(Event* event) override;
@@ -71,6 +73,10 @@ class HeadlessDisplay : public Display {
   // Present calls tells a test whether anything reached the window.
   std::uint32_t Pixel(WindowId window, int x, int y) const;
   int PresentCount(WindowId window) const;
+  // All pixels of a window, `width` to a row (nullptr for no window).
+  const std::uint32_t* Framebuffer(WindowId window) const;
+  // How many pixels the presents have copied to the window so far.
+  std::uint64_t PresentedPixels(WindowId window) const;
   bool CursorVisible(WindowId window) const;
   bool Exists(WindowId window) const { return windows_.count(window) != 0; }
   const std::vector<std::string>& Messages() const { return messages_; }
@@ -84,6 +90,7 @@ class HeadlessDisplay : public Display {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
     int presents = 0;
+    std::uint64_t presentedPixels = 0;
     bool cursorVisible = true;
     int timerPeriod = 0;
     std::uint32_t timerDue = 0;

@@ -231,24 +231,54 @@ class X11Display : public Display {
 
   void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
                int targetX, int targetY) override {
+    const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
+    PresentRects(id, source, &rect, 1, targetX - sourceX, targetY - sourceY);
+  }
+
+  // Each rectangle is converted into its own place of a window-sized image,
+  // which so keeps what was last shown in every pixel; once all of it has
+  // been shown, many small rectangles go to the server as fewer larger ones.
+  void PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
+                    int targetY) override {
     WindowState* w = Find(id);
-    if (!w) return;
-    if (targetX < 0) { sourceX -= targetX; width += targetX; targetX = 0; }
-    if (targetY < 0) { sourceY -= targetY; height += targetY; targetY = 0; }
-    width = std::min(width, w->width - targetX);
-    height = std::min(height, w->height - targetY);
-    if (width <= 0 || height <= 0) return;
-    if (!EnsureImage(*w, width, height)) return;
-    ConvertRows(source, sourceX, sourceY, width, height, reinterpret_cast<std::uint32_t*>(w->image->data),
-                w->image->bytes_per_line);
-    GC gc = DefaultGC(d_, screen_);
-    if (w->shmAttached) {
-      XShmPutImage(d_, static_cast<Window>(id), gc, w->image, 0, 0, targetX, targetY, width, height, False);
-      XSync(d_, False);  // the segment is reused by the next present
-    } else {
-      XPutImage(d_, static_cast<Window>(id), gc, w->image, 0, 0, targetX, targetY, width, height);
-      XFlush(d_);
+    if (!w || count <= 0) return;
+    if (!EnsureImage(*w, w->width, w->height)) return;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(w->image->data);
+    const std::ptrdiff_t pitch = w->image->bytes_per_line;
+    converted_.clear();
+    for (int i = 0; i < count; ++i) {
+      int sourceX = rects[i].left, sourceY = rects[i].top;
+      int width = rects[i].right - sourceX, height = rects[i].bottom - sourceY;
+      int x = sourceX + targetX, y = sourceY + targetY;
+      if (x < 0) { sourceX -= x; width += x; x = 0; }
+      if (y < 0) { sourceY -= y; height += y; y = 0; }
+      width = std::min(width, w->width - x);
+      height = std::min(height, w->height - y);
+      if (width <= 0 || height <= 0) continue;
+      ConvertRows(source, sourceX, sourceY, width, height,
+                  reinterpret_cast<std::uint32_t*>(pixels + y * pitch + 4 * static_cast<std::ptrdiff_t>(x)), pitch);
+      converted_.push_back(Rect{x, y, x + width, y + height});
+      if (width == w->width && height == w->height) w->imageShown = true;
     }
+    if (converted_.empty()) return;
+    const std::vector<Rect>* puts = &converted_;
+    if (w->imageShown && converted_.size() > 1) {
+      JoinIntoBands(converted_, &joined_);
+      puts = &joined_;
+    }
+    GC gc = DefaultGC(d_, screen_);
+    for (const Rect& r : *puts) {
+      if (w->shmAttached)
+        XShmPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                     r.bottom - r.top, False);
+      else
+        XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    }
+    if (w->shmAttached)
+      XSync(d_, False);  // the segment is written again by the next present
+    else
+      XFlush(d_);
   }
 
   void SetTimer(WindowId id, int periodMs) override {
@@ -493,7 +523,41 @@ class X11Display : public Display {
     XImage* image = nullptr;
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
+    bool imageShown = false;  // every pixel of the image has been put to the window
   };
+
+  // Every request costs the server about as much as copying a few thousand
+  // pixels: rectangles are cut into bands of rows, and within a band those
+  // less than kJoinGap apart are put as one.
+  static constexpr int kBandRows = 32;
+  static constexpr int kJoinGap = 128;
+  static void JoinIntoBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
+    struct Span {
+      int band;
+      Rect rect;
+    };
+    std::vector<Span> spans;
+    for (const Rect& r : in)
+      for (int band = r.top / kBandRows; band * kBandRows < r.bottom; ++band)
+        spans.push_back(Span{band, Rect{r.left, std::max(r.top, band * kBandRows), r.right,
+                                        std::min(r.bottom, (band + 1) * kBandRows)}});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+      return a.band != b.band ? a.band < b.band : a.rect.left < b.rect.left;
+    });
+    out->clear();
+    int band = -1;
+    for (const Span& s : spans) {
+      if (s.band == band && s.rect.left <= out->back().right + kJoinGap) {
+        Rect& joined = out->back();
+        joined.right = std::max(joined.right, s.rect.right);
+        joined.top = std::min(joined.top, s.rect.top);
+        joined.bottom = std::max(joined.bottom, s.rect.bottom);
+      } else {
+        out->push_back(s.rect);
+        band = s.band;
+      }
+    }
+  }
 
   // Calls `visit` for each child of `parent`, top of the stack first, until it returns false.
   template <typename Visit>
@@ -573,6 +637,7 @@ class X11Display : public Display {
     int iw = std::max(width, w.image ? w.image->width : 0);
     int ih = std::max(height, w.image ? w.image->height : 0);
     ReleaseImage(w);
+    w.imageShown = false;
     if (depth_ < 24) return false;
     if (shm_) {
       XImage* image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &w.shmInfo, iw, ih);
@@ -748,6 +813,7 @@ class X11Display : public Display {
   int wakePipe_[2] = {-1, -1};
   std::map<WindowId, WindowState> windows_;
   std::deque<Event> queued_;
+  std::vector<Rect> converted_, joined_;  // PresentRects' scratch
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool inputSeen_ = false;

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# What the screen saver costs while it runs: the renderer on a virtual X
+# server (Xvfb) at 1920x1080 and 3840x2160 drawing the sample pictures at
+# DrawSpeed 100, and the loader watching for input; for each, the CPU time of
+# the program and of the X server (as a share of one core over the run) and
+# their peak resident memory. Run by hand on an otherwise quiet machine; it is
+# not a test and fails on nothing but a program that does not start.
+#
+#   bench/cost.sh [--build DIR] [--seconds N] [--loader-seconds N] [--sizes "WxH ..."]
+#
+# DIR is a build folder (default build-release: `cmake --preset release` and
+# `cmake --build --preset release --target velloria grafitel velloria_data
+# standin_renderer`). The loader watches a stand-in renderer (a plain window
+# that does no work), so its figures are the loader's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-release
+seconds=180
+loader_seconds=60
+sizes="1920x1080 3840x2160"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    --loader-seconds) loader_seconds="$2"; shift 2 ;;
+    --sizes) sizes="$2"; shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+build="$(cd "$build" && pwd)"
+for f in bin/velloria bin/grafitel bin/standin_renderer share/velloria/intro.clp; do
+  [ -e "$build/$f" ] || { echo "cost.sh: $build/$f is missing (build it first)" >&2; exit 1; }
+done
+
+work="$(mktemp -d /tmp/velloria-cost-XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# CPU time of every thread of a process, in nanoseconds.
+cpu_ns() {
+  local total=0 t
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r run _ < "$t" || continue
+    total=$(( total + run ))
+  done
+  echo "$total"
+}
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+percent() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / 1e9 / s * 100 }'; }
+
+start_server() {  # size -> sets $display, $xvfb
+  local n
+  for n in $(seq 1 50); do
+    display=":$(( 300 + RANDOM % 400 ))"
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && continue
+    Xvfb "$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 100); do
+      DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "cost.sh: no X server would start" >&2
+  exit 1
+}
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+
+# Measures `program` (pid) and the server over `secs` seconds from now.
+measure() {  # label pid secs
+  local label="$1" pid="$2" secs="$3"
+  local p0 x0 t0 t1 p1 x1 wall
+  p0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb"); t0=$(date +%s%N)
+  sleep "$secs"
+  kill -0 "$pid" 2>/dev/null || { echo "cost.sh: $label ended early" >&2; exit 1; }
+  p1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb"); t1=$(date +%s%N)
+  wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+  printf '%-22s %7ss  program %7s %%  X server %7s %%  peak RSS program %7s kB  X server %7s kB\n' \
+    "$label" "$wall" "$(percent $(( p1 - p0 )) "$wall")" "$(percent $(( x1 - x0 )) "$wall")" \
+    "$(peak_kb "$pid")" "$(peak_kb "$xvfb")"
+}
+
+mkdir -p "$work/data"
+ln -s "$build/share/velloria/clp" "$work/data/clp"
+ln -s "$build/share/velloria/intro.clp" "$work/data/intro.clp"
+printf 'DrawSpeed=100\r\n' > "$work/data/velloria.ini"
+
+echo "CPU as a share of one core; $(nproc) cores; $(uname -r)"
+for size in $sizes; do
+  start_server "$size"
+  (cd "$work/data" && DISPLAY="$display" exec "$build/bin/velloria") &
+  renderer=$!
+  pids+=("$renderer")
+  measure "renderer $size" "$renderer" "$seconds"
+  stop "$renderer"
+  stop "$xvfb"
+done
+
+# The loader beside its own configuration, watching a stand-in renderer.
+mkdir -p "$work/loader"
+cp "$build/bin/grafitel" "$work/loader/grafitel"
+printf '[grafitel]\r\nEXE=%s\r\n' "$build/bin/standin_renderer" > "$work/loader/kestrune.ini"
+start_server 1920x1080
+DISPLAY="$display" "$work/loader/grafitel" /s &
+loader=$!
+pids+=("$loader")
+child=
+for _ in $(seq 100); do child=$(pgrep -P "$loader" || true); [ -n "$child" ] && break; sleep 0.1; done
+[ -n "$child" ] && pids+=("$child")
+sleep 6  # past the start: the stand-in's window adopted, the watch running
+measure "loader watching" "$loader" "$loader_seconds"
+stop "$loader"
+[ -n "$child" ] && stop "$child"
+stop "$xvfb"
