@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "renderer/random.h"
 
@@ -12,6 +13,29 @@ inline void Lighten(std::uint8_t* p, int amount, const OPaper& paper) {
   p[0] = static_cast<std::uint8_t>(std::min(p[0] + amount, paper.blue));
   p[1] = static_cast<std::uint8_t>(std::min(p[1] + amount, paper.green));
   p[2] = static_cast<std::uint8_t>(std::min(p[2] + amount, paper.red));
+}
+
+// One step of the fade over the columns from x0 to the right edge. A pixel
+// at the paper colour stays as it is, so pieces of rows that are all paper
+// are only read, and only the others count as changed.
+void FadeStep(OBitmap* canvas, int x0, const OPaper& paper, OChangedArea* changed) {
+  constexpr int kPiece = 64;
+  std::uint8_t paperPiece[3 * kPiece];
+  for (int i = 0; i < kPiece; ++i) {
+    paperPiece[3 * i] = static_cast<std::uint8_t>(paper.blue);
+    paperPiece[3 * i + 1] = static_cast<std::uint8_t>(paper.green);
+    paperPiece[3 * i + 2] = static_cast<std::uint8_t>(paper.red);
+  }
+  for (int y = 0; y < canvas->Height(); ++y) {
+    std::uint8_t* row = canvas->Row(y);
+    for (int x = x0; x < canvas->Width(); x += kPiece) {
+      const int n = std::min(kPiece, canvas->Width() - x);
+      std::uint8_t* p = row + 3 * x;
+      if (std::memcmp(p, paperPiece, 3 * static_cast<std::size_t>(n)) == 0) continue;
+      for (int i = 0; i < n; ++i, p += 3) Lighten(p, 13, paper);
+      if (changed) changed->Add(x, y, x + n, y + 1);
+    }
+  }
 }
 
 }  // namespace
@@ -26,17 +50,20 @@ void BuildEraser(std::uint8_t brushMask[kBrushSize * kBrushSize], int strength) 
 
 void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at,
                 const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper, OChangedArea* changed) {
+  // Pixel by pixel, rows first, the first pixel outside the sketch (or the
+  // canvas) ends the whole stamp: a row is cut short at the right edge and
+  // is then the last, and the first row below the bottom edge stops it.
   const int rx = left - at.sketchLeft, ry = top - at.sketchTop;
-  if (changed && ry >= 0 && rx >= 0 && ry < at.sketchHeight && rx < at.sketchWidth)
-    changed->Add(left, top, left + kBrushSize, top + kBrushSize);
-  for (int i = 0; i < kBrushSize; ++i) {
-    for (int j = 0; j < kBrushSize; ++j) {
-      // The first pixel outside the sketch ends the whole stamp.
-      if (ry < 0 || ry + i >= at.sketchHeight || rx < 0 || rx + j >= at.sketchWidth) return;
-      const int cx = left + j, cy = top + i;
-      if (cx < 0 || cy < 0 || cx >= canvas->Width() || cy >= canvas->Height()) return;
-      Lighten(canvas->Row(cy) + 3 * cx, brushMask[i * kBrushSize + j], paper);
-    }
+  if (ry < 0 || rx < 0 || left < 0 || top < 0) return;
+  const int columns = std::min({kBrushSize, at.sketchWidth - rx, canvas->Width() - left});
+  if (columns <= 0) return;
+  const int rows = std::min({kBrushSize, at.sketchHeight - ry, canvas->Height() - top});
+  if (changed && rows > 0) changed->Add(left, top, left + columns, top + (columns < kBrushSize ? 1 : rows));
+  for (int i = 0; i < rows; ++i) {
+    std::uint8_t* p = canvas->Row(top + i) + 3 * left;
+    const std::uint8_t* strength = brushMask + i * kBrushSize;
+    for (int j = 0; j < columns; ++j, p += 3) Lighten(p, strength[j], paper);
+    if (columns < kBrushSize) return;
   }
 }
 
@@ -45,12 +72,7 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
   if (e.eraserPhase == 2) {
     if (e.fadeLevel + 13 < 255) {
       e.fadeLevel += 13;
-      const int x0 = std::max(0, at.sketchLeft);
-      if (changed) changed->Add(x0, 0, canvas->Width(), canvas->Height());
-      for (int y = 0; y < canvas->Height(); ++y) {
-        std::uint8_t* p = canvas->Row(y) + 3 * x0;
-        for (int x = x0; x < canvas->Width(); ++x, p += 3) Lighten(p, 13, paper);
-      }
+      FadeStep(canvas, std::max(0, at.sketchLeft), paper, changed);
       return true;
     }
     e.fadeLevel = 0;

@@ -2,7 +2,7 @@
 // random draws, candidate lists sorted with a stable sort, a linear search of
 // the trace, one sort entry per pixel) and compared line for line and pixel
 // for pixel with the engine, whose walk, seeds and stamps are rewritten for
-// speed.
+// speed. The eraser's stamp likewise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "renderer/eraser.h"
 #include "renderer/random.h"
 #include "renderer/sketch.h"
 #include "renderer/sketch_levels.h"
@@ -301,6 +302,64 @@ TEST(SketchReference, WalkMatchesTheLiteralWalkWhereEdgesCrowd) {
       for (int i = 0; i < w * h; ++i) ASSERT_EQ(sketch.edgeLevels[i], reference.Edges()[i]) << "pixel " << i;
     }
   }
+}
+
+// The eraser's touch pixel by pixel: the first pixel outside the sketch or
+// the canvas ends it.
+void LiteralEraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at, const std::uint8_t* brush,
+                       const OPaper& paper) {
+  const int rx = left - at.sketchLeft, ry = top - at.sketchTop;
+  for (int i = 0; i < kBrushSize; ++i)
+    for (int j = 0; j < kBrushSize; ++j) {
+      if (ry < 0 || ry + i >= at.sketchHeight || rx < 0 || rx + j >= at.sketchWidth) return;
+      const int cx = left + j, cy = top + i;
+      if (cx < 0 || cy < 0 || cx >= canvas->Width() || cy >= canvas->Height()) return;
+      std::uint8_t* p = canvas->Row(cy) + 3 * cx;
+      const int add = brush[i * kBrushSize + j];
+      p[0] = static_cast<std::uint8_t>(std::min(p[0] + add, paper.blue));
+      p[1] = static_cast<std::uint8_t>(std::min(p[1] + add, paper.green));
+      p[2] = static_cast<std::uint8_t>(std::min(p[2] + add, paper.red));
+    }
+}
+
+TEST(SketchReference, EraserStampMatchesTheLiteralStampAtEveryPlace) {
+  std::uint8_t brush[kBrushSize * kBrushSize];
+  BuildEraser(brush, 35);
+  OBitmap start(96, 80);
+  RandomSeed(17);
+  for (int y = 0; y < start.Height(); ++y)
+    for (int x = 0; x < 3 * start.Width(); ++x) start.Row(y)[x] = static_cast<std::uint8_t>(RandomNext() & 0xFF);
+  // A sketch reaching past the canvas on the right and at the bottom, and
+  // one well inside it.
+  const OSketchPlacement placements[] = {{90, 80, 10, 6}, {50, 40, 20, 15}};
+  for (const OSketchPlacement& at : placements)
+    for (int top = -32; top < 90; top += 3)
+      for (int left = -32; left < 100; left += 3) {
+        OBitmap engine(96, 80), literal(96, 80);
+        for (int y = 0; y < 80; ++y) {
+          std::memcpy(engine.Row(y), start.Row(y), 3 * 96);
+          std::memcpy(literal.Row(y), start.Row(y), 3 * 96);
+        }
+        OChangedArea changed;
+        changed.Reset(96, 80);
+        EraseStamp(&engine, left, top, at, brush, OPaper{}, &changed);
+        LiteralEraseStamp(&literal, left, top, at, brush, OPaper{});
+        for (int y = 0; y < 80; ++y)
+          ASSERT_EQ(std::memcmp(engine.Row(y), literal.Row(y), 3 * 96), 0)
+              << "stamp at (" << left << ", " << top << ") in a sketch at (" << at.sketchLeft << ", " << at.sketchTop
+              << "): row " << y;
+        // Every lightened pixel is marked as changed.
+        std::vector<ORect> marked;
+        changed.Take(&marked);
+        for (int y = 0; y < 80; ++y)
+          for (int x = 0; x < 96; ++x) {
+            if (engine.PixelAt(x, y) == start.PixelAt(x, y)) continue;
+            bool inside = false;
+            for (const ORect& r : marked) inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            ASSERT_TRUE(inside) << "(" << x << ", " << y << ") changed unmarked by the stamp at (" << left << ", "
+                                << top << ")";
+          }
+      }
 }
 
 }  // namespace
