@@ -10,7 +10,12 @@ namespace {
 
 constexpr int kStartWaitMs = 5000;
 constexpr int kStopWaitMs = 5000;
+// Without the input grab a key tapped between passes would go unseen: the
+// passes then come every 10 ms. With it every key, button and pointer move
+// arrives as an event, the renderer's end wakes the wait too, and a pass
+// comes at least once a second to raise the cover and look once more.
 constexpr int kPassWaitMs = 10;
+constexpr int kSafetyWaitMs = 1000;
 constexpr int kMoveTolerance = 2;
 
 bool Why(const char* reason) {
@@ -27,8 +32,9 @@ bool IsQuit(Loader& loader, const platform::Event& event) {
 }
 
 // Waits until the renderer shows a window (at most 5000 ms) and makes the
-// first one a child of the loader's window. False when a quit came meanwhile.
-bool AdoptRendererWindow(Loader& loader, int pid) {
+// first one a child of the loader's window; `grabbed` tells whether the input
+// now comes to the loader. False when a quit came meanwhile.
+bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
   platform::Display& d = *loader.display;
   const std::uint32_t start = d.Milliseconds();
   platform::WindowId child = 0;
@@ -46,8 +52,8 @@ bool AdoptRendererWindow(Loader& loader, int pid) {
   }
   if (loader.window) {
     d.RaiseWindow(loader.window);
-    // Keys and buttons come to the loader, which stops the run on any of them.
-    d.GrabInput(loader.window);
+    // Keys, buttons and moves come to the loader, which stops the run on them.
+    *grabbed = d.GrabInput(loader.window);
   }
   return true;
 }
@@ -62,8 +68,10 @@ bool ShouldStop(Loader& loader, int pid, int startX, int startY) {
     if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: pointer %d,%d from %d,%d\n", x, y, startX, startY);
     return Why("pointer moved");
   }
+  // Everything that woke the wait: input was looked at above.
   platform::Event event;
-  if (d.PeekEvent(&event) && IsQuit(loader, event)) return Why("quit");
+  while (d.PeekEvent(&event))
+    if (IsQuit(loader, event)) return Why("quit");
   if (platform::ProcessEnded(pid, 0)) return Why("the renderer ended");
   if (loader.window) d.RaiseWindow(loader.window);
   return false;
@@ -101,6 +109,7 @@ void RunMode(Loader& loader) {
   d.SetScreenSaverRunning(true);
   const std::vector<std::string> argv = platform::SplitCommandLine(loader.runCommand);
   d.AnyInputDown();  // forget what was pressed before the run
+  d.WakeOnChildEnd();
   // The renderer must not outlive the loader, even one killed outright.
   const int pid = argv.empty() ? 0
                                : platform::StartProcess(argv, platform::FolderOf(argv[0]),
@@ -108,10 +117,11 @@ void RunMode(Loader& loader) {
   if (!pid) {
     std::fprintf(stderr, "grafitel: cannot start %s\n", loader.runCommand.c_str());
   } else {
-    if (AdoptRendererWindow(loader, pid)) {
+    bool grabbed = false;
+    if (AdoptRendererWindow(loader, pid, &grabbed)) {
       int startX = 0, startY = 0;
       d.PointerPosition(&startX, &startY);
-      while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(kPassWaitMs);
+      while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(grabbed ? kSafetyWaitMs : kPassWaitMs);
     }
     StopRenderer(pid);
   }

@@ -23,6 +23,7 @@ enum class EventKind {
   Size,        // the client size changed
   Close,       // the user or the window manager asks the window to close
   Destroyed,   // the window is gone (destroyed with its parent, say)
+  Obscured,    // another window now covers part of an override-redirect window
   KeyDown,     // `key` valid
   KeyUp,       // `key` valid
   Char,        // `ch` valid
@@ -100,6 +101,8 @@ class Display {
   virtual void PostQuit(int code) = 0;
   // SIGTERM, SIGINT and SIGHUP become PostQuit(0) (and wake WaitEvent).
   virtual void QuitOnTerminateSignal() = 0;
+  // The end of a child process wakes WaitEvent and WaitEventFor.
+  virtual void WakeOnChildEnd() = 0;
 
   // Input state and the desktop.
   virtual void ShowCursor(WindowId window, bool show) = 0;
@@ -119,7 +122,8 @@ class Display {
   // Makes `child` (another program's window) a child of `parent` at (0, 0).
   virtual bool AdoptWindow(WindowId child, WindowId parent) = 0;
   virtual void RaiseWindow(WindowId window) = 0;
-  // Sends every key and button to `window` (a screen saver's cover).
+  // Sends every key, button and pointer motion to `window` (a screen
+  // saver's cover); false when another program holds the keyboard or pointer.
   virtual bool GrabInput(WindowId window) = 0;
   virtual bool WindowExists(WindowId window) = 0;
   // True while any key or mouse button is down, or when one was pressed on

@@ -35,6 +35,7 @@ class HeadlessDisplay : public Display {
   void WaitEvent() override;
   void PostQuit(int code) override;
   void QuitOnTerminateSignal() override {}
+  void WakeOnChildEnd() override {}
 
   void ShowCursor(WindowId window, bool show) override;
   bool CursorPosition(WindowId window, int* x, int* y) override;

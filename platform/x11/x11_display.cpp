@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +30,23 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
+// Bytes in the wake pipe: a termination signal asks to quit, a child's end
+// only wakes the wait.
+constexpr char kQuitByte = 'q';
+constexpr char kChildByte = 'c';
+
 void OnTerminateSignal(int) {
-  char byte = 'q';
+  char byte = kQuitByte;
   ssize_t ignored = write(g_signalPipe[1], &byte, 1);
   (void)ignored;
+}
+
+void OnChildSignal(int) {
+  const int saved = errno;
+  char byte = kChildByte;
+  ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
 }
 
 // Catches the errors of requests that may fail for reasons outside our
@@ -114,6 +128,8 @@ class X11Display : public Display {
     if (desc.takesInput)
       attrs.event_mask |= KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                           FocusChangeMask;
+    // A screen saver's cover hears when another window comes over it.
+    if (desc.overrideRedirect) attrs.event_mask |= VisibilityChangeMask;
     ScopedErrorTrap trap(d_);
     Window w = XCreateWindow(d_, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
@@ -345,6 +361,16 @@ class X11Display : public Display {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &sa, nullptr);
   }
 
+  void WakeOnChildEnd() override {
+    g_signalPipe[0] = wakePipe_[0];
+    g_signalPipe[1] = wakePipe_[1];
+    struct sigaction sa = {};
+    sa.sa_handler = OnChildSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &sa, nullptr);
+  }
+
   void ShowCursor(WindowId id, bool show) override {
     WindowState* w = Find(id);
     if (!w) return;
@@ -469,8 +495,8 @@ class X11Display : public Display {
   bool GrabInput(WindowId window) override {
     const Window w = static_cast<Window>(window);
     const bool keyboard = XGrabKeyboard(d_, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    const bool pointer = XGrabPointer(d_, w, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
-                                      None, blankCursor_, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(d_, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                      GrabModeAsync, GrabModeAsync, None, blankCursor_, CurrentTime) == GrabSuccess;
     XFlush(d_);
     return keyboard && pointer;
   }
@@ -693,8 +719,11 @@ class X11Display : public Display {
 
   void DrainWakePipe() {
     char buf[16];
-    while (read(wakePipe_[0], buf, sizeof buf) > 0) {
-      if (g_signalPipe[0] == wakePipe_[0]) PostQuit(0);
+    ssize_t n;
+    while ((n = read(wakePipe_[0], buf, sizeof buf)) > 0) {
+      if (g_signalPipe[0] != wakePipe_[0]) continue;
+      for (ssize_t i = 0; i < n; ++i)
+        if (buf[i] == kQuitByte) PostQuit(0);
     }
   }
 
@@ -740,6 +769,10 @@ class X11Display : public Display {
         ReleaseImage(*w);
         windows_.erase(id);
         out->kind = EventKind::Destroyed;
+        return true;
+      case VisibilityNotify:
+        if (xe.xvisibility.state == VisibilityUnobscured) return false;
+        out->kind = EventKind::Obscured;
         return true;
       case MapNotify:
         if (w->wantsFocus) {
