@@ -270,7 +270,8 @@ std::string OConfig::Serialise() const {
 }
 
 int OConfig::Save(const char* path) {
-  if (!platform::WriteFileReplacing(path, Serialise())) {
+  saveError.clear();
+  if (!platform::WriteFileReplacing(path, Serialise(), &saveError)) {
     failed = 1;
     return 1;
   }

@@ -15,7 +15,7 @@ class OConfig {
   std::string GetString(const char* key, const std::string& defaultValue);
   void SetInt(const char* key, int value, bool hex);
   void Clear() { entries.clear(); }
-  // 0 on success, 1 when the file cannot be written.
+  // 0 on success, 1 when the file cannot be written (`saveError` says why).
   int Save(const char* path);
   // Runs the parser over `text` (what Load does after reading the file).
   void Parse();
@@ -39,6 +39,7 @@ class OConfig {
   std::vector<Section> sections;
   std::vector<Key> keys;
   std::string text;
+  std::string saveError;
 
   // The dotted path of a section ("Draw.Pencil"), and the key of a value.
   std::string SectionPath(std::size_t index) const;

@@ -7,11 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <set>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -101,27 +103,111 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Follows symbolic links to the path that finally names a file (which need
+// not exist yet); false for a loop of links.
+bool FollowLinks(std::string path, std::string* target) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = path;
+      return true;
+    }
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+    link.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    path = (link[0] == '/' || slash == std::string::npos) ? link : path.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A temporary file beside `path` renamed over it. `kept` is the existing
+// file's status (null for a new file). False with *tryInPlace set when the
+// folder takes no new file, so the caller may still rewrite `path` itself.
+bool ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* kept, bool* tryInPlace,
+                     std::string* error) {
   std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *tryInPlace = true;
+    return Fail(error, Reason("cannot make a temporary file beside it"));
   }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  // The settings file keeps ordinary permissions, not mkstemp's 0600.
-  if (ok) {
-    mode_t mask = umask(0);
+  mode_t mode;
+  if (kept) {
+    mode = kept->st_mode & 07777;
+    // Gives the file back to its owner and group; only root may, and for
+    // anyone else a failure leaves the one saving as the owner.
+    const bool sameOwner = fchown(fd, kept->st_uid, kept->st_gid) == 0;
+    static_cast<void>(sameOwner);
+  } else {
+    const mode_t mask = umask(0);
     umask(mask);
-    chmod(temp.c_str(), 0666 & ~mask);
+    mode = 0666 & ~mask;
   }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  bool ok = WriteAll(fd, bytes);
+  std::string why = ok ? "" : Reason("cannot write");
+  if (ok && fchmod(fd, mode) != 0) ok = false, why = Reason("cannot set the permissions");
+  if (ok && fsync(fd) != 0) ok = false, why = Reason("cannot write");
+  if (close(fd) != 0 && ok) ok = false, why = Reason("cannot write");
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    *tryInPlace = true;
+    ok = false, why = Reason("cannot rename the temporary file over it");
+  }
   if (!ok) unlink(temp.c_str());
-  return ok;
+  return ok || Fail(error, why);
+}
+
+// Overwrites the file itself from its first byte and cuts it to the new size.
+bool RewriteInPlace(const std::string& path, const std::string& bytes, std::string* error) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666 & ~mask);
+  if (fd < 0) return Fail(error, Reason("cannot open it for writing"));
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string why = ok ? "" : "not a regular file";
+  if (ok && !(WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0))
+    ok = false, why = Reason("cannot write");
+  if (close(fd) != 0 && ok) ok = false, why = Reason("cannot write");
+  return ok || Fail(error, why);
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error) {
+  std::string target;
+  if (!FollowLinks(path, &target)) return Fail(error, Reason("cannot follow the link"));
+  struct stat st;
+  const bool exists = lstat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return Fail(error, Reason("cannot look at it"));
+  if (exists && !S_ISREG(st.st_mode)) return Fail(error, "not a regular file, left as it is");
+  bool tryInPlace = false;
+  std::string why;
+  if (ReplaceByRename(target, bytes, exists ? &st : nullptr, &tryInPlace, &why)) return true;
+  if (tryInPlace && RewriteInPlace(target, bytes, error)) return true;
+  if (error && !tryInPlace) *error = why;
+  return false;
 }
 
 }  // namespace platform
@@ -135,17 +221,16 @@ bool MakeDirectories(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool WritePpm(const std::string& path, int width, int height, const std::uint32_t* pixels) {
-  FILE* f = std::fopen(path.c_str(), "wbe");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   const std::size_t count = static_cast<std::size_t>(width) * height;
+  bytes.reserve(bytes.size() + count * 3);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t p = pixels[i];
-    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                  static_cast<unsigned char>(p)};
-    std::fwrite(rgb, 1, 3, f);
+    bytes += static_cast<char>(p >> 16);
+    bytes += static_cast<char>(p >> 8);
+    bytes += static_cast<char>(p);
   }
-  return std::fclose(f) == 0;
+  return WriteFileReplacing(path, bytes);
 }
 
 }  // namespace platform

@@ -34,9 +34,18 @@ bool IsRegularFile(const std::string& path);
 // Reads a whole file as raw bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 
-// Writes the bytes to a temporary file beside `path` and renames it over
-// `path`, so a failed write leaves the old file as it was.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+// Writes the bytes as the whole content of `path`, the one way every program
+// and tool saves a file:
+// - a symbolic link is followed, and its final target is what gets written;
+// - an existing regular file is replaced atomically (a temporary file beside
+//   it, then a rename), keeping its permission bits; a new file gets the
+//   usual permissions under the umask;
+// - when no temporary file can be made in the folder (a folder the user may
+//   not write to), the file is rewritten in place;
+// - anything but a regular file (a folder, a device, a FIFO) is left alone
+//   and the write fails.
+// On failure `error` (when given) says why, and the old content stays.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 }  // namespace platform
 

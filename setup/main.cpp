@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
   if (!mainWindow.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1)) return 0;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
-  return mainWindow.Run();
+  const int code = mainWindow.Run();
+  return mainWindow.settingsSaved ? code : 1;
 }

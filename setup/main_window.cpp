@@ -21,7 +21,12 @@ bool OSetupWindow::OnInit() {
 
 void OSetupWindow::OnDestroy() {
   if (!settingsScreen) return;
-  settingsScreen->SaveSettings();
+  // A lost save is told, not silent: the user would otherwise find the old
+  // settings back with no hint why.
+  if (!settingsScreen->SaveSettings()) {
+    settingsSaved = false;
+    display->MessageBox("The settings could not be saved to velloria.ini: " + settingsScreen->settings.saveError, "Error");
+  }
   delete settingsScreen;
   settingsScreen = nullptr;
   currentScreen = nullptr;

@@ -22,11 +22,15 @@ class OSetupWindow : public OWindow {
   void OnKeyUp(int key, int modifiers) override;
   void OnChar(signed char ch, int modifiers) override;
 
+  // False once the settings could not be saved; the program then ends with 1.
+  bool settingsSaved = true;
   bool dragging = false;
   int dragX = 0, dragY = 0;
   OEngine* currentScreen = nullptr;
   AMainWnd* settingsScreen = nullptr;
 };
 
-// The rows at the top of the window that drag it.
-constexpr int kDragBand = 15;
+// The rows at the top of the window that drag it: the whole dark title band
+// the skin draws (27 rows), so that every row that looks like a title bar
+// moves the window, where a band of only 15 rows left the lower part dead.
+constexpr int kDragBand = 27;

@@ -21,7 +21,8 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah) : OEngine(w, ox, 
   closeButton->x = areaWidth - closeButton->width - 40;
   closeButton->y = areaHeight - closeButton->height - 5;
   closeButton->z = 0;
-  webButton->x = (kWebLeft + closeButton->x - webButton->width) / 2;
+  // Halved as an integer, toward zero: where it is drawn is where it is hit.
+  webButton->x = (kWebLeft + static_cast<int>(closeButton->x) - webButton->width) / 2;
   webButton->y = areaHeight - kBottomRow - 5;
   webButton->z = -10;
   paletteButton->x = 184;
@@ -116,8 +117,8 @@ void AMainWnd::PickColor(int dx, int dy) {
   colorSwatch->drawnVisible = false;
 }
 
-void AMainWnd::SaveSettings() {
-  if (!loaded) return;
+bool AMainWnd::SaveSettings() {
+  if (!loaded) return true;
   const OBitmap* swatch = colorSwatch->frames[0];
   // The window shows four settings; the photo folder, set by hand in the
   // file, is written back as it was read.
@@ -130,5 +131,5 @@ void AMainWnd::SaveSettings() {
   settings.SetInt("Contrast", contrastBar->level + 24, false);
   settings.SetInt("PencilType", pencilTypeGroup->selected, false);
   settings.SetInt("PencilColor", swatch->PixelAt(colorSwatch->width / 2, colorSwatch->height / 2), false);
-  settings.Save("velloria.ini");
+  return settings.Save("velloria.ini") == 0;
 }

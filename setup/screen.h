@@ -15,7 +15,9 @@ class AMainWnd : public OEngine {
   OClipControl* LeftButtonUp(int x, int y) override;
   int KeyDown(int key, int modifiers) override;
   void OnClick(OClipControl* control) override;
-  void SaveSettings();
+  // False when the settings file could not be written; `settings.saveError`
+  // then says why.
+  bool SaveSettings();
 
   // False when a skin file was missing (the program then ends with 255).
   bool Loaded() const { return loaded; }

@@ -1,5 +1,10 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -7,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/support/memory.h"
 #include "tests/support/paths.h"
+#include "tests/support/user.h"
 
 namespace {
 
@@ -156,6 +162,124 @@ TEST(Config, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(missing.Load("/nonexistent-folder/velloria.ini"));
   EXPECT_EQ(missing.failed, 1);
   EXPECT_EQ(missing.GetInt("DrawSpeed", 30), 30);
+}
+
+// What the settings look like once saved.
+OConfig Settings(int speed) {
+  OConfig config;
+  config.SetInt("DrawSpeed", speed, false);
+  return config;
+}
+
+std::string Bytes(const std::string& path) {
+  std::string s;
+  platform::ReadWholeFile(path, &s);
+  return s;
+}
+
+// Names in a folder: a save leaves no temporary file behind.
+int NamesIn(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(Config, SaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
+  const std::string root = ScratchDir() + "/save-targets";
+  platform::MakeDirectories(root);
+  const mode_t previousMask = umask(022);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& ini, const std::string& other)> make;
+    bool saves;
+    mode_t type, mode;  // of what `ini` finally names afterwards
+  };
+  const Case cases[] = {
+      {"new file", [](const std::string&, const std::string&) {}, true, S_IFREG, 0644},
+      {"read-only file",
+       [](const std::string& ini, const std::string&) {
+         platform::WriteFileReplacing(ini, "old");
+         chmod(ini.c_str(), 0444);
+       },
+       true, S_IFREG, 0444},
+      {"link to a file elsewhere",
+       [](const std::string& ini, const std::string& other) {
+         platform::WriteFileReplacing(other, "old");
+         chmod(other.c_str(), 0640);
+         symlink(other.c_str(), ini.c_str());
+       },
+       true, S_IFREG, 0640},
+      {"dangling link", [](const std::string& ini, const std::string& other) { symlink(other.c_str(), ini.c_str()); },
+       true, S_IFREG, 0644},
+      {"fifo", [](const std::string& ini, const std::string&) { mkfifo(ini.c_str(), 0644); }, false, S_IFIFO, 0644},
+      {"device",
+       [](const std::string& ini, const std::string&) { mknod(ini.c_str(), S_IFCHR | 0644, makedev(1, 3)); }, false,
+       S_IFCHR, 0644},
+      {"folder", [](const std::string& ini, const std::string&) { mkdir(ini.c_str(), 0755); }, false, S_IFDIR, 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = root + "/" + c.name, elsewhere = root + "/" + c.name + "-elsewhere";
+    platform::MakeDirectories(dir);
+    platform::MakeDirectories(elsewhere);
+    const std::string ini = dir + "/velloria.ini", other = elsewhere + "/settings.ini";
+    c.make(ini, other);
+    struct stat before;
+    if (c.type == S_IFCHR && lstat(ini.c_str(), &before) != 0) {
+      std::printf("no device node could be made here; the device case is left out\n");
+      continue;
+    }
+    OConfig config = Settings(80);
+    EXPECT_EQ(config.Save(ini.c_str()), c.saves ? 0 : 1);
+    EXPECT_EQ(config.failed, c.saves ? 0 : 1);
+    EXPECT_EQ(config.saveError.empty(), c.saves) << config.saveError;
+    struct stat after;
+    ASSERT_EQ(stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    if (c.saves) {
+      EXPECT_EQ(Bytes(ini), "DrawSpeed=80\r\n");
+    }
+    struct stat link;
+    if (lstat(other.c_str(), &link) == 0) {
+      EXPECT_TRUE(lstat(ini.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) << "the link stays a link";
+      EXPECT_EQ(NamesIn(elsewhere), 1);
+    }
+    EXPECT_EQ(NamesIn(dir), 1);
+  }
+  umask(previousMask);
+}
+
+// A user who may not write to the folder still saves over a file they may
+// write, in place; with no file to write to, the save fails and says why.
+TEST(Config, SaveInAReadOnlyFolderRewritesTheFileInPlace) {
+  const std::string dir = UserScratchDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string ini = dir + "/velloria.ini";
+  const int result = RunAsUser([&] {
+    platform::WriteFileReplacing(ini, "DrawSpeed=100\r\n// a comment longer than what replaces it\r\n");
+    chmod(ini.c_str(), 0604);
+    chmod(dir.c_str(), 0555);
+    struct stat before, after;
+    stat(ini.c_str(), &before);
+    OConfig config = Settings(80);
+    if (config.Save(ini.c_str()) != 0) return 1;
+    stat(ini.c_str(), &after);
+    if (Bytes(ini) != "DrawSpeed=80\r\n") return 2;
+    if (after.st_ino != before.st_ino || (after.st_mode & 07777) != 0604) return 3;
+    if (NamesIn(dir) != 1) return 4;
+    // No file to rewrite: nothing can be written.
+    OConfig other = Settings(90);
+    if (other.Save((dir + "/other.ini").c_str()) != 1 || other.saveError.find("ermission") == std::string::npos)
+      return 5;
+    if (NamesIn(dir) != 1) return 6;
+    return 0;
+  });
+  if (result == -1) GTEST_SKIP() << "cannot run as an ordinary user (no 'nobody' account, or no right to switch)";
+  EXPECT_EQ(result, 0) << "1 save failed, 2 wrong bytes, 3 file replaced or mode changed, 4/6 stray file, 5 no failure";
 }
 
 }  // namespace

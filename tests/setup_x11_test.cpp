@@ -1,13 +1,19 @@
 // The real settings program on a private Xvfb server, driven with xdotool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/user.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -21,6 +27,14 @@ class SetupOnX11 : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(server->Running()); }
   int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
+  // True once a window whose name or class holds `name` is on the screen.
+  bool Shown(const std::string& name) {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find(name) != std::string::npos;
+  }
+  bool WindowViewable() {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -name 'Velloria grafitel setup' 2>/dev/null")
+               .find("IsViewable") != std::string::npos;
+  }
   static XvfbServer* server;
 };
 XvfbServer* SetupOnX11::server = nullptr;
@@ -33,7 +47,7 @@ TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   platform::MakeDirectories(dir);
   symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
   ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
-  usleep(1200000);
+  ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); }));
   PpmImage screen;
   ASSERT_TRUE(ReadScreen(server->Name(), &screen));
   platform::WritePpm(dir + "/settings-window.ppm", screen.width, screen.height, screen.pixels.data());
@@ -54,14 +68,105 @@ TEST_F(SetupOnX11, MissingSkinShowsTheMessageAndEndsWith255) {
   const std::string dir = ScratchDir() + "/setup-x11-no-skins";
   platform::MakeDirectories(dir);
   ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
-  usleep(800000);
+  ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
   EXPECT_TRUE(p.Running()) << "waits for the message to be dismissed";
-  const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
-  EXPECT_NE(tree.find("MessageBox"), std::string::npos);
   ASSERT_EQ(X("xdotool mousemove 512 407 sleep 0.1 click 1"), 0);
   EXPECT_EQ(p.Wait(3000), 255);
   std::string saved;
   EXPECT_FALSE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
+}
+
+// Where the settings file is something a plain save would break, or the
+// folder takes no new file: the program writes what it can and, when nothing
+// could be written, says so and ends with 1.
+TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
+  const std::string saved = "Contrast=28\r\nDrawSpeed=100\r\nPencilColor=0\r\nPencilType=2\r\n";
+  const std::string old = "DrawSpeed=100\r\n// a comment longer than the four lines that replace it, to be cut off\r\n";
+  struct Case {
+    const char* name;
+    bool asUser;  // an ordinary user, not root
+    std::function<void(const std::string& dir, const std::string& ini, const std::string& other)> make;
+    int exitCode;
+    mode_t type, mode;  // of what velloria.ini finally names afterwards
+  };
+  const Case cases[] = {
+      {"read-only folder, writable file", true,
+       [&](const std::string& dir, const std::string& ini, const std::string&) {
+         platform::WriteFileReplacing(ini, old);
+         struct stat owner;
+         stat(dir.c_str(), &owner);
+         chown(ini.c_str(), owner.st_uid, owner.st_gid);
+         chmod(ini.c_str(), 0644);
+         chmod(dir.c_str(), 0555);
+       },
+       0, S_IFREG, 0644},
+      {"read-only folder, no file", true,
+       [](const std::string& dir, const std::string&, const std::string&) { chmod(dir.c_str(), 0555); }, 1, 0, 0},
+      {"link to a read-only file", false,
+       [&](const std::string&, const std::string& ini, const std::string& other) {
+         platform::WriteFileReplacing(other, old);
+         chmod(other.c_str(), 0444);
+         symlink(other.c_str(), ini.c_str());
+       },
+       0, S_IFREG, 0444},
+      // A device that reads as empty, as /dev/null does.
+      {"device", false,
+       [](const std::string&, const std::string& ini, const std::string&) {
+         mknod(ini.c_str(), S_IFCHR | 0644, makedev(1, 3));
+       },
+       1, S_IFCHR, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = c.asUser ? UserScratchDir() : ScratchDir() + "/setup-save-" + c.name;
+    ASSERT_FALSE(dir.empty());
+    platform::MakeDirectories(dir);
+    const std::string ini = dir + "/velloria.ini", other = ScratchDir() + "/setup-save-target.ini";
+    const std::string errors = ScratchDir() + "/setup-save-errors.txt";
+    symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
+    c.make(dir, ini, other);
+    struct stat st;
+    if (c.type == S_IFCHR && lstat(ini.c_str(), &st) != 0) {
+      std::printf("no device node could be made here; the device case is left out\n");
+      continue;
+    }
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
+    if (c.asUser) {
+      const std::vector<std::string> prefix = AsUserPrefix();
+      argv.insert(argv.end(), prefix.begin(), prefix.end());
+    }
+    argv.push_back(BinPath("velloria_setup"));
+    ChildProcess p(argv, dir, {"DISPLAY=" + server->Name()});
+    ASSERT_TRUE(WaitUntil([&] { return WindowViewable() || !p.Running(); }))
+        << CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+    // Escape until the program has gone or tells why it cannot save.
+    ASSERT_TRUE(WaitUntil([&] {
+      X("xdotool mousemove " + At(200, 200) + " key Escape");
+      return WaitUntil([&] { return !p.Running() || Shown("MessageBox"); }, 1000);
+    }));
+    std::string told;
+    if (c.exitCode != 0) {
+      ASSERT_TRUE(Shown("MessageBox"));
+      ASSERT_EQ(X("xdotool mousemove 512 407 sleep 0.1 click 1"), 0);
+    }
+    EXPECT_EQ(p.Wait(10000), c.exitCode);
+    platform::ReadWholeFile(errors, &told);
+    if (c.exitCode != 0) {
+      EXPECT_NE(told.find("velloria.ini"), std::string::npos) << told;
+    }
+    if (c.type == 0) {
+      EXPECT_NE(stat(ini.c_str(), &st), 0) << "no file appears";
+      continue;
+    }
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (S_ISREG(st.st_mode)) {
+      std::string bytes;
+      platform::ReadWholeFile(ini, &bytes);
+      EXPECT_EQ(bytes, saved);
+    }
+  }
 }
 
 }  // namespace

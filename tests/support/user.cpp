@@ -1,0 +1,51 @@
+#include "tests/support/user.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+bool Nobody(uid_t* uid, gid_t* gid) {
+  const passwd* user = getpwnam("nobody");
+  if (!user) return false;
+  *uid = user->pw_uid;
+  *gid = user->pw_gid;
+  return true;
+}
+
+}  // namespace
+
+std::string UserScratchDir() {
+  char pattern[] = "/tmp/velloria-user-XXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  uid_t uid;
+  gid_t gid;
+  if (geteuid() == 0 && (!Nobody(&uid, &gid) || chown(pattern, uid, gid) != 0)) return "";
+  chmod(pattern, 0755);
+  return pattern;
+}
+
+int RunAsUser(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    uid_t uid;
+    gid_t gid;
+    if (geteuid() == 0 && (!Nobody(&uid, &gid) || setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                           setresuid(uid, uid, uid) != 0))
+      _exit(255);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+std::vector<std::string> AsUserPrefix() {
+  if (geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
