@@ -1,8 +1,11 @@
 // The command-line tools, run as a user runs them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "framework/clip.h"
 #include "platform/files.h"
@@ -173,6 +176,90 @@ TEST(VelloriaSketch, FixedSeedGivesTheSamePictureAndFrames) {
   EXPECT_TRUE(platform::ReadWholeFile(frames + "/frame-00001.png", &frame));
   EXPECT_EQ(Shell(BinPath("velloria-sketch") + " --contrast 99 " + photo + " " + a), 2);
   EXPECT_EQ(Shell(BinPath("velloria-sketch") + " /nonexistent.jpg " + a), 1);
+}
+
+TEST(VelloriaClip, PhotosSharingANameEachGetTheirOwnClip) {
+  const std::string in = ScratchDir() + "/same-name", out = ScratchDir() + "/same-name-clp";
+  platform::MakeDirectories(in);
+  const std::string photo = AssetPath("photos/chelsea_cat_451x300.jpg");
+  ASSERT_EQ(std::system(("cp " + photo + " " + in + "/holiday.jpg && cp " + AssetPath("photos/coffee_600x400.jpg") + " " +
+                         in + "/holiday.JPG && /usr/bin/convert -size 40x30 xc:gray " + in + "/holiday.png && cp " +
+                         photo + " " + in + "/cat.jpg")
+                            .c_str()),
+            0);
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 0) << Errors();
+  const struct {
+    const char* clip;
+    int width;
+  } expected[] = {{"holiday.jpg.clp", 451}, {"holiday.JPG.clp", 600}, {"holiday.png.clp", 40}, {"cat.clp", 451}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.clip);
+    OClip clip;
+    ASSERT_TRUE(clip.Load((out + "/" + e.clip).c_str()));
+    EXPECT_EQ(clip.width, e.width);
+  }
+}
+
+// Each failure: the exit code, the file (or option) the message names, and
+// no output left behind.
+TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
+  const std::string dir = ScratchDir() + "/failures";
+  platform::MakeDirectories(dir);
+  const std::string clip = BinPath("velloria-clip"), sketch = BinPath("velloria-sketch");
+  const std::string photo = AssetPath("photos/chelsea_cat_451x300.jpg");
+  ASSERT_EQ(Shell(clip + " pack " + dir + "/good.clp " + photo), 0) << Errors();
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+  platform::WriteFileReplacing(dir + "/noise.clp", noise);
+  for (const char* name : {"letters", "key", "extra", "option"}) {
+    static const std::map<std::string, std::string> frames = {{"letters", "frame 0 0 0 zz"},
+                                                              {"key", "frame 0 0 0 -1 abc"},
+                                                              {"extra", "frame 0 0 0 -1 0 0 0 9"},
+                                                              {"option", ""}};
+    const std::string image = std::string(name) == "option" ? "image raw one.png masked" : "image raw one.png";
+    platform::WriteFileReplacing(dir + "/" + name + ".txt", "# one image\n" + image + "\nsequence\n" + frames.at(name) + "\n");
+  }
+  ASSERT_EQ(std::system(("/usr/bin/convert -size 2x2 xc:red " + dir + "/one.png").c_str()), 0);
+  mkfifo((dir + "/fifo.clp").c_str(), 0644);
+  mkfifo((dir + "/fifo.png").c_str(), 0644);
+  const std::string wrongKey = "VELLORIA_CLIP_KEY=notmykey ";
+  const struct {
+    std::string command;
+    int exitCode;
+    std::string named;     // in the message on stderr
+    std::string notMade;   // no such file afterwards ("" for none)
+  } cases[] = {
+      {wrongKey + clip + " extract " + dir + "/good.clp " + dir + "/wrong-key", 1, "good.clp: image 0",
+       dir + "/wrong-key/image-0.png"},
+      {wrongKey + clip + " info " + dir + "/good.clp", 1, "good.clp: image 0", ""},
+      {clip + " info " + dir + "/noise.clp", 1, "noise.clp", ""},
+      {clip + " extract " + dir + "/noise.clp " + dir + "/noise", 1, "noise.clp", dir + "/noise/image-0.png"},
+      {clip + " manifest " + dir + "/letters.txt " + dir + "/letters.clp", 1, "letters.txt:4", dir + "/letters.clp"},
+      {clip + " manifest " + dir + "/key.txt " + dir + "/key.clp", 1, "key.txt:4", dir + "/key.clp"},
+      {clip + " manifest " + dir + "/extra.txt " + dir + "/extra.clp", 1, "extra.txt:4", dir + "/extra.clp"},
+      {clip + " manifest " + dir + "/option.txt " + dir + "/option.clp", 1, "option.txt:2", dir + "/option.clp"},
+      {clip + " pack " + dir + "/fifo.clp " + photo, 1, "fifo.clp", ""},
+      {sketch + " --seed 1 --size 32x32 " + photo + " " + dir + "/fifo.png", 1, "fifo.png", ""},
+      {sketch + " --seed abc " + photo + " " + dir + "/seed.png", 2, "--seed", dir + "/seed.png"},
+      {sketch + " --size 20x20junk " + photo + " " + dir + "/size.png", 2, "--size", dir + "/size.png"},
+      {sketch + " --pencil -12345 " + photo + " " + dir + "/pencil.png", 2, "--pencil", dir + "/pencil.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Shell(c.command), c.exitCode) << Errors();
+    EXPECT_NE(Errors().find(c.named), std::string::npos) << Errors();
+    if (c.named == "noise.clp") {
+      EXPECT_EQ(Output().find("sequence(s)"), std::string::npos) << "no header read from noise: " << Output();
+    }
+    struct stat st;
+    if (!c.notMade.empty()) {
+      EXPECT_NE(stat(c.notMade.c_str(), &st), 0) << c.notMade;
+    }
+  }
+  struct stat st;
+  for (const char* fifo : {"/fifo.clp", "/fifo.png"}) {
+    EXPECT_TRUE(stat((dir + fifo).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << fifo;
+  }
 }
 
 }  // namespace

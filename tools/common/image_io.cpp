@@ -67,7 +67,13 @@ static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAl
       rgba[j + 2] = rgba[i + 2];
     }
   }
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+  // Encoded in memory first, so the file is written the one safe way.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return false;
+  std::string encoded(size, '\0');
+  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
+  encoded.resize(size);
+  return platform::WriteFileReplacing(path, encoded);
 }
 
 bool SavePng(const OBitmap& bitmap, const std::string& path) { return WritePng(bitmap, path, false); }

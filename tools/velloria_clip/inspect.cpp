@@ -1,6 +1,7 @@
 // info and extract: what a clip file holds.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "framework/clip_reader.h"
@@ -17,21 +18,26 @@ struct ImageEntry {
 
 // Walks the file as the clip reader does, keeping what it finds; `why`
 // tells where a damaged file ends.
-bool Walk(const std::string& path, int* sequenceCount, std::vector<ImageEntry>* images,
+bool Walk(const std::string& path, bool* headerRead, int* sequenceCount, std::vector<ImageEntry>* images,
           std::vector<std::vector<std::vector<int>>>* sequences, std::string* why) {
   OClipByteReader in;
   OClipHeader header;
   const char* reason = "";
   if (!in.Open(path, &reason) || !ReadClipHeader(in, &header, &reason)) return *why = reason, false;
+  *headerRead = true;
   *sequenceCount = header.sequenceCount;
   const int count = header.imageCount;
   images->resize(count > 0 ? count : 0);
-  for (ImageEntry& e : *images) {
-    if (!ReadClipImage(in, &e.bitmap, &e.info, &reason)) return *why = reason, false;
+  for (std::size_t i = 0; i < images->size(); ++i) {
+    if (!ReadClipImage(in, &(*images)[i].bitmap, &(*images)[i].info, &reason)) {
+      images->resize(i);
+      return *why = reason, false;
+    }
   }
   for (int s = 0; s < *sequenceCount; ++s) {
     int frames;
     if (!in.Int(&frames)) return *why = "short sequence header", false;
+    if (frames < 0) return *why = "a sequence with a negative frame count", false;
     sequences->emplace_back();
     for (int f = 0; f < frames; ++f) {
       std::vector<int> record(7);
@@ -43,6 +49,15 @@ bool Walk(const std::string& path, int* sequenceCount, std::vector<ImageEntry>* 
   return true;
 }
 
+// Why a JPEG image gives no picture ("" when it does): a payload that does
+// not decipher is most often a clip made with another key.
+std::string Unreadable(const OClipImageInfo& e) {
+  if (!IsJpegKind(e.kind)) return "";
+  if (!e.deciphers) return "does not decipher (made with another key? see VELLORIA_CLIP_KEY)";
+  if (!e.decodes) return "deciphers but does not decode";
+  return "";
+}
+
 }  // namespace
 
 int InfoCommand(const std::string& path) {
@@ -50,8 +65,14 @@ int InfoCommand(const std::string& path) {
   std::vector<ImageEntry> images;
   std::vector<std::vector<std::vector<int>>> sequences;
   std::string why;
-  const bool complete = Walk(path, &sequenceCount, &images, &sequences, &why);
+  bool headerRead = false;
+  const bool complete = Walk(path, &headerRead, &sequenceCount, &images, &sequences, &why);
+  if (!headerRead) {
+    std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
   std::printf("%s: %zu image(s), %d sequence(s)\n", path.c_str(), images.size(), sequenceCount);
+  int unreadable = 0;
   for (std::size_t i = 0; i < images.size(); ++i) {
     const OClipImageInfo& e = images[i].info;
     const OBitmap& bitmap = images[i].bitmap;
@@ -63,6 +84,10 @@ int InfoCommand(const std::string& path) {
       std::printf(" (decoded %dx%d)", bitmap.Width(), bitmap.Height());
     if (HasMaskKind(e.kind)) std::printf(", masked");
     std::printf("\n");
+    if (const std::string problem = Unreadable(e); !problem.empty()) {
+      std::fprintf(stderr, "velloria-clip: %s: image %zu %s\n", path.c_str(), i, problem.c_str());
+      ++unreadable;
+    }
   }
   for (std::size_t s = 0; s < sequences.size(); ++s) {
     std::printf("  sequence %zu: %zu frame(s)\n", s, sequences[s].size());
@@ -70,11 +95,8 @@ int InfoCommand(const std::string& path) {
       std::printf("    at (%d, %d) image %d key %s%06X command %d (%d, %d)\n", r[0], r[1], r[2], r[3] < 0 ? "-" : "0x",
                   r[3] < 0 ? -r[3] : r[3], r[4], r[5], r[6]);
   }
-  if (!complete) {
-    std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());
-    return 1;
-  }
-  return 0;
+  if (!complete) std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());
+  return complete && unreadable == 0 ? 0 : 1;
 }
 
 int ExtractCommand(const std::string& path, const std::string& dir) {
@@ -82,21 +104,41 @@ int ExtractCommand(const std::string& path, const std::string& dir) {
   std::vector<ImageEntry> images;
   std::vector<std::vector<std::vector<int>>> sequences;
   std::string why;
-  const bool complete = Walk(path, &sequenceCount, &images, &sequences, &why);
+  bool headerRead = false;
+  const bool complete = Walk(path, &headerRead, &sequenceCount, &images, &sequences, &why);
+  if (!headerRead) {
+    std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
   if (!platform::MakeDirectories(dir)) {
     std::fprintf(stderr, "velloria-clip: cannot create %s\n", dir.c_str());
     return 1;
   }
   int failures = 0;
+  // Only what was written is named; an image that gives no picture is told
+  // and leaves no file (a white stand-in would pass for the picture).
+  auto write = [&](const std::string& name, const std::function<bool(const std::string&)>& save) {
+    if (save(name)) {
+      std::printf("%s\n", name.c_str());
+      return;
+    }
+    std::fprintf(stderr, "velloria-clip: cannot write %s\n", name.c_str());
+    ++failures;
+  };
   for (std::size_t i = 0; i < images.size(); ++i) {
     const std::string stem = dir + "/image-" + std::to_string(i);
-    if (images[i].bitmap.HasPixels() && !SavePngWithMask(images[i].bitmap, stem + ".png")) ++failures;
-    const std::vector<std::uint8_t>& jpeg = images[i].info.jpeg;
-    if (!jpeg.empty() && !platform::WriteFileReplacing(stem + ".jpg", std::string(jpeg.begin(), jpeg.end())))
+    if (const std::string problem = Unreadable(images[i].info); !problem.empty()) {
+      std::fprintf(stderr, "velloria-clip: %s: image %zu %s\n", path.c_str(), i, problem.c_str());
       ++failures;
-    std::printf("%s.png\n", stem.c_str());
+    } else if (images[i].bitmap.HasPixels()) {
+      write(stem + ".png", [&](const std::string& name) { return SavePngWithMask(images[i].bitmap, name); });
+    }
+    const std::vector<std::uint8_t>& jpeg = images[i].info.jpeg;
+    if (!jpeg.empty())
+      write(stem + ".jpg", [&](const std::string& name) {
+        return platform::WriteFileReplacing(name, std::string(jpeg.begin(), jpeg.end()));
+      });
   }
   if (!complete) std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());
-  if (failures) std::fprintf(stderr, "velloria-clip: %d file(s) could not be written in %s\n", failures, dir.c_str());
   return complete && failures == 0 ? 0 : 1;
 }

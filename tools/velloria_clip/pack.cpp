@@ -1,6 +1,11 @@
 // pack, photos and manifest: clip files from pictures.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +35,42 @@ bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, 
   std::vector<std::uint8_t> jpeg;
   EncodeJpeg(picture, kJpegQuality, &jpeg);
   writer.AddJpegImage(jpeg, *width, *height);
+  return true;
+}
+
+// The clip name of each photo: its name without the extension, or, where
+// another photo shares that (holiday.jpg and holiday.PNG), its whole name,
+// so that no clip is written over another. Names are compared without
+// regard to case, as the renderer lists them. False, naming both, when two
+// photos would still meet.
+bool ClipNames(const std::vector<std::string>& photos, std::vector<std::string>* stems, std::string* error) {
+  auto stemOf = [](const std::string& name) { return name.substr(0, name.find_last_of('.')); };
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::map<std::string, int> stemCount;
+  for (const std::string& name : photos) ++stemCount[lower(stemOf(name))];
+  std::map<std::string, std::string> taken;
+  stems->clear();
+  for (const std::string& name : photos) {
+    const std::string stem = stemCount[lower(stemOf(name))] > 1 ? name : stemOf(name);
+    auto [at, fresh] = taken.emplace(lower(stem), name);
+    if (!fresh) return *error = at->second + " and " + name + " would both become " + stem + ".clp", false;
+    stems->push_back(stem);
+  }
+  return true;
+}
+
+// A whole word as a 32-bit integer: decimal, or hexadecimal after 0x.
+bool ParseNumber(const std::string& word, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  const std::size_t digits = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  const bool hex = word.size() > digits + 1 && word[digits] == '0' && (word[digits + 1] | 0x20) == 'x';
+  const long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
+  if (word.empty() || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  *out = static_cast<int>(v);
   return true;
 }
 
@@ -70,11 +111,15 @@ int PhotosCommand(const std::string& inDir, const std::string& outDir) {
     std::fprintf(stderr, "velloria-clip: cannot create %s\n", outDir.c_str());
     return 1;
   }
+  std::vector<std::string> stems;
+  std::string clash;
+  if (!ClipNames(names, &stems, &clash)) {
+    std::fprintf(stderr, "velloria-clip: %s\n", clash.c_str());
+    return 1;
+  }
   int failures = 0, index = 0;
   for (const std::string& name : names) {
-    ++index;
-    const std::string stem = name.substr(0, name.find_last_of('.'));
-    const std::string target = outDir + "/" + stem + ".clp";
+    const std::string target = outDir + "/" + stems[index++] + ".clp";
     OClipWriter writer;
     std::string error;
     int w = 0, h = 0;
@@ -115,6 +160,8 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
       if (!(words >> kind >> path)) return fail("image needs a kind and a picture");
       words >> option;
       const bool withMask = option == "mask";
+      if (!option.empty() && !withMask) return fail("unknown image option " + option + " (only mask)");
+      if (words >> option) return fail("image takes KIND PICTURE [mask], not " + option);
       OBitmap picture;
       std::string error;
       const std::string full = path[0] == '/' ? path : base + "/" + path;
@@ -130,17 +177,22 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
         return fail("unknown image kind " + kind + " (raw or jpeg)");
       }
     } else if (word == "sequence") {
+      if (words >> word) return fail("sequence takes nothing, not " + word);
       if (inSequence) writer.AddSequence(sequence);
       sequence.clear();
       inSequence = true;
     } else if (word == "frame") {
       if (!inSequence) return fail("frame before any sequence");
       OClipFrameRecord f;
-      std::string key;
-      if (!(words >> f.x >> f.y >> f.image)) return fail("frame needs X Y IMAGE");
+      int* fields[] = {&f.x, &f.y, &f.image, &f.colorKey, &f.command, &f.argument1, &f.argument2};
+      const char* names[] = {"X", "Y", "IMAGE", "KEY", "COMMAND", "ARG1", "ARG2"};
+      int given = 0;
+      for (std::string number; words >> number; ++given) {
+        if (given == 7) return fail("frame takes at most X Y IMAGE KEY COMMAND ARG1 ARG2, not " + number);
+        if (!ParseNumber(number, fields[given])) return fail(std::string(names[given]) + " is not a number: " + number);
+      }
+      if (given < 3) return fail("frame needs X Y IMAGE");
       if (f.image < 0 || f.image >= writer.ImageCount()) return fail("frame names an image not listed before it");
-      if (words >> key) f.colorKey = static_cast<int>(std::stol(key, nullptr, 0));
-      words >> f.command >> f.argument1 >> f.argument2;
       sequence.push_back(f);
     } else {
       return fail("unknown statement " + word);

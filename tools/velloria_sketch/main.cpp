@@ -1,5 +1,7 @@
 // velloria-sketch: a photo in, the finished pencil sketch out as PNG, through
 // the renderer's own engine and without a display.
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,8 @@ const char kUsage[] =
     "Turns a photo (JPEG, PNG, or the first image of a .clp) into the finished\n"
     "pencil sketch, drawn by the screen saver's own engine.\n"
     "\n"
-    "  --size WxH          the screen size (default: the picture's own size)\n"
+    "  --size WxH          the screen size (default: the size the engine scales the\n"
+    "                      picture to while preparing it; --stats prints it)\n"
     "  --contrast N        24..32 preparation levels (default 28)\n"
     "  --speed N           30..100 lines per tick at the start (default 70)\n"
     "  --pencil P          graphite, random (default), or a colour RRGGBB\n"
@@ -51,6 +54,34 @@ bool ParseInt(const char* text, int lo, int hi, int* out) {
   return true;
 }
 
+// "WxH" with nothing after it.
+bool ParseSize(const char* text, int* width, int* height) {
+  int used = -1;
+  return std::sscanf(text, "%dx%d%n", width, height, &used) == 2 && used == static_cast<int>(std::strlen(text)) &&
+         *width >= 16 && *height >= 16 && *width <= kLargestPictureSide && *height <= kLargestPictureSide;
+}
+
+// Exactly six hexadecimal digits.
+bool ParseColor(const std::string& text, int* color) {
+  if (text.size() != 6) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  *color = static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
+  return true;
+}
+
+// Digits only, within 32 bits.
+bool ParseSeed(const char* text, unsigned* seed) {
+  if (!*text) return false;
+  for (const char* c = text; *c; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, nullptr, 10);
+  if (errno == ERANGE || v > 0xFFFFFFFFull) return false;
+  *seed = static_cast<unsigned>(v);
+  return true;
+}
+
 bool Parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -64,9 +95,7 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
     const char* v = nullptr;
     if (a == "--size") {
       if (!(v = value("--size"))) return false;
-      if (std::sscanf(v, "%dx%d", &o->width, &o->height) != 2 || o->width < 16 || o->height < 16 ||
-          o->width > kLargestPictureSide || o->height > kLargestPictureSide)
-        return *error = "--size wants WxH, each 16..16384", false;
+      if (!ParseSize(v, &o->width, &o->height)) return *error = std::string("--size wants WxH, each 16..16384, not ") + v, false;
     } else if (a == "--contrast") {
       if (!(v = value("--contrast")) || !ParseInt(v, 24, 32, &o->contrast)) return *error = "--contrast wants 24..32", false;
     } else if (a == "--speed") {
@@ -81,15 +110,12 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
       } else if (p == "random") {
         o->pencilType = 2;
       } else {
-        char* end = nullptr;
-        long c = std::strtol(p.c_str(), &end, 16);
-        if (p.size() != 6 || *end) return *error = "--pencil wants graphite, random or RRGGBB", false;
+        if (!ParseColor(p, &o->pencilColor)) return *error = "--pencil wants graphite, random or RRGGBB, not " + p, false;
         o->pencilType = 1;
-        o->pencilColor = static_cast<int>(c);
       }
     } else if (a == "--seed") {
       if (!(v = value("--seed"))) return false;
-      o->seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+      if (!ParseSeed(v, &o->seed)) return *error = std::string("--seed wants a number 0..4294967295, not ") + v, false;
       o->seeded = true;
     } else if (a == "--frames") {
       if (!(v = value("--frames"))) return false;
