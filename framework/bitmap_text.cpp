@@ -1,5 +1,6 @@
 // Text drawing of OBitmap through the platform's font service, styled by the
 // program-wide textStyle.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,13 @@
 
 namespace {
 
+// a * b / c, rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = c / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
 // The font for the current textStyle; reopened only when the style changes.
 platform::Font* StyledFont() {
   static std::unique_ptr<platform::Font> font;
@@ -16,13 +24,24 @@ platform::Font* StyledFont() {
   static bool opened = false;
   platform::FontSpec wanted;
   wanted.family = std::string(textStyle.faceName, strnlen(textStyle.faceName, sizeof textStyle.faceName));
-  // Logical inches are 96 pixels: MulDiv(pointSize, 96, 72), rounded.
-  wanted.pixelHeight = static_cast<int>((static_cast<long long>(textStyle.pointSize) * 96 + 36) / 72);
+  // The height asked of the font is -MulDiv(pointSize, 96, 72), logical
+  // inches being 96 pixels: a negative height (a positive point size) is the
+  // em height; a positive one (a negative point size) is the whole cell,
+  // ascent plus descent, fitted below.
+  const int height = -MulDiv(textStyle.pointSize, 96, 72);
+  wanted.pixelHeight = height < 0 ? -height : height;
   wanted.bold = (textStyle.styleFlags & 1) != 0;
   wanted.italic = (textStyle.styleFlags & 2) != 0;
   wanted.underline = (textStyle.styleFlags & 4) != 0;
   if (!opened || !(wanted == openSpec)) {
     font = platform::Font::Open(wanted);
+    int cellWidth = 0, cellHeight = 0;
+    if (font && height > 0) font->Measure("X", 1, &cellWidth, &cellHeight);
+    if (height > 0 && cellHeight > height) {
+      platform::FontSpec fitted = wanted;
+      fitted.pixelHeight = std::max(1, height * height / cellHeight);
+      font = platform::Font::Open(fitted);
+    }
     openSpec = wanted;
     opened = true;
   }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the screen saver on the
-# bundled pictures. With a display it covers the screen until a key or a
-# click; without one it runs in a virtual display for about 20 seconds and
-# writes screenshots of the cycle to a folder it names.
+# Sets up the machine, builds the screen saver optimised (the release preset,
+# only the renderer and its data folder: no tests, tools or benchmarks beyond
+# what the data folder needs) and runs it on the bundled pictures. With a
+# display it covers the screen until a key or a click; without one it runs in
+# a virtual display for about 20 seconds and writes screenshots of the cycle
+# to a folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
-data="$PWD/build/share/velloria"
-velloria="$PWD/build/bin/velloria"
+cmake --preset release >/dev/null
+cmake --build --preset release --target velloria velloria_data
+data="$PWD/build-release/share/velloria"
+velloria="$PWD/build-release/bin/velloria"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   cd "$data"

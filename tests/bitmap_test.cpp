@@ -196,4 +196,21 @@ TEST(BitmapText, DrawsOpaqueCellInBackColour) {
   EXPECT_GT(dark, 20);
 }
 
+// The font mapping: a point size of 40 asks for a 53-pixel em, one of -40
+// for a 53-pixel cell; both are readable text, the second a little smaller.
+TEST(BitmapText, NegativePointSizesGiveTheCellHeight) {
+  OBitmap b;
+  b.Create(400, 100, 0xFFFFFF);
+  int w = 0, positive = 0, negative = 0;
+  textStyle.pointSize = 40;
+  ASSERT_TRUE(b.TextExtent("Hello", &w, &positive));
+  textStyle.pointSize = -40;
+  ASSERT_TRUE(b.TextExtent("Hello", &w, &negative));
+  textStyle.pointSize = 10;
+  EXPECT_GT(positive, 53);
+  EXPECT_GE(negative, 48);
+  EXPECT_LE(negative, 53);
+  EXPECT_GT(w, 60);
+}
+
 }  // namespace

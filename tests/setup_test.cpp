@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -135,10 +136,19 @@ TEST_F(SetupTest, DragsByTheTopBandOnTicksAndReleasesStillReachTheScreen) {
   w.SetTickInterval(1);
   AMainWnd* s = w.settingsScreen;
   auto box = Centre(s->pencilTypeGroup->boxes[0]);
-  w.OnLeftButtonDown(box.first, 15);  // row 15 belongs to the screen
+  // Every row of the dark title band drags, and no row below it.
+  OClip background;
+  ASSERT_TRUE(background.Load("sclps/mnbck.clp"));
+  for (int row = 0; row < 40; ++row) {
+    const bool drawnDark = (background.frames[0]->PixelAt(200, row) >> 16) < 0xC0;
+    w.OnLeftButtonDown(200, row);
+    EXPECT_EQ(w.dragging, drawnDark) << "row " << row;
+    w.OnLeftButtonUp(200, row);
+  }
+  w.OnLeftButtonDown(box.first, kDragBand);  // the first row below the band belongs to the screen
   EXPECT_FALSE(w.dragging);
   EXPECT_TRUE(s->buttonDown);
-  w.OnLeftButtonUp(box.first, 15);
+  w.OnLeftButtonUp(box.first, kDragBand);
   w.OnLeftButtonDown(100, 14);
   EXPECT_TRUE(w.dragging);
   EXPECT_FALSE(s->buttonDown);
@@ -153,6 +163,25 @@ TEST_F(SetupTest, DragsByTheTopBandOnTicksAndReleasesStillReachTheScreen) {
   w.OnLeftButtonUp(box.first, box.second);
   EXPECT_FALSE(w.dragging);
   EXPECT_EQ(s->pencilTypeGroup->selected, 0);
+}
+
+TEST_F(SetupTest, TheWebButtonIsHitWhereItIsDrawn) {
+  OSetupWindow w;
+  ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
+  w.OnPaint();
+  const OClipButton* web = w.settingsScreen->webButton;
+  OClip background;
+  ASSERT_TRUE(background.Load("sclps/mnbck.clp"));
+  // The leftmost column where the button changes the picture, and the
+  // leftmost where a click reaches it, over the rows of the button.
+  int drawn = 399, hit = 399;
+  for (int row = static_cast<int>(web->y); row < web->y + web->height; ++row)
+    for (int col = 0; col < 399; ++col) {
+      if (display->Pixel(w.window, col, row) != background.frames[0]->PixelAt(col, row)) drawn = std::min(drawn, col);
+      if (web->HitTest(col, row)) hit = std::min(hit, col);
+    }
+  EXPECT_LT(drawn, 399);
+  EXPECT_EQ(hit, drawn);
 }
 
 TEST_F(SetupTest, EnterEscapeAndTheCloseButtonEndAndSave) {

@@ -16,6 +16,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -52,6 +53,13 @@ class VelloriaOnX11 : public ::testing::Test {
     if (!ReadScreen(server->Name(), &screen)) return 0xFFFFFFFF;
     return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
   }
+  // The renderer's paper at the screen's top-left corner: its window is up
+  // and drawing. That corner lies outside every sketch of a portrait or
+  // square picture, or is blank paper.
+  bool PaperShown() {
+    const std::uint32_t corner = ScreenPixel(0, 0);
+    return std::abs(static_cast<int>((corner >> 16) & 0xFF) - 228) <= 2 && std::abs(static_cast<int>(corner & 0xFF) - 194) <= 2;
+  }
   static XvfbServer* server;
 };
 XvfbServer* VelloriaOnX11::server = nullptr;
@@ -67,37 +75,31 @@ TEST_F(VelloriaOnX11, EmptyFolderEndsWith255) {
 
 TEST_F(VelloriaOnX11, StrokesGrowOnPaperAndAKeyEndsWithZero) {
   ChildProcess p = Start(kData);
-  usleep(700000);
-  // Paper colour where nothing is drawn yet: the screen's top-left corner lies
-  // outside every sketch of a portrait or square picture, or is blank paper.
-  const std::uint32_t corner = ScreenPixel(0, 0);
-  EXPECT_NEAR(static_cast<int>((corner >> 16) & 0xFF), 228, 2);
-  EXPECT_NEAR(static_cast<int>(corner & 0xFF), 194, 2);
-  usleep(1300000);
-  const int early = StrokePixels();
-  sleep(3);
-  const int later = StrokePixels();
-  EXPECT_GT(later, early);
-  EXPECT_GT(later, 500);
+  ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
+  // The first strokes, then many more: however slow the build and the machine.
+  int early = 0, later = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (early = StrokePixels()) > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return (later = StrokePixels()) > early && later > 500; }, 60000))
+      << early << " then " << later;
   ASSERT_EQ(RunOn(*server, "xdotool mousemove 400 300 mousemove 420 310"), 0);
-  usleep(500000);
-  EXPECT_TRUE(p.Running()) << "mouse movement alone must not end it";
+  // A program that ended on the move would have done so by now.
+  EXPECT_FALSE(WaitUntil([&] { return !p.Running(); }, 1500)) << "mouse movement alone must not end it";
   ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
-  EXPECT_EQ(p.Wait(5000), 0);
+  EXPECT_EQ(p.Wait(20000), 0);
 }
 
 TEST_F(VelloriaOnX11, ClickEndsWithZero) {
   ChildProcess p = Start(kData);
-  usleep(800000);
+  ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
   ASSERT_EQ(RunOn(*server, "xdotool mousemove 300 200 click 1"), 0);
-  EXPECT_EQ(p.Wait(5000), 0);
+  EXPECT_EQ(p.Wait(20000), 0);
 }
 
 TEST_F(VelloriaOnX11, TerminateSignalEndsWithZero) {
   ChildProcess p = Start(kData);
-  usleep(800000);
+  ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(5000), 0);
+  EXPECT_EQ(p.Wait(20000), 0);
 }
 
 TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
@@ -135,22 +137,23 @@ TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
   host->MoveWindow(window, 100, 100, 320, 200);
   host->ShowWindow(window);
   ChildProcess p({BinPath("velloria"), "-window-id", std::to_string(window)}, kData, {"DISPLAY=" + server->Name()});
-  sleep(3);
-  EXPECT_TRUE(p.Running());
-  PpmImage screen;
-  ASSERT_TRUE(ReadScreen(server->Name(), &screen));
-  auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
   int paper = 0, strokes = 0;
-  for (int y = 100; y < 300; ++y)
-    for (int x = 100; x < 420; ++x) {
-      const std::uint32_t c = at(x, y);
-      paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
-      strokes += ((c >> 8) & 0xFF) < 150;
-    }
-  EXPECT_GT(paper, 1000);
-  EXPECT_GT(strokes, 20);
+  EXPECT_TRUE(WaitUntil([&] {
+    PpmImage screen;
+    if (!ReadScreen(server->Name(), &screen)) return false;
+    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+    paper = strokes = 0;
+    for (int y = 100; y < 300; ++y)
+      for (int x = 100; x < 420; ++x) {
+        const std::uint32_t c = at(x, y);
+        paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
+        strokes += ((c >> 8) & 0xFF) < 150;
+      }
+    return paper > 1000 && strokes > 20;
+  }, 60000)) << paper << " paper and " << strokes << " stroke pixels";
+  EXPECT_TRUE(p.Running());
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(5000), 0);
+  EXPECT_EQ(p.Wait(20000), 0);
   host->DestroyWindow(window);
 }
 

@@ -1,8 +1,14 @@
 // A real window on a private Xvfb server, driven by xdotool (XTEST input)
 // and read back from the screen.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,16 +29,19 @@ class InputWindow : public OWindow {
   std::vector<std::pair<int, int>> downs, ups;
 };
 
-// Dispatches whatever arrives during `ms` milliseconds.
-void Pump(OWindow& w, int ms) {
+// Dispatches events until `done` holds; false when it still does not after
+// a generous deadline.
+bool PumpUntil(OWindow& w, const std::function<bool()>& done, int ms = 20000) {
   platform::Display& d = platform::DefaultDisplay();
   std::uint32_t end = d.Milliseconds() + ms;
-  while (static_cast<std::int32_t>(end - d.Milliseconds()) > 0) {
+  while (!done()) {
+    if (static_cast<std::int32_t>(end - d.Milliseconds()) <= 0) return false;
     bool dispatched;
     int code;
     w.DispatchOnePending(&dispatched, &code);
     if (!dispatched) usleep(2000);
   }
+  return true;
 }
 
 TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
@@ -49,18 +58,22 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     ASSERT_TRUE(w.Create("Input test", "OWindow", 300, 200, 1));
     w.MoveTo(100, 50, 300, 200);
     w.Show();
-    Pump(w, 300);
+    ASSERT_TRUE(PumpUntil(w, [&] {
+      return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -name 'Input test'").find("IsViewable") !=
+             std::string::npos;
+    }));
 
     OBitmap b;
     b.Create(300, 200, 0x204060);
     b.fillColor = 0xC08010;
     ORect r{10, 20, 110, 70};
     b.Fill(&r);
-    w.DrawBitmap(&b, 0, 0);
-    Pump(w, 100);
     PpmImage screen;
-    ASSERT_TRUE(ReadScreen(server.Name(), &screen));
     auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+    ASSERT_TRUE(PumpUntil(w, [&] {
+      w.DrawBitmap(&b, 0, 0);
+      return ReadScreen(server.Name(), &screen) && at(209, 119) == 0xC08010u && at(399, 249) == 0x204060u;
+    }));
     EXPECT_EQ(at(100, 50), 0x204060u);
     EXPECT_EQ(at(110, 70), 0xC08010u);
     EXPECT_EQ(at(209, 119), 0xC08010u);
@@ -69,7 +82,7 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
 
     ASSERT_EQ(RunOn(server, "xdotool mousemove --sync 150 90 click 1"), 0);
     ASSERT_EQ(RunOn(server, "xdotool key a Return Escape F1"), 0);
-    Pump(w, 400);
+    EXPECT_TRUE(PumpUntil(w, [&] { return w.ups.size() >= 1 && w.keys.size() >= 4 && w.chars.size() >= 3; }));
     ASSERT_EQ(w.downs.size(), 1u);
     EXPECT_EQ(w.downs[0], std::make_pair(50, 40));
     ASSERT_EQ(w.ups.size(), 1u);
@@ -85,6 +98,69 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     EXPECT_EQ(sh, 600);
   }
   platform::SetDefaultDisplay(nullptr);
+}
+
+// A clipboard owner, in a child process, that offers its text only as
+// Latin-1 STRING and turns every other request down.
+int StartLatin1ClipboardOwner(const std::string& text) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const int pid = fork();
+  if (pid != 0) {
+    close(ready[1]);
+    char byte = 0;
+    const bool owns = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return owns ? pid : -1;
+  }
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) _exit(1);
+  const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  XSetSelectionOwner(d, clipboard, owner, CurrentTime);
+  XSync(d, False);
+  if (XGetSelectionOwner(d, clipboard) != owner || write(ready[1], "r", 1) != 1) _exit(1);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& r = e.xselectionrequest;
+    XSelectionEvent answer = {};
+    answer.type = SelectionNotify;
+    answer.requestor = r.requestor;
+    answer.selection = r.selection;
+    answer.target = r.target;
+    answer.time = r.time;
+    answer.property = None;
+    if (r.target == XA_STRING) {
+      XChangeProperty(d, r.requestor, r.property, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+      answer.property = r.property;
+    }
+    XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
+    XFlush(d);
+  }
+}
+
+TEST(X11Window, PastesFromAnOwnerThatOffersOnlyLatin1) {
+  XvfbServer server(320, 240);
+  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  const int owner = StartLatin1ClipboardOwner("caf\xE9 au lait");
+  ASSERT_GT(owner, 0);
+  auto x11 = platform::CreateX11Display();
+  ASSERT_TRUE(x11);
+  platform::SetDefaultDisplay(std::move(x11));
+  {
+    InputWindow w;
+    ASSERT_TRUE(w.Create("Paste test", "OWindow", 100, 100, 1));
+    char buffer[64] = {};
+    w.ClipboardText(buffer, 63);
+    EXPECT_STREQ(buffer, "caf\xE9 au lait");
+  }
+  platform::SetDefaultDisplay(nullptr);
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
 }
 
 }  // namespace

@@ -411,10 +411,17 @@ class X11Display : public Display {
   }
 
   bool ClipboardText(std::string* text) override {
+    // An owner that offers no UTF-8 text may still offer Latin-1.
+    for (Atom target : {utf8_, static_cast<Atom>(XA_STRING)})
+      if (ClipboardTextAs(target, text)) return true;
+    return false;
+  }
+
+  bool ClipboardTextAs(Atom target, std::string* text) {
     if (windows_.empty()) return false;
     Window requestor = static_cast<Window>(windows_.begin()->first);
     if (XGetSelectionOwner(d_, clipboard_) == None) return false;
-    XConvertSelection(d_, clipboard_, utf8_, selectionTarget_, requestor, CurrentTime);
+    XConvertSelection(d_, clipboard_, target, selectionTarget_, requestor, CurrentTime);
     XFlush(d_);
     // Wait a bounded time for the owner's answer, keeping every other event.
     std::uint32_t start = MonotonicMilliseconds();
