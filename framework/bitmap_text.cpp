@@ -33,7 +33,10 @@ platform::Font* StyledFont() {
   wanted.bold = (textStyle.styleFlags & 1) != 0;
   wanted.italic = (textStyle.styleFlags & 2) != 0;
   wanted.underline = (textStyle.styleFlags & 4) != 0;
-  if (!opened || !(wanted == openSpec)) {
+  // The same em size asked as a cell height is another font.
+  static int openHeight = 0;
+  if (!opened || !(wanted == openSpec) || height != openHeight) {
+    openHeight = height;
     font = platform::Font::Open(wanted);
     int cellWidth = 0, cellHeight = 0;
     if (font && height > 0) font->Measure("X", 1, &cellWidth, &cellHeight);

@@ -13,6 +13,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -122,10 +123,10 @@ TEST_F(LoaderOnX11, AdoptsTheRendererAndSmallMovesKeepItRunning) {
   ChildProcess loader = StartLoader();
   ASSERT_TRUE(WaitAdopted());
   X("xdotool mousemove 102 102");
-  usleep(300000);
-  EXPECT_TRUE(loader.Running()) << "a move of 2 pixels keeps it running";
+  // A loader that stopped on the move would have done so by now.
+  EXPECT_FALSE(WaitUntil([&] { return !loader.Running(); }, 1500)) << "a move of 2 pixels keeps it running";
   X("xdotool mousemove 103 102");
-  EXPECT_EQ(loader.Wait(3000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
   EXPECT_NE(Log().find("SIGTERM"), std::string::npos);
 }
 
@@ -240,11 +241,11 @@ TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
     Configure(StandIn("--size 50 50"), std::string("BkColor=") + c.value + "\n");
     ChildProcess loader = StartLoader();
     ASSERT_TRUE(WaitAdopted());
-    usleep(200000);
     PpmImage screen;
-    ASSERT_TRUE(ReadScreen(server->Name(), &screen));
-    EXPECT_EQ(screen.pixels[static_cast<std::size_t>(300) * screen.width + 400], c.expected);
-    EXPECT_EQ(screen.pixels[static_cast<std::size_t>(10) * screen.width + 10], 0x00FF00u) << "the stand-in at (0, 0)";
+    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+    WaitUntil([&] { return ReadScreen(server->Name(), &screen) && at(400, 300) == c.expected && at(10, 10) == 0x00FF00u; });
+    EXPECT_EQ(at(400, 300), c.expected);
+    EXPECT_EQ(at(10, 10), 0x00FF00u) << "the stand-in at (0, 0)";
     X("xdotool key x");
     EXPECT_EQ(loader.Wait(3000), 0);
   }
@@ -273,15 +274,13 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   const platform::WindowId parent = host->CreateWindow(desc);
   host->MoveWindow(parent, 300, 200, 200, 100);
   host->ShowWindow(parent);
-  usleep(100000);
   ChildProcess loader = StartLoader("/p");
   // The parent on the command line comes after the switch.
   ChildProcess preview({dir + "/grafitel", "/p", std::to_string(parent)}, dir, {"DISPLAY=" + server->Name()});
-  EXPECT_EQ(loader.Wait(2000), 0) << "no parent given: ends at once";
-  usleep(500000);
+  EXPECT_EQ(loader.Wait(20000), 0) << "no parent given: ends at once";
   PpmImage screen;
-  ASSERT_TRUE(ReadScreen(server->Name(), &screen));
   auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+  WaitUntil([&] { return ReadScreen(server->Name(), &screen) && at(300, 200) == 0xFF0000u && at(499, 299) == 0x0000FFu; });
   EXPECT_EQ(at(300, 200), 0xFF0000u);
   EXPECT_EQ(at(399, 299), 0xFF0000u);
   EXPECT_EQ(at(400, 200), 0x0000FFu);

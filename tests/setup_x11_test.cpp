@@ -12,7 +12,6 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
-#include "tests/support/user.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
@@ -76,33 +75,21 @@ TEST_F(SetupOnX11, MissingSkinShowsTheMessageAndEndsWith255) {
   EXPECT_FALSE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
 }
 
-// Where the settings file is something a plain save would break, or the
-// folder takes no new file: the program writes what it can and, when nothing
-// could be written, says so and ends with 1.
+// Where the settings file is something a plain save would break: the program
+// writes what it can and, when nothing could be written, says so and ends
+// with 1. (The read-only folder is in the settings file tests, as an
+// ordinary user.)
 TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
   const std::string saved = "Contrast=28\r\nDrawSpeed=100\r\nPencilColor=0\r\nPencilType=2\r\n";
   const std::string old = "DrawSpeed=100\r\n// a comment longer than the four lines that replace it, to be cut off\r\n";
   struct Case {
     const char* name;
-    bool asUser;  // an ordinary user, not root
     std::function<void(const std::string& dir, const std::string& ini, const std::string& other)> make;
     int exitCode;
     mode_t type, mode;  // of what velloria.ini finally names afterwards
   };
   const Case cases[] = {
-      {"read-only folder, writable file", true,
-       [&](const std::string& dir, const std::string& ini, const std::string&) {
-         platform::WriteFileReplacing(ini, old);
-         struct stat owner;
-         stat(dir.c_str(), &owner);
-         chown(ini.c_str(), owner.st_uid, owner.st_gid);
-         chmod(ini.c_str(), 0644);
-         chmod(dir.c_str(), 0555);
-       },
-       0, S_IFREG, 0644},
-      {"read-only folder, no file", true,
-       [](const std::string& dir, const std::string&, const std::string&) { chmod(dir.c_str(), 0555); }, 1, 0, 0},
-      {"link to a read-only file", false,
+      {"link to a read-only file",
        [&](const std::string&, const std::string& ini, const std::string& other) {
          platform::WriteFileReplacing(other, old);
          chmod(other.c_str(), 0444);
@@ -110,7 +97,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
        },
        0, S_IFREG, 0444},
       // A device that reads as empty, as /dev/null does.
-      {"device", false,
+      {"device",
        [](const std::string&, const std::string& ini, const std::string&) {
          mknod(ini.c_str(), S_IFCHR | 0644, makedev(1, 3));
        },
@@ -118,8 +105,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dir = c.asUser ? UserScratchDir() : ScratchDir() + "/setup-save-" + c.name;
-    ASSERT_FALSE(dir.empty());
+    const std::string dir = ScratchDir() + "/setup-save-" + c.name;
     platform::MakeDirectories(dir);
     const std::string ini = dir + "/velloria.ini", other = ScratchDir() + "/setup-save-target.ini";
     const std::string errors = ScratchDir() + "/setup-save-errors.txt";
@@ -131,10 +117,6 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
       continue;
     }
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
-    if (c.asUser) {
-      const std::vector<std::string> prefix = AsUserPrefix();
-      argv.insert(argv.end(), prefix.begin(), prefix.end());
-    }
     argv.push_back(BinPath("velloria_setup"));
     ChildProcess p(argv, dir, {"DISPLAY=" + server->Name()});
     ASSERT_TRUE(WaitUntil([&] { return WindowViewable() || !p.Running(); }))
@@ -153,10 +135,6 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
     platform::ReadWholeFile(errors, &told);
     if (c.exitCode != 0) {
       EXPECT_NE(told.find("velloria.ini"), std::string::npos) << told;
-    }
-    if (c.type == 0) {
-      EXPECT_NE(stat(ini.c_str(), &st), 0) << "no file appears";
-      continue;
     }
     ASSERT_EQ(stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.type);

@@ -211,6 +211,9 @@ TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
   std::string noise;
   for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
   platform::WriteFileReplacing(dir + "/noise.clp", noise);
+  std::string jpeg;
+  ASSERT_TRUE(platform::ReadWholeFile(photo, &jpeg));
+  platform::WriteFileReplacing(dir + "/truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
   for (const char* name : {"letters", "key", "extra", "option"}) {
     static const std::map<std::string, std::string> frames = {{"letters", "frame 0 0 0 zz"},
                                                               {"key", "frame 0 0 0 -1 abc"},
@@ -239,6 +242,8 @@ TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
       {clip + " manifest " + dir + "/extra.txt " + dir + "/extra.clp", 1, "extra.txt:4", dir + "/extra.clp"},
       {clip + " manifest " + dir + "/option.txt " + dir + "/option.clp", 1, "option.txt:2", dir + "/option.clp"},
       {clip + " pack " + dir + "/fifo.clp " + photo, 1, "fifo.clp", ""},
+      {clip + " pack " + dir + "/truncated.clp " + photo + " " + dir + "/truncated.jpg", 1, "truncated.jpg",
+       dir + "/truncated.clp"},
       {sketch + " --seed 1 --size 32x32 " + photo + " " + dir + "/fifo.png", 1, "fifo.png", ""},
       {sketch + " --seed abc " + photo + " " + dir + "/seed.png", 2, "--seed", dir + "/seed.png"},
       {sketch + " --size 20x20junk " + photo + " " + dir + "/size.png", 2, "--size", dir + "/size.png"},

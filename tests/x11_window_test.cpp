@@ -1,7 +1,5 @@
 // A real window on a private Xvfb server, driven by xdotool (XTEST input)
 // and read back from the screen.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "framework/window.h"
+#include "tests/support/clipboard_owner.h"
 #include "tests/support/screen.h"
 #include "tests/support/xvfb.h"
 
@@ -98,48 +97,6 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     EXPECT_EQ(sh, 600);
   }
   platform::SetDefaultDisplay(nullptr);
-}
-
-// A clipboard owner, in a child process, that offers its text only as
-// Latin-1 STRING and turns every other request down.
-int StartLatin1ClipboardOwner(const std::string& text) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const int pid = fork();
-  if (pid != 0) {
-    close(ready[1]);
-    char byte = 0;
-    const bool owns = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    return owns ? pid : -1;
-  }
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) _exit(1);
-  const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-  XSetSelectionOwner(d, clipboard, owner, CurrentTime);
-  XSync(d, False);
-  if (XGetSelectionOwner(d, clipboard) != owner || write(ready[1], "r", 1) != 1) _exit(1);
-  for (;;) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type != SelectionRequest) continue;
-    const XSelectionRequestEvent& r = e.xselectionrequest;
-    XSelectionEvent answer = {};
-    answer.type = SelectionNotify;
-    answer.requestor = r.requestor;
-    answer.selection = r.selection;
-    answer.target = r.target;
-    answer.time = r.time;
-    answer.property = None;
-    if (r.target == XA_STRING) {
-      XChangeProperty(d, r.requestor, r.property, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-      answer.property = r.property;
-    }
-    XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
-    XFlush(d);
-  }
 }
 
 TEST(X11Window, PastesFromAnOwnerThatOffersOnlyLatin1) {

@@ -44,8 +44,3 @@ int RunAsUser(const std::function<int()>& body) {
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
 }
-
-std::vector<std::string> AsUserPrefix() {
-  if (geteuid() != 0) return {};
-  return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-}

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 // A fresh folder under /tmp that the ordinary user owns; "" when it cannot
 // be made.
@@ -12,6 +11,3 @@ std::string UserScratchDir();
 // Runs `body` in a child process as the ordinary user and returns its result
 // (0..255), or -1 when the child could not take that user's identity.
 int RunAsUser(const std::function<int()>& body);
-// The words that start a program as the ordinary user (empty when the test
-// already runs as one).
-std::vector<std::string> AsUserPrefix();

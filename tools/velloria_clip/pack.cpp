@@ -40,8 +40,8 @@ bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, 
 
 // The clip name of each photo: its name without the extension, or, where
 // another photo shares that (holiday.jpg and holiday.PNG), its whole name,
-// so that no clip is written over another. Names are compared without
-// regard to case, as the renderer lists them. False, naming both, when two
+// so that no clip is written over another. Stems are compared without
+// regard to case, as the renderer lists clips. False, naming both, when two
 // photos would still meet.
 bool ClipNames(const std::vector<std::string>& photos, std::vector<std::string>* stems, std::string* error) {
   auto stemOf = [](const std::string& name) { return name.substr(0, name.find_last_of('.')); };
@@ -55,7 +55,7 @@ bool ClipNames(const std::vector<std::string>& photos, std::vector<std::string>*
   stems->clear();
   for (const std::string& name : photos) {
     const std::string stem = stemCount[lower(stemOf(name))] > 1 ? name : stemOf(name);
-    auto [at, fresh] = taken.emplace(lower(stem), name);
+    auto [at, fresh] = taken.emplace(stem, name);
     if (!fresh) return *error = at->second + " and " + name + " would both become " + stem + ".clp", false;
     stems->push_back(stem);
   }
