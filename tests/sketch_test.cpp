@@ -145,6 +145,15 @@ TEST(Sketch, StopAfterALevelEndsThePreparation) {
   EXPECT_EQ(levels, 3);
 }
 
+TEST(Sketch, StopWhileALargePictureIsScaledDownPreparesNothing) {
+  OBitmap large(3000, 2000);
+  OSketch sketch;
+  int asked = 0;
+  EXPECT_FALSE(PrepareSketch(sketch, &large, 28, [&] { return ++asked < 3; }));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(sketch.width, 0) << "stopped before any level";
+}
+
 TEST(Sketch, StartAnimationScalesToFillOneDirection) {
   struct Case { int w, h, sw, sh; double scale; int dw, dh; };
   const Case cases[] = {{400, 300, 800, 600, 2.0, 800, 600}, {400, 400, 800, 600, 1.5, 600, 600}, {300, 100, 800, 600, 800.0 / 300, 800, 266}};
