@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,16 +24,25 @@ bool OBitmap::TextExtent(const char* text, int* width, int* height) {
   return true;
 }
 
+namespace {
+
+// The pictures' folder, and the folder to return to: libFuzzer itself
+// works with paths relative to where it started.
+std::string pictures, started;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string dir = "/tmp/velloria-richtext-fuzz-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0777);
-  if (chdir(dir.c_str()) != 0) return 0;
+  char here[4096];
+  started = getcwd(here, sizeof here) ? here : ".";
+  pictures = "/tmp/velloria-richtext-fuzz-" + std::to_string(getpid());
+  mkdir(pictures.c_str(), 0777);
   OBitmap picture;
   picture.Create(30, 20, 0x00FF00);
   OClipWriter writer;
   writer.AddRawImage(picture, false);
-  writer.Save("p.clp");
-  writer.Save("q.jpg");  // not a JPEG: registers the red square
+  writer.Save(pictures + "/p.clp");
+  writer.Save(pictures + "/q.jpg");  // not a JPEG: registers the red square
   return 0;
 }
 
@@ -43,9 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
   std::replace(text.begin(), text.end(), '/', 'x');
   TextStyle style;
+  if (chdir(pictures.c_str()) != 0) return 0;
   AScrollText view(&style, 0, 0, width, 64, "", mode, data[2] & 8, 0x808080);
   view.Layout(text, mode);
   view.Render();
   view.Layout(text + "\n" + text, (mode + 1) % 6);
+  if (chdir(started.c_str()) != 0) std::abort();
   return 0;
 }
