@@ -1,5 +1,6 @@
 #include "framework/window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,7 +29,14 @@ bool OWindow::Create(const char* titleText, const char* className, int w, int h,
     window = display->CreateWindow(desc);
   }
   if (!window) {
-    display->MessageBox("Can't create window", "Error");
+    if (attachTo) {
+      // A host waits on the program that draws into its window: no box that
+      // waits for a click, only the message (the caller ends non-zero).
+      std::fprintf(stderr, "Error: Can't create window (cannot draw into window 0x%llx)\n",
+                   static_cast<unsigned long long>(attachTo));
+    } else {
+      display->MessageBox("Can't create window", "Error");
+    }
     return false;
   }
   std::strncpy(title, titleText ? titleText : "", sizeof title - 1);
@@ -98,6 +106,12 @@ void OWindow::Dispatch(const platform::Event& e) {
     case EventKind::LeftUp: OnLeftButtonUp(e.x, e.y); break;
     case EventKind::RightUp: OnRightButtonUp(e.x, e.y); break;
     case EventKind::Close: Close(); break;
+    case EventKind::Destroyed:
+      // Destroyed from outside (another program, or a host window that took
+      // ours with it): as with a window closed here, the loop ends with 0.
+      window = 0;
+      display->PostQuit(0);
+      break;
     default: break;
   }
 }

@@ -8,8 +8,10 @@ void LocateConfiguration(Loader& loader, const std::string& executablePath) {
   if (executablePath.empty() || slash == std::string::npos || slash + 1 == executablePath.size()) {
     loader.configPath = "kestrune.ini";
     loader.section.clear();
+    loader.folder.clear();
     return;
   }
+  loader.folder = platform::FolderOf(executablePath);
   loader.configPath = executablePath.substr(0, slash + 1) + "kestrune.ini";
   loader.section = executablePath.substr(slash + 1, 259);
 }

@@ -7,9 +7,11 @@
 #include "loader/command_line.h"
 #include "loader/picture.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 struct Loader {
   LoaderCommand command;
+  std::string folder;       // the loader's own folder ("" when unknown)
   std::string configPath = "kestrune.ini";
   std::string section;      // the loader's own file name; also its window's title
   std::string runCommand;   // "EXE"
@@ -25,6 +27,11 @@ constexpr char kLoaderClass[] = "KESTRUNE";
 // Reads the configuration beside the executable at `executablePath`.
 void LocateConfiguration(Loader& loader, const std::string& executablePath);
 std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
+
+// Starts a configured command line ("EXE", "EXESettings"); its working
+// folder is the folder written in it. Returns the process id, or 0 after
+// saying on stderr that it cannot start.
+int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime);
 
 void RunMode(Loader& loader);
 void ConfigureMode(Loader& loader);

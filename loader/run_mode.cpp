@@ -91,6 +91,9 @@ void StopRenderer(int pid) {
 void RunMode(Loader& loader) {
   if (loader.runCommand.empty()) return;
   platform::Display& d = *loader.display;
+  // The renderer takes the keyboard focus, and its window goes with the
+  // loader's: the focus found here is given back at the end.
+  const std::uint64_t focus = d.KeyboardFocus();
   int width, height;
   d.ScreenSize(&width, &height);
   platform::WindowDesc desc;
@@ -107,16 +110,11 @@ void RunMode(Loader& loader) {
     d.ShowCursor(loader.window, false);
   }
   d.SetScreenSaverRunning(true);
-  const std::vector<std::string> argv = platform::SplitCommandLine(loader.runCommand);
   d.AnyInputDown();  // forget what was pressed before the run
   d.WakeOnChildEnd();
   // The renderer must not outlive the loader, even one killed outright.
-  const int pid = argv.empty() ? 0
-                               : platform::StartProcess(argv, platform::FolderOf(argv[0]),
-                                                        platform::ChildLifetime::EndsWithParent);
-  if (!pid) {
-    std::fprintf(stderr, "grafitel: cannot start %s\n", loader.runCommand.c_str());
-  } else {
+  const int pid = StartConfiguredProgram(loader, loader.runCommand, platform::ChildLifetime::EndsWithParent);
+  if (pid) {
     bool grabbed = false;
     if (AdoptRendererWindow(loader, pid, &grabbed)) {
       int startX = 0, startY = 0;
@@ -131,4 +129,5 @@ void RunMode(Loader& loader) {
     loader.window = 0;
   }
   d.SetScreenSaverRunning(false);
+  d.RestoreKeyboardFocus(focus);
 }

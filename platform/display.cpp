@@ -14,14 +14,12 @@ std::unique_ptr<Display>& Slot() {
 
 std::unique_ptr<Display> OpenChosenBackend() {
   const char* forced = std::getenv("VELLORIA_PLATFORM");
-  if (!forced || std::strcmp(forced, "headless") != 0) {
-    if (auto x11 = CreateX11Display()) return x11;
-    if (forced && std::strcmp(forced, "x11") == 0) {
-      std::fprintf(stderr, "velloria: cannot open the X display\n");
-      std::exit(1);
-    }
-  }
-  return CreateHeadlessDisplay(1024, 768);
+  if (forced && std::strcmp(forced, "headless") == 0) return CreateHeadlessDisplay(1024, 768);
+  if (auto x11 = CreateX11Display()) return x11;
+  // Never an invisible program: without a server the windows fail to open.
+  const char* name = std::getenv("DISPLAY");
+  return CreateNoServerDisplay(name && *name ? std::string("no X server answers at ") + name
+                                             : std::string("DISPLAY is not set"));
 }
 
 }  // namespace

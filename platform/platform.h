@@ -135,16 +135,22 @@ class Display {
   virtual void WaitEventFor(int ms) = 0;
   // Tells the desktop that a screen saver runs (no such notion on X11).
   virtual void SetScreenSaverRunning(bool running) = 0;
+  // The keyboard focus as it is now (an opaque value), and putting it back:
+  // a focus that has gone since falls back to following the pointer.
+  virtual std::uint64_t KeyboardFocus() = 0;
+  virtual void RestoreKeyboardFocus(std::uint64_t focus) = 0;
 };
 
 // The display the programs use: X11 when the build has it and a server
-// answers, headless otherwise or when VELLORIA_PLATFORM=headless.
+// answers; headless when VELLORIA_PLATFORM=headless; otherwise one on which
+// no window opens and MessageBox says on stderr that there is no server.
 Display& DefaultDisplay();
 // Replaces the default display (tests hand in a fresh headless one).
 void SetDefaultDisplay(std::unique_ptr<Display> display);
 
 std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answers
 std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
+std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason);
 
 // Copies `width` x `height` pixels from a 24-bit view into a 32-bit
 // 0x00RRGGBB target with `targetPitch` bytes per row. Shared by both backends.

@@ -14,6 +14,18 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // The folder part of a program path ("" when it has none).
 std::string FolderOf(const std::string& path);
 
+// A configured command line read the way Windows starts one.
+struct ProgramCommand {
+  std::vector<std::string> argv;  // the program (an absolute path), then its arguments; empty: no program found
+  std::string folder;             // the folder written in the command line ("" for a bare name)
+};
+// A quoted first word is the program. Unquoted, the text up to the first
+// blank is tried, then up to the second, and so on, so that a path with
+// blanks needs no quotes. A name without a slash is looked up in
+// `besideFolder` (the starting program's own folder), then in the current
+// folder, then on PATH.
+ProgramCommand ParseProgramCommand(const std::string& commandLine, const std::string& besideFolder);
+
 // How long a started program may outlive the program that started it.
 enum class ChildLifetime {
   Independent,     // runs on after we end (a web browser, say)

@@ -27,7 +27,8 @@ const char kUsage[] =
     "                  the program ends on SIGTERM.\n"
     "  -root           draw into the root window\n"
     "\n"
-    "Exit status: 0 after input or SIGTERM, 255 when there is no picture.\n";
+    "Exit status: 0 after input or SIGTERM, 255 when there is no picture, 1 when\n"
+    "no window can be made (no X server, or a window id that does not exist).\n";
 
 OPlaylist playlist;
 ORendererWindow mainWindow(&playlist);
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
   mainWindow.noCaption = true;
   mainWindow.fixedFrame = true;
   mainWindow.backgroundColor = 0xFFFFFF;
-  if (!mainWindow.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 0;
+  // A window that cannot be made is a failure, and says so in the exit status.
+  if (!mainWindow.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
   return mainWindow.Run();

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   mainWindow.noCaption = true;
   mainWindow.fixedFrame = true;
   mainWindow.backgroundColor = 0x000000;
-  if (!mainWindow.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1)) return 0;
+  // A window that cannot be made is a failure, and says so in the exit status.
+  if (!mainWindow.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1)) return 1;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
   const int code = mainWindow.Run();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -59,6 +61,53 @@ TEST(LoaderProcess, CommandLinesSplitWithoutAShell) {
   EXPECT_EQ(platform::FolderOf("/opt/v/velloria"), "/opt/v");
   EXPECT_EQ(platform::FolderOf("velloria"), "");
   EXPECT_EQ(platform::StartProcess({"/nonexistent/program"}, ""), 0);
+}
+
+TEST(LoaderProcess, ConfiguredCommandLinesFindTheirProgramAsWindowsDoes) {
+  const std::string dir = ScratchDir() + "/programs";
+  const std::string spaced = dir + "/my photos";
+  const std::string beside = dir + "/beside";
+  for (const std::string& folder : {spaced, beside, dir + "/shadow"}) platform::MakeDirectories(folder);
+  for (const std::string& program : {spaced + "/velloria", beside + "/velloria", beside + "/other",
+                                     dir + "/shadow/my"}) {
+    platform::WriteFileReplacing(program, "#!/bin/sh\n");
+    chmod(program.c_str(), 0755);
+  }
+  platform::WriteFileReplacing(spaced + "/notes", "not a program\n");
+  using Argv = std::vector<std::string>;
+  struct Case { std::string line; Argv argv; std::string folder; };
+  const Case cases[] = {
+      {spaced + "/velloria", {spaced + "/velloria"}, spaced},
+      {"  " + spaced + "/velloria -root \"a b\"", {spaced + "/velloria", "-root", "a b"}, spaced},
+      {"\"" + spaced + "/velloria\" -x", {spaced + "/velloria", "-x"}, spaced},
+      // The shortest prefix that names a program wins, as on Windows.
+      {dir + "/shadow/my photos/velloria", {dir + "/shadow/my", "photos/velloria"}, dir + "/shadow"},
+      {"velloria -x", {beside + "/velloria", "-x"}, ""},
+      {"sh -c true", {"", "-c", "true"}, ""},  // on PATH: the path varies, the rest does not
+      {spaced + "/notes", {}, ""},
+      {"\"" + spaced + "/velloria", {spaced + "/velloria"}, spaced},
+      {"no-such-program-anywhere", {}, ""},
+      {"   ", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    platform::ProgramCommand command = platform::ParseProgramCommand(c.line, beside);
+    if (!c.argv.empty() && c.argv[0].empty() && !command.argv.empty()) {
+      EXPECT_EQ(command.argv[0].substr(command.argv[0].rfind('/')), "/sh");
+      command.argv[0].clear();
+    }
+    EXPECT_EQ(command.argv, c.argv);
+    if (!c.argv.empty()) {
+      EXPECT_EQ(command.folder, c.folder);
+    }
+  }
+  // A relative path is taken from the current folder, and made absolute for
+  // the start in the program's own folder.
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(platform::ParseProgramCommand("beside/other", "").argv, Argv{dir + "/beside/other"});
+  // A bare name is looked up in the current folder after the one beside us.
+  ASSERT_EQ(chdir(beside.c_str()), 0);
+  EXPECT_EQ(platform::ParseProgramCommand("other", spaced).argv, Argv{beside + "/other"});
 }
 
 TEST(LoaderPicture, BmpFilesOfSeveralDepths) {

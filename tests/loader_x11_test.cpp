@@ -173,6 +173,63 @@ TEST_F(LoaderOnX11, TheRendererHoldsNoDescriptorOfTheLoader) {
   EXPECT_EQ(loader.Wait(3000), 0);
 }
 
+TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
+  // Another program's window, which must get the keyboard back.
+  auto other = platform::CreateX11Display();
+  ASSERT_TRUE(other);
+  platform::WindowDesc desc;
+  desc.className = "Other";
+  desc.overrideRedirect = true;
+  const platform::WindowId window = other->CreateWindow(desc);
+  other->MoveWindow(window, 400, 300, 200, 100);
+  other->ShowWindow(window);
+  const std::string renderer = std::string(VELLORIA_DATA_DIR) + "/velloria";
+  Configure(renderer);
+  struct Case { bool throughLoader; bool focusOnOther; };
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.throughLoader ? "grafitel /s" : "velloria alone") +
+                 (c.focusOnOther ? ", focus on a window" : ", focus following the pointer"));
+    X("xdotool mousemove 500 350");  // over the other window
+    SetKeyboardFocusOf(server->Name(), c.focusOnOther ? window : kPointerRoot);
+    const unsigned long before = KeyboardFocusOf(server->Name());
+    ChildProcess run = c.throughLoader
+                           ? StartLoader()
+                           : ChildProcess({renderer}, VELLORIA_DATA_DIR, {"DISPLAY=" + server->Name()});
+    for (int i = 0; i < 250 && KeyboardFocusOf(server->Name()) == before; ++i) usleep(20000);
+    ASSERT_NE(KeyboardFocusOf(server->Name()), before) << "the renderer takes the keyboard";
+    X("xdotool key x");
+    EXPECT_EQ(run.Wait(8000), 0);
+    EXPECT_EQ(KeyboardFocusOf(server->Name()), before);
+    platform::Event e;
+    while (other->PeekEvent(&e)) {
+    }
+    X("xdotool key a");
+    bool arrived = false;
+    for (int i = 0; i < 150 && !arrived; ++i) {
+      while (other->PeekEvent(&e)) arrived = arrived || (e.kind == platform::EventKind::KeyDown && e.key == 0x41);
+      if (!arrived) usleep(20000);
+    }
+    EXPECT_TRUE(arrived) << "a key typed afterwards reaches the other window";
+  }
+}
+
+TEST_F(LoaderOnX11, StartsRenderersInFoldersWithBlanksAndByBareName) {
+  const std::string spaced = dir + "/my renderer";
+  platform::MakeDirectories(spaced);
+  ASSERT_EQ(symlink(BinPath("standin_renderer").c_str(), (spaced + "/standin").c_str()), 0);
+  ASSERT_EQ(symlink(BinPath("standin_renderer").c_str(), (dir + "/standin").c_str()), 0);
+  for (const std::string& exe : {"\"" + spaced + "/standin\"", spaced + "/standin", std::string("standin")}) {
+    SCOPED_TRACE(exe);
+    std::remove(log.c_str());
+    Configure(exe + " --log " + log);
+    ChildProcess loader = StartLoader();
+    ASSERT_TRUE(WaitAdopted());
+    X("xdotool key x");
+    EXPECT_EQ(loader.Wait(3000), 0);
+    EXPECT_NE(Log().find("started"), std::string::npos);
+  }
+}
+
 TEST_F(LoaderOnX11, AKeyHeldAtTheStartStopsItAtOnce) {
   Configure(StandIn());
   X("xdotool keydown shift");

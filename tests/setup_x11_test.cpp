@@ -63,6 +63,23 @@ TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   EXPECT_EQ(saved, "Contrast=31\r\nDrawSpeed=30\r\nPencilColor=16646144\r\nPencilType=1\r\n");
 }
 
+TEST_F(SetupOnX11, WindowDestroyedByAnotherProgramSavesAndEnds) {
+  const std::string dir = ScratchDir() + "/setup-x11-destroyed";
+  platform::MakeDirectories(dir);
+  symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
+  ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
+  int destroyed = 0;
+  for (int i = 0; i < 250 && !destroyed; ++i) {
+    destroyed = DestroyWindowsOfClass(server->Name(), "OMainWindow");
+    if (!destroyed) usleep(20000);
+  }
+  ASSERT_EQ(destroyed, 1);
+  EXPECT_EQ(p.Wait(3000), 0);
+  std::string saved;
+  EXPECT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
+  EXPECT_NE(saved.find("DrawSpeed="), std::string::npos);
+}
+
 TEST_F(SetupOnX11, MissingSkinShowsTheMessageAndEndsWith255) {
   const std::string dir = ScratchDir() + "/setup-x11-no-skins";
   platform::MakeDirectories(dir);

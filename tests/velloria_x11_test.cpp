@@ -21,6 +21,14 @@
 
 namespace {
 
+// How far a pixel is off the paper colour, in its most distant channel.
+int OffPaper(std::uint32_t p) {
+  int off = 0;
+  for (int shift : {16, 8, 0})
+    off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kPaperColor >> shift) & 0xFF)));
+  return off;
+}
+
 class VelloriaOnX11 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { server = new XvfbServer(800, 600); }
@@ -40,12 +48,7 @@ class VelloriaOnX11 : public ::testing::Test {
     PpmImage screen;
     if (!ReadScreen(server->Name(), &screen)) return -1;
     int count = 0;
-    for (std::uint32_t p : screen.pixels) {
-      int off = 0;
-      for (int shift : {16, 8, 0})
-        off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - ((kPaperColor >> shift) & 0xFF)));
-      count += off > 50;
-    }
+    for (std::uint32_t p : screen.pixels) count += OffPaper(p) > 50;
     return count;
   }
   std::uint32_t ScreenPixel(int x, int y) {
@@ -123,6 +126,40 @@ TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
   }
 }
 
+TEST_F(VelloriaOnX11, WithoutAWindowToDrawInItSaysSoOnOneLineAndEnds) {
+  // No server at all, or a host window that does not exist: one line on
+  // stderr, a failing status, and no box waiting for a click.
+  struct Case { std::string displayName, command, expected; };
+  const std::string dir = ScratchDir();
+  for (const Case& c : {Case{":1999", BinPath("velloria"), "Can't create window (no X server answers at :1999)"},
+                        Case{"", BinPath("velloria"), "Can't create window (DISPLAY is not set)"},
+                        Case{":1999", BinPath("velloria_setup"), "Can't create window"},
+                        Case{server->Name(), BinPath("velloria") + " -window-id 0x12345", "Can't create window"}}) {
+    SCOPED_TRACE(c.displayName + " " + c.command);
+    const std::string out = CaptureOutput("cd " + dir + " && DISPLAY=" + c.displayName + " timeout 5 " + c.command +
+                                          " 2>&1; echo \"status $?\"");
+    const std::size_t status = out.rfind("status ");
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_EQ(out.substr(status), "status 1\n") << "1, not a time-out (124)";
+    const std::string said = out.substr(0, status);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.expected), std::string::npos) << said;
+  }
+  const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+  EXPECT_EQ(tree.find("MessageBox"), std::string::npos);
+}
+
+TEST_F(VelloriaOnX11, WindowDestroyedByAnotherProgramEndsWithZero) {
+  ChildProcess p = Start(kData);
+  int destroyed = 0;
+  for (int i = 0; i < 250 && !destroyed; ++i) {
+    destroyed = DestroyWindowsOfClass(server->Name(), "OWindow");
+    if (!destroyed) usleep(20000);
+  }
+  ASSERT_EQ(destroyed, 1);
+  EXPECT_EQ(p.Wait(3000), 0);
+}
+
 TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
   // The host's window, as a screen-saver daemon would hand it over.
   setenv("DISPLAY", server->Name().c_str(), 1);
@@ -152,9 +189,9 @@ TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
     return paper > 1000 && strokes > 20;
   }, 60000)) << paper << " paper and " << strokes << " stroke pixels";
   EXPECT_TRUE(p.Running());
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(20000), 0);
+  // A host that takes its window away ends the drawing.
   host->DestroyWindow(window);
+  EXPECT_EQ(p.Wait(3000), 0);
 }
 
 }  // namespace

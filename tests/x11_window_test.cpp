@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,37 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     EXPECT_EQ(sh, 600);
   }
   platform::SetDefaultDisplay(nullptr);
+}
+
+TEST(X11Window, MessageBoxEndsOnATerminationSignal) {
+  XvfbServer server(640, 480);
+  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  auto display = platform::CreateX11Display();
+  ASSERT_TRUE(display);
+  display->QuitOnTerminateSignal();
+  auto boxShown = [&] {
+    return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -root -tree").find("MessageBox") != std::string::npos;
+  };
+  // Once the box is up, SIGTERM. A box still up long after is closed with
+  // its OK button, so that a failing box cannot hang the test.
+  bool clickedOk = false;
+  std::thread signaller([&] {
+    for (int i = 0; i < 250 && !boxShown(); ++i) usleep(20000);
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 250 && boxShown(); ++i) usleep(20000);
+    if (boxShown()) {
+      clickedOk = true;
+      RunOn(server, "xdotool mousemove 320 263 click 1 >/dev/null 2>&1");
+    }
+  });
+  display->MessageBox("Waiting", "Error");
+  signaller.join();
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+  EXPECT_FALSE(clickedOk) << "the box waited for its OK button";
+  platform::Event e;
+  ASSERT_TRUE(display->PeekEvent(&e));
+  EXPECT_EQ(e.kind, platform::EventKind::Quit) << "the quit stays for the program's loop";
 }
 
 TEST(X11Window, PastesFromAnOwnerThatOffersOnlyLatin1) {

@@ -59,6 +59,8 @@ class HeadlessDisplay : public Display {
   }
   void WaitEventFor(int ms) override { now_ += static_cast<std::uint32_t>(ms); }
   void SetScreenSaverRunning(bool) override {}
+  std::uint64_t KeyboardFocus() override { return 0; }
+  void RestoreKeyboardFocus(std::uint64_t) override {}
 
   // Test controls.
   void Inject(const Event& event) { events_.push_back(event); }

@@ -75,9 +75,20 @@ struct ScopedErrorTrap {
 };
 int ScopedErrorTrap::failures = 0;
 
+// Outside a trap: another program may destroy our windows (or the host's
+// window we draw into) at any moment, so requests on a window that has just
+// gone fail until its DestroyNotify arrives. Those errors are expected and
+// ignored; any other error goes to Xlib's own handler.
+int (*g_defaultErrorHandler)(::Display*, XErrorEvent*) = nullptr;
+int IgnoreVanishedWindows(::Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+  return g_defaultErrorHandler ? g_defaultErrorHandler(d, e) : 0;
+}
+
 class X11Display : public Display {
  public:
   explicit X11Display(::Display* d) : d_(d) {
+    if (!g_defaultErrorHandler) g_defaultErrorHandler = XSetErrorHandler(IgnoreVanishedWindows);
     screen_ = DefaultScreen(d_);
     root_ = RootWindow(d_, screen_);
     visual_ = DefaultVisual(d_, screen_);
@@ -106,7 +117,10 @@ class X11Display : public Display {
   }
 
   ~X11Display() override {
-    for (auto& [id, w] : windows_) ReleaseImage(w);
+    for (auto& [id, w] : windows_) {
+      GiveBackFocus(static_cast<Window>(id), w);
+      ReleaseImage(w);
+    }
     XFreeCursor(d_, blankCursor_);
     XCloseDisplay(d_);
     if (g_signalPipe[0] == wakePipe_[0]) g_signalPipe[0] = g_signalPipe[1] = -1;
@@ -182,6 +196,7 @@ class X11Display : public Display {
   void DestroyWindow(WindowId id) override {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
+    GiveBackFocus(static_cast<Window>(id), it->second);
     ReleaseImage(it->second);
     if (it->second.owned) XDestroyWindow(d_, static_cast<Window>(id));
     windows_.erase(it);
@@ -539,6 +554,20 @@ class X11Display : public Display {
   // X11 has no system-wide "screen saver running" state to set.
   void SetScreenSaverRunning(bool) override {}
 
+  std::uint64_t KeyboardFocus() override {
+    Window focus;
+    int revert;
+    XGetInputFocus(d_, &focus, &revert);
+    return focus;
+  }
+
+  void RestoreKeyboardFocus(std::uint64_t focus) override {
+    // Reverting to the pointer keeps the keyboard alive if the window goes.
+    ScopedErrorTrap trap(d_);
+    XSetInputFocus(d_, static_cast<Window>(focus), RevertToPointerRoot, CurrentTime);
+    if (trap.Failed()) XSetInputFocus(d_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  }
+
   void WaitEventFor(int ms) override {
     if (EventReady()) return;
     pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -551,6 +580,8 @@ class X11Display : public Display {
     bool owned = false;
     bool fixed = false;
     bool wantsFocus = false;
+    bool tookFocus = false;
+    Window focusBefore = PointerRoot;  // what had the keyboard when we took it
     int timerPeriod = 0;
     std::uint32_t timerDue = 0;
     XImage* image = nullptr;
@@ -620,6 +651,15 @@ class X11Display : public Display {
     if (data) XFree(data);
     XWindowAttributes attrs;
     return owned && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable;
+  }
+
+  // Puts back the focus the window found, if the window still has it.
+  void GiveBackFocus(Window id, const WindowState& w) {
+    if (!w.tookFocus || w.focusBefore == id) return;
+    Window focus;
+    int revert;
+    XGetInputFocus(d_, &focus, &revert);
+    if (focus == id) RestoreKeyboardFocus(w.focusBefore);
   }
 
   WindowState* Find(WindowId id) {
@@ -783,8 +823,17 @@ class X11Display : public Display {
         return true;
       case MapNotify:
         if (w->wantsFocus) {
+          // The focus found at the first map is given back when the window
+          // goes (it is mapped again when a screen saver adopts it). Should
+          // the window vanish first, the keyboard follows the pointer rather
+          // than a parent that may be gone too.
+          if (!w->tookFocus) {
+            int revert;
+            XGetInputFocus(d_, &w->focusBefore, &revert);
+            w->tookFocus = true;
+          }
           ScopedErrorTrap trap(d_);
-          XSetInputFocus(d_, static_cast<Window>(id), RevertToParent, CurrentTime);
+          XSetInputFocus(d_, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
         }
         return false;
       case ClientMessage:
@@ -898,6 +947,15 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
   font->Draw("OK", 2, 0x000000, 0xE0E0E0, view, bx + (bw - ow) / 2, by + (bh - oh) / 2);
   ShowWindow(box);
   for (bool done = false; !done;) {
+    if (!XPending(d_)) {
+      // A termination signal ends the box as it ends the program's loop;
+      // the quit stays posted for that loop.
+      pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+      poll(fds, 2, -1);
+      DrainWakePipe();
+      if (quitPending_) break;
+      continue;
+    }
     XEvent xe;
     XNextEvent(d_, &xe);
     if (xe.xany.window != static_cast<Window>(box)) {

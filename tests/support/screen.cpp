@@ -24,3 +24,45 @@ bool ReadScreen(const std::string& displayName, PpmImage* image) {
   XCloseDisplay(d);
   return ok;
 }
+
+int DestroyWindowsOfClass(const std::string& displayName, const std::string& className) {
+  Display* d = XOpenDisplay(displayName.c_str());
+  if (!d) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  int destroyed = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XClassHint hint = {};
+      if (!XGetClassHint(d, children[i], &hint)) continue;
+      if (hint.res_class && className == hint.res_class) {
+        XDestroyWindow(d, children[i]);
+        ++destroyed;
+      }
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  return destroyed;
+}
+
+unsigned long KeyboardFocusOf(const std::string& displayName) {
+  Display* d = XOpenDisplay(displayName.c_str());
+  if (!d) return 0;
+  Window focus = 0;
+  int revert;
+  XGetInputFocus(d, &focus, &revert);
+  XCloseDisplay(d);
+  return focus;
+}
+
+void SetKeyboardFocusOf(const std::string& displayName, unsigned long window) {
+  Display* d = XOpenDisplay(displayName.c_str());
+  if (!d) return;
+  XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
