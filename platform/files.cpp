@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -71,7 +72,11 @@ std::vector<std::string> ListFilesRecursively(const std::string& folder, const s
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
-  return home ? std::string(home) : std::string();
+  if (home && *home) return home;
+  // Without HOME (a daemon's bare environment), the password database's entry.
+  if (const passwd* entry = getpwuid(getuid()))
+    if (entry->pw_dir) return entry->pw_dir;
+  return std::string();
 }
 
 std::string ExecutablePath() {

@@ -18,7 +18,7 @@ std::vector<std::string> ListFilesWithExtension(const std::string& folder, const
 // passed over; symbolic links are followed, each folder visited once.
 std::vector<std::string> ListFilesRecursively(const std::string& folder, const std::vector<std::string>& extensions);
 
-// The user's home folder from HOME ("" when unset).
+// The user's home folder: HOME, else the password database's entry ("" when neither).
 std::string HomeFolder();
 
 // The real path of the running executable ("" when the system cannot tell).

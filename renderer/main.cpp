@@ -4,20 +4,28 @@
 #include <cstring>
 #include <string>
 
+#include "framework/data_folders.h"
 #include "platform/platform.h"
 #include "renderer/main_window.h"
+#include "renderer/pencil_option.h"
 #include "renderer/playlist.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: velloria [-window-id ID | -root] [-photos DIR]\n"
+    "usage: velloria [-window-id ID | -root] [--data DIR] [-photos DIR]\n"
+    "                [-speed N] [-contrast N] [-pencil graphite|random|RRGGBB]\n"
     "\n"
-    "Redraws the pictures of clp/*.clp (below the current folder) and the\n"
-    "photos of the photo folder as pencil sketches, one after another, until\n"
-    "a key or a mouse button is pressed. Settings come from velloria.ini, the\n"
-    "intro picture from intro.clp.\n"
+    "Redraws pictures (.clp files) and the photos of the photo folder as pencil\n"
+    "sketches, one after another, until a key or a mouse button is pressed.\n"
     "\n"
+    "Started in a data folder (one that holds intro.clp, clp/ or sclps/), it reads\n"
+    "clp/*.clp, intro.clp and velloria.ini there. Anywhere else it shows the\n"
+    "pictures installed with it and those of $XDG_DATA_HOME/velloria/clp/\n"
+    "(~/.local/share), with the settings of $XDG_CONFIG_HOME/velloria/velloria.ini\n"
+    "(~/.config).\n"
+    "\n"
+    "  --data DIR      use DIR as the data folder, whatever the current folder\n"
     "  -photos DIR     add the JPEG and PNG photos below DIR (subfolders too);\n"
     "                  without it, the PhotoFolder setting of velloria.ini, or\n"
     "                  else imageDirectory of ~/.xscreensaver, names the folder\n"
@@ -25,10 +33,15 @@ const char kUsage[] =
     "                  as a screen-saver daemon asks; XSCREENSAVER_WINDOW in the\n"
     "                  environment does the same. The host then owns the input:\n"
     "                  the program ends on SIGTERM.\n"
-    "  -root           draw into the root window\n"
+    "  -root           draw into the screen saver's window when XSCREENSAVER_WINDOW\n"
+    "                  names one, else into the root window\n"
+    "  -speed N        drawing speed 30..100 for this run (over velloria.ini)\n"
+    "  -contrast N     contrast 24..32 for this run\n"
+    "  -pencil P       graphite, random (a colour per picture) or a colour RRGGBB\n"
     "\n"
     "Exit status: 0 after input or SIGTERM, 255 when there is no picture, 1 when\n"
-    "no window can be made (no X server, or a window id that does not exist).\n";
+    "no window can be made (no X server, or a window id that does not exist),\n"
+    "2 for a bad command line.\n";
 
 OPlaylist playlist;
 ORendererWindow mainWindow(&playlist);
@@ -41,42 +54,77 @@ bool ParseWindowId(const char* text, platform::WindowId* id) {
   return true;
 }
 
+bool ParseSetting(const char* text, int low, int high, int* value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "velloria: %s\n\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::WindowId host = 0;
   bool root = false;
+  std::string dataFolder;
+  OSettingsOverrides& overrides = mainWindow.overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (a == "--help" || a == "-help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((a == "-window-id" || a == "--window-id") && i + 1 < argc) {
-      if (!ParseWindowId(argv[++i], &host)) {
-        std::fprintf(stderr, "velloria: not a window id: %s\n", argv[i]);
-        return 2;
-      }
-    } else if ((a == "-photos" || a == "--photos") && i + 1 < argc) {
-      mainWindow.photoFolderOption = argv[++i];
-    } else if (a == "-root" || a == "--root") {
+    // Daemons write options with one dash, people often with two.
+    const std::string name = a.rfind("--", 0) == 0 ? a.substr(1) : a;
+    const bool takesValue = name == "-window-id" || name == "-data" || name == "-photos" || name == "-speed" ||
+                            name == "-contrast" || name == "-pencil";
+    if (takesValue && !value) return Usage(a + " needs a value");
+    if (takesValue) ++i;
+    if (name == "-window-id") {
+      if (!ParseWindowId(value, &host)) return Usage(std::string("not a window id: ") + value);
+    } else if (name == "-data") {
+      dataFolder = value;
+    } else if (name == "-photos") {
+      mainWindow.photoFolderOption = value;
+    } else if (name == "-speed") {
+      if (!ParseSetting(value, 30, 100, &overrides.drawSpeed)) return Usage("-speed wants 30..100");
+    } else if (name == "-contrast") {
+      if (!ParseSetting(value, 24, 32, &overrides.contrast)) return Usage("-contrast wants 24..32");
+    } else if (name == "-pencil") {
+      if (!ParsePencilOption(value, &overrides.pencilType, &overrides.pencilColor))
+        return Usage("-pencil wants graphite, random or RRGGBB");
+    } else if (name == "-root") {
       root = true;
     } else {
-      std::fprintf(stderr, "velloria: unknown argument %s\n\n%s", a.c_str(), kUsage);
-      return 2;
+      return Usage("unknown argument " + a);
     }
   }
-  if (!host && !root) {
+  // A screen-saver daemon that covers the screen with a window of its own
+  // names it in XSCREENSAVER_WINDOW: that window is the root the saver sees.
+  // Drawing on the real root would leave the picture under the daemon's window.
+  if (!host) {
     if (const char* fromHost = std::getenv("XSCREENSAVER_WINDOW")) ParseWindowId(fromHost, &host);
   }
   platform::Display& display = platform::DefaultDisplay();
-  if (root) host = display.RootWindowId();
   if (root && !host) {
-    std::fprintf(stderr, "velloria: no root window on this display\n");
-    return 1;
+    host = display.RootWindowId();
+    if (!host) {
+      std::fprintf(stderr, "velloria: no root window on this display\n");
+      return 1;
+    }
   }
   display.QuitOnTerminateSignal();
   if (host) mainWindow.UseExistingWindow(host);
+
+  mainWindow.folders = FindDataFolders(dataFolder);
+  playlist.SetFolders(mainWindow.folders.pictureFolders);
 
   mainWindow.noCaption = true;
   mainWindow.fixedFrame = true;

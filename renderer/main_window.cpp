@@ -20,7 +20,8 @@ bool ORendererWindow::OnInit() {
   paperRed = 228;
   paperGreen = 213;
   paperBlue = 194;
-  ReadSettings("velloria.ini");
+  ReadSettings(folders.settingsFile.c_str());
+  ApplyOverrides();
   playlistSource->SetPhotoFolder(ChoosePhotoFolder(photoFolderOption ? &*photoFolderOption : nullptr,
                                                    photoFolderSetting ? &*photoFolderSetting : nullptr,
                                                    platform::HomeFolder()));
@@ -29,7 +30,7 @@ bool ORendererWindow::OnInit() {
   canvas.Create(width, height, -1);
   canvasChanges.Reset(canvas.Width(), canvas.Height());
   OClip intro;
-  intro.Load("intro.clp");
+  intro.Load(folders.introFile.c_str());
   if (OBitmap* first = intro.FirstImage())
     canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
   DrawBitmap(&canvas, 0, 0);
@@ -53,6 +54,15 @@ void ORendererWindow::ReadSettings(const char* path) {
   const std::string folder = config.GetString("PhotoFolder", std::string());
   if (config.failed) photoFolderSetting.reset();
   else photoFolderSetting = folder;
+}
+
+void ORendererWindow::ApplyOverrides() {
+  if (overrides.drawSpeed >= 0) drawSpeed = overrides.drawSpeed;
+  if (overrides.contrast >= 0) contrast = overrides.contrast;
+  if (overrides.pencilType >= 0) {
+    pencilType = overrides.pencilType;
+    pencilColor = overrides.pencilColor;
+  }
 }
 
 void ORendererWindow::OnDestroy() {

@@ -11,6 +11,7 @@
 
 #include "framework/bitmap.h"
 #include "framework/clip.h"
+#include "framework/data_folders.h"
 #include "framework/window.h"
 #include "renderer/changed_area.h"
 #include "renderer/eraser.h"
@@ -20,6 +21,15 @@
 // The settings the sketch cycle reads, program-wide.
 extern int drawSpeed;
 extern int contrast;
+
+// Settings given on the command line for one run; they win over the file.
+// A negative value leaves the file's setting.
+struct OSettingsOverrides {
+  int drawSpeed = -1;
+  int contrast = -1;
+  int pencilType = -1;
+  int pencilColor = 0;  // with pencilType
+};
 
 class ORendererWindow : public OWindow {
  public:
@@ -44,6 +54,12 @@ class ORendererWindow : public OWindow {
   void Present();
   // Reads velloria.ini into the settings, with the renderer's defaults and ranges.
   void ReadSettings(const char* path);
+  // Puts the command line's settings over those read from the file.
+  void ApplyOverrides();
+
+  // Where the settings file and the intro picture are.
+  ODataFolders folders;
+  OSettingsOverrides overrides;
 
   OSketch* sketch = nullptr;
   OBitmap canvas;

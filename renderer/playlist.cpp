@@ -18,7 +18,8 @@ bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
 }
 
 void OPlaylist::ScanPictures() {
-  for (std::string& name : platform::ListFilesWithExtension(folder_, ".clp")) playlist.push_back(folder_ + "/" + name);
+  for (const std::string& folder : folders_)
+    for (const std::string& name : platform::ListFilesWithExtension(folder, ".clp")) playlist.push_back(folder + "/" + name);
   // Only names are kept: a photo is read when its turn comes.
   if (!photoFolder_.empty())
     for (std::string& path : platform::ListFilesRecursively(photoFolder_, {".jpg", ".jpeg", ".png"}))

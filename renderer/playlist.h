@@ -9,10 +9,17 @@ class OWindow;
 
 class OPlaylist {
  public:
-  explicit OPlaylist(std::string folder = "clp") : folder_(std::move(folder)) {}
+  explicit OPlaylist(std::string folder = "clp") : folders_{std::move(folder)} {}
 
-  // The path of the next picture ("clp/" + name, or a photo's path). When
-  // there is no picture at all, asks `window` to quit with 255 and returns false.
+  // Clips come from all these folders together, one cycle over all.
+  void SetFolders(std::vector<std::string> folders) {
+    folders_ = std::move(folders);
+    playlist.clear();
+  }
+
+  // The path of the next picture (a clip folder + "/" + name, or a photo's
+  // path). When there is no picture at all, asks `window` to quit with 255
+  // and returns false.
   bool NextPicture(std::string* path, OWindow* window);
   // Fills the list from the clip folder and the photo folder, then shuffles it.
   void ScanPictures();
@@ -26,7 +33,7 @@ class OPlaylist {
   std::vector<std::string> playlist;
 
  private:
-  std::string folder_;
+  std::vector<std::string> folders_;
   std::string photoFolder_;
   int lastScanCount_ = 0;
 };

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xdotool x11-utils x11-apps
   libjpeg-turbo-progs openssl imagemagick
   procps time
+  dpkg-dev file xscreensaver
 )
 
 missing=()

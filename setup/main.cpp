@@ -1,26 +1,44 @@
 // velloria_setup: the screen saver's settings window.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "framework/data_folders.h"
 #include "setup/main_window.h"
 
 namespace {
 OSetupWindow mainWindow;
-}
+
+const char kUsage[] =
+    "usage: velloria_setup [--data DIR]\n"
+    "\n"
+    "The settings of the screen saver: drawing speed, contrast, pencil type and\n"
+    "colour. They are saved when the window closes (close button, Enter or\n"
+    "Escape). Drag the window by its top band.\n"
+    "\n"
+    "Started in a data folder (one that holds intro.clp, clp/ or sclps/), it reads\n"
+    "its skins from sclps/ there and writes velloria.ini there. Anywhere else it\n"
+    "uses the skins installed with it and writes\n"
+    "$XDG_CONFIG_HOME/velloria/velloria.ini (~/.config/velloria/velloria.ini).\n"
+    "\n"
+    "  --data DIR   use DIR as the data folder, whatever the current folder\n";
+}  // namespace
 
 int main(int argc, char** argv) {
+  std::string dataFolder;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::puts(
-          "usage: velloria_setup\n"
-          "\n"
-          "The settings of the screen saver: drawing speed, contrast, pencil type and\n"
-          "colour. Run it in the data folder: it reads its skins from sclps/ and\n"
-          "writes velloria.ini when it closes (close button, Enter or Escape).\n"
-          "Drag the window by its top band.");
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
       return 0;
     }
+    if ((a == "--data" || a == "-data") && i + 1 < argc) {
+      dataFolder = argv[++i];
+    } else {
+      std::fprintf(stderr, "velloria_setup: unknown argument %s\n\n%s", a.c_str(), kUsage);
+      return 2;
+    }
   }
+  mainWindow.folders = FindDataFolders(dataFolder);
   mainWindow.noCaption = true;
   mainWindow.fixedFrame = true;
   mainWindow.backgroundColor = 0x000000;

@@ -5,7 +5,7 @@
 bool OSetupWindow::OnInit() {
   dragging = false;
   currentScreen = nullptr;
-  settingsScreen = new AMainWnd(this, 0, 0, 399, 350);
+  settingsScreen = new AMainWnd(this, 0, 0, 399, 350, folders);
   if (!settingsScreen->Loaded()) {
     display->MessageBox("Error: Some files was not found!", "");
     std::exit(255);

@@ -28,6 +28,8 @@ class OSetupWindow : public OWindow {
   int dragX = 0, dragY = 0;
   OEngine* currentScreen = nullptr;
   AMainWnd* settingsScreen = nullptr;
+  // Where the skins and the settings file are.
+  ODataFolders folders;
 };
 
 // The rows at the top of the window that drag it: the whole dark title band

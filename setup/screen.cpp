@@ -2,21 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 #ifndef VELLORIA_WEB_PAGE
 #define VELLORIA_WEB_PAGE "https://velloria.example/grafitel"
 #endif
 
-AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah) : OEngine(w, ox, oy, aw, ah) {
+AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolders& folders)
+    : OEngine(w, ox, oy, aw, ah),
+      settingsFile(folders.settingsFile),
+      settingsInUserFolder(folders.settingsInUserFolder) {
+  const std::string skins = folders.skinFolder + "/";
   auto* background = new OClip;
   closeButton = new OClipButton;
   paletteButton = new OClipButton;
   webButton = new OClipButton;
   OClip tmpl;
-  loaded = background->Load("sclps/mnbck.clp") && closeButton->Load("sclps/mnbtex.clp") &&
-           tmpl.Load("sclps/mnrbt.clp") && paletteButton->Load("sclps/mnscbt.clp") &&
-           webButton->Load("sclps/mngms.clp");
+  loaded = background->Load((skins + "mnbck.clp").c_str()) && closeButton->Load((skins + "mnbtex.clp").c_str()) &&
+           tmpl.Load((skins + "mnrbt.clp").c_str()) && paletteButton->Load((skins + "mnscbt.clp").c_str()) &&
+           webButton->Load((skins + "mngms.clp").c_str());
 
   closeButton->x = areaWidth - closeButton->width - 40;
   closeButton->y = areaHeight - closeButton->height - 5;
@@ -46,7 +51,7 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah) : OEngine(w, ox, 
   keep(background);
   if (!loaded) return;
 
-  settings.Load("velloria.ini");
+  settings.Load(settingsFile.c_str());
   int speed = settings.GetInt("DrawSpeed", 60);
   if (static_cast<unsigned>(speed) < 30 || static_cast<unsigned>(speed) > 100) speed = 70;
   int contrast = settings.GetInt("Contrast", 28);
@@ -131,5 +136,6 @@ bool AMainWnd::SaveSettings() {
   settings.SetInt("Contrast", contrastBar->level + 24, false);
   settings.SetInt("PencilType", pencilTypeGroup->selected, false);
   settings.SetInt("PencilColor", swatch->PixelAt(colorSwatch->width / 2, colorSwatch->height / 2), false);
-  return settings.Save("velloria.ini") == 0;
+  if (settingsInUserFolder) platform::MakeDirectories(platform::FolderOf(settingsFile));
+  return settings.Save(settingsFile.c_str()) == 0;
 }

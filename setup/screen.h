@@ -4,12 +4,15 @@
 #pragma once
 
 #include "framework/config.h"
+#include "framework/data_folders.h"
 #include "setup/controls.h"
 #include "setup/engine.h"
 
 class AMainWnd : public OEngine {
  public:
-  AMainWnd(OWindow* window, int originX, int originY, int areaWidth, int areaHeight);
+  // The skins and the settings file come from `folders`.
+  AMainWnd(OWindow* window, int originX, int originY, int areaWidth, int areaHeight,
+           const ODataFolders& folders = ODataFolders());
   ~AMainWnd() override;
 
   OClipControl* LeftButtonUp(int x, int y) override;
@@ -35,6 +38,8 @@ class AMainWnd : public OEngine {
 
  private:
   bool loaded = false;
+  std::string settingsFile;
+  bool settingsInUserFolder = false;
 };
 
 // The layout values of the skin: the web-link button is centred between

@@ -317,6 +317,36 @@ TEST_F(RendererTest, SettingsDefaultsAndRanges) {
   }
 }
 
+TEST_F(RendererTest, CommandLineSettingsWinOverTheFile) {
+  const std::string path = ScratchDir() + "/overridden.ini";
+  platform::WriteFileReplacing(path, "DrawSpeed=50\r\nContrast=30\r\nPencilType=1\r\nPencilColor=255\r\n");
+  struct Case {
+    OSettingsOverrides overrides;
+    int speed, contrast, type, color;
+  };
+  const Case cases[] = {
+      {{}, 50, 30, 1, 255},
+      {{90, 24, -1, 0}, 90, 24, 1, 255},
+      {{-1, -1, 0, 0}, 50, 30, 0, 0},
+      {{-1, -1, 2, 0}, 50, 30, 2, 0},
+      {{-1, -1, 1, 0x123456}, 50, 30, 1, 0x123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed * 1000 + c.type);
+    drawSpeed = 30;
+    contrast = 24;
+    OPlaylist playlist;
+    ORendererWindow w(&playlist);
+    w.overrides = c.overrides;
+    w.ReadSettings(path.c_str());
+    w.ApplyOverrides();
+    EXPECT_EQ(drawSpeed, c.speed);
+    EXPECT_EQ(contrast, c.contrast);
+    EXPECT_EQ(w.pencilType, c.type);
+    EXPECT_EQ(w.pencilColor, c.color);
+  }
+}
+
 TEST_F(RendererTest, EmptyFolderEndsWithCode255) { EXPECT_EQ(Start("empty", 0)->window.Run(), 255); }
 
 TEST_F(RendererTest, UnreadablePicturesAreSkippedAndAFolderOfThemEnds255) {
@@ -518,6 +548,23 @@ TEST(Playlist, EveryPictureOncePerCycleThenARescan) {
   EXPECT_EQ(a, b);
   OPlaylist none(ScratchDir() + "/no-such-folder");
   EXPECT_FALSE(none.NextPicture(&a, nullptr));
+}
+
+TEST(Playlist, SeveralFoldersMakeOneCycle) {
+  const std::string user = MakeDataFolder("user-pictures", 2) + "/clp";
+  const std::string installed = MakeDataFolder("installed-pictures", 3) + "/clp";
+  OPlaylist playlist;
+  playlist.SetFolders({user, ScratchDir() + "/missing-folder", installed});
+  std::set<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    std::string path;
+    ASSERT_TRUE(playlist.NextPicture(&path, nullptr));
+    seen.insert(path);
+  }
+  EXPECT_TRUE(playlist.playlist.empty());
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.count(user + "/picture1.CLP"), 1u);
+  EXPECT_EQ(seen.count(installed + "/picture2.CLP"), 1u);
 }
 
 }  // namespace

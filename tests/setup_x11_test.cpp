@@ -83,7 +83,9 @@ TEST_F(SetupOnX11, WindowDestroyedByAnotherProgramSavesAndEnds) {
 TEST_F(SetupOnX11, MissingSkinShowsTheMessageAndEndsWith255) {
   const std::string dir = ScratchDir() + "/setup-x11-no-skins";
   platform::MakeDirectories(dir);
-  ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
+  // Named as the data folder: a folder without skins would otherwise send
+  // the program to the installed ones.
+  ChildProcess p({BinPath("velloria_setup"), "--data", dir}, dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
   EXPECT_TRUE(p.Running()) << "waits for the message to be dismissed";
   ASSERT_EQ(X("xdotool mousemove 512 407 sleep 0.1 click 1"), 0);

@@ -41,6 +41,16 @@ TEST(VelloriaClip, EveryToolAnswersHelp) {
   EXPECT_EQ(Shell(BinPath("velloria-clip") + " frobnicate"), 2);
 }
 
+TEST(Velloria, BadCommandLinesEndWith2BeforeAnyWindow) {
+  // No display at all: each is refused while reading the command line.
+  for (const char* args : {"-speed 29", "-speed 101", "-contrast 33", "-contrast x", "-pencil blue", "-pencil 12345",
+                           "-pencil 12345G", "-speed", "--data", "-frobnicate"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Shell("env -u DISPLAY " + BinPath("velloria") + " " + args), 2);
+    EXPECT_NE(Errors().find("usage"), std::string::npos);
+  }
+}
+
 TEST(VelloriaClip, PackedJpegDecodesLikeDjpegOfTheStoredStream) {
   const std::string dir = ScratchDir() + "/pack";
   const std::string clip = dir + ".clp";

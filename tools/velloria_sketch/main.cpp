@@ -1,5 +1,6 @@
 // velloria-sketch: a photo in, the finished pencil sketch out as PNG, through
 // the renderer's own engine and without a display.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -9,9 +10,11 @@
 #include <string>
 
 #include "framework/bitmap.h"
+#include "framework/bitmap_scale.h"
 #include "platform/files.h"
 #include "renderer/eraser.h"
 #include "renderer/pencil_colors.h"
+#include "renderer/pencil_option.h"
 #include "renderer/random.h"
 #include "renderer/sketch.h"
 #include "renderer/sketch_levels.h"
@@ -35,12 +38,14 @@ const char kUsage[] =
     "  --every N           ticks between two frames (default 10)\n"
     "  --eraser            after the sketch, run the eraser transition over it\n"
     "                      (written as frames too when --frames is given)\n"
-    "  --stats             print lines recorded and preparation and rendering times\n";
+    "  --stats             print lines recorded and preparation and rendering times\n"
+    "  --icon N            sketch the picture's centred square and write it scaled\n"
+    "                      down to N x N (an application icon)\n";
 
 struct Options {
   std::string input, output, framesDir;
   int width = 0, height = 0;
-  int contrast = 28, speed = 70, every = 10;
+  int contrast = 28, speed = 70, every = 10, icon = 0;
   int pencilType = 2, pencilColor = 0;
   unsigned seed = 0;
   bool seeded = false, eraser = false, stats = false;
@@ -59,15 +64,6 @@ bool ParseSize(const char* text, int* width, int* height) {
   int used = -1;
   return std::sscanf(text, "%dx%d%n", width, height, &used) == 2 && used == static_cast<int>(std::strlen(text)) &&
          *width >= 16 && *height >= 16 && *width <= kLargestPictureSide && *height <= kLargestPictureSide;
-}
-
-// Exactly six hexadecimal digits.
-bool ParseColor(const std::string& text, int* color) {
-  if (text.size() != 6) return false;
-  for (char c : text)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  *color = static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
-  return true;
 }
 
 // Digits only, within 32 bits.
@@ -100,19 +96,14 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
       if (!(v = value("--contrast")) || !ParseInt(v, 24, 32, &o->contrast)) return *error = "--contrast wants 24..32", false;
     } else if (a == "--speed") {
       if (!(v = value("--speed")) || !ParseInt(v, 30, 100, &o->speed)) return *error = "--speed wants 30..100", false;
+    } else if (a == "--icon") {
+      if (!(v = value("--icon")) || !ParseInt(v, 16, 1024, &o->icon)) return *error = "--icon wants a size 16..1024", false;
     } else if (a == "--every") {
       if (!(v = value("--every")) || !ParseInt(v, 1, 100000, &o->every)) return *error = "--every wants a count", false;
     } else if (a == "--pencil") {
       if (!(v = value("--pencil"))) return false;
-      std::string p = v;
-      if (p == "graphite") {
-        o->pencilType = 0;
-      } else if (p == "random") {
-        o->pencilType = 2;
-      } else {
-        if (!ParseColor(p, &o->pencilColor)) return *error = "--pencil wants graphite, random or RRGGBB, not " + p, false;
-        o->pencilType = 1;
-      }
+      if (!ParsePencilOption(v, &o->pencilType, &o->pencilColor))
+        return *error = std::string("--pencil wants graphite, random or RRGGBB, not ") + v, false;
     } else if (a == "--seed") {
       if (!(v = value("--seed"))) return false;
       if (!ParseSeed(v, &o->seed)) return *error = std::string("--seed wants a number 0..4294967295, not ") + v, false;
@@ -184,6 +175,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velloria-sketch: %s: %s\n", o.input.c_str(), error.c_str());
     return 1;
   }
+  if (o.icon) {
+    OBitmap square;
+    const int side = std::min(picture.Width(), picture.Height());
+    if (!square.Create(side, side, 0)) {
+      std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
+      return 1;
+    }
+    square.Draw(&picture, -(picture.Width() - side) / 2, -(picture.Height() - side) / 2);
+    picture.Share(&square);
+    o.width = o.height = 0;
+  }
   if (!o.framesDir.empty() && !platform::MakeDirectories(o.framesDir)) {
     std::fprintf(stderr, "velloria-sketch: cannot create %s\n", o.framesDir.c_str());
     return 1;
@@ -228,7 +230,12 @@ int main(int argc, char** argv) {
     if (!frames.Tick(canvas, !more)) return 1;
   }
   const double renderMs = Since(start);
-  if (!SavePng(canvas, o.output)) {
+  OBitmap icon;
+  if (o.icon && !ScaleDownToFit(canvas, o.icon, o.icon, &icon)) {
+    std::fprintf(stderr, "velloria-sketch: cannot scale to %d\n", o.icon);
+    return 1;
+  }
+  if (!SavePng(o.icon ? icon : canvas, o.output)) {
     std::fprintf(stderr, "velloria-sketch: cannot write %s\n", o.output.c_str());
     return 1;
   }

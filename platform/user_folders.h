@@ -1,0 +1,17 @@
+// The places a desktop keeps per-user files, and where this program lies.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The user's settings folder: $XDG_CONFIG_HOME when it is an absolute path,
+// else ~/.config. "" when there is no home folder to be found.
+std::string UserConfigFolder();
+// The user's data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::string UserDataFolder();
+
+// True when `path` names an existing file or folder (symbolic links followed).
+bool PathExists(const std::string& path);
+
+}  // namespace platform

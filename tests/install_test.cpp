@@ -1,0 +1,270 @@
+// The installed programs as a person meets them on a desktop: installed with
+// `cmake --install` into a temporary root and run from an unrelated folder
+// with a home, settings and data folders of their own; started by the X
+// screen-saver daemon; and packed as a Debian package.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/clip.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Polls `condition` until it holds or `ms` milliseconds have passed.
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+  for (int waited = 0;; waited += 100) {
+    if (condition()) return true;
+    if (waited >= ms) return false;
+    usleep(100000);
+  }
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Readable by everyone: the screen-saver daemon runs as another user.
+    char pattern[] = "/tmp/velloria-install-XXXXXX";
+    root = mkdtemp(pattern) ? pattern : "";
+    chmod(root.c_str(), 0755);
+    installed = Shell("DESTDIR=" + root + "/dest " CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR
+                      " --prefix /usr >" + root + "/install.log 2>&1") == 0;
+    server = new XvfbServer(1024, 768);
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+    if (!root.empty()) Shell("rm -rf " + root);
+  }
+  void SetUp() override {
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(installed) << "see " << root << "/install.log";
+    ASSERT_TRUE(server->Running());
+    platform::MakeDirectories(Elsewhere());
+  }
+
+  static std::string Bin(const std::string& name) { return root + "/dest/usr/bin/" + name; }
+  static std::string Share(const std::string& name) { return root + "/dest/usr/share/" + name; }
+  // A folder that has nothing to do with the programs.
+  static std::string Elsewhere() { return root + "/elsewhere"; }
+  static std::string ConfigHome() { return root + "/config"; }
+  std::vector<std::string> UserEnvironment() const {
+    return {"DISPLAY=" + server->Name(), "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + ConfigHome(),
+            "XDG_DATA_HOME=" + root + "/data"};
+  }
+
+  PpmImage Screen() {
+    PpmImage image;
+    ReadScreen(server->Name(), &image);
+    return image;
+  }
+  // Pixels of pencil strokes (off the paper colour by a clear margin) outside
+  // the intro picture, which lies in the middle of the screen: a sketch of
+  // the pictures is drawn there. 0 unless most of the screen is paper (a
+  // black screen is all "off paper").
+  int SketchPixels() {
+    const PpmImage screen = Screen();
+    int strokes = 0, paper = 0;
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) {
+        const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+        int off = 0;
+        for (int shift : {16, 8, 0})
+          off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kPaper >> shift) & 0xFF)));
+        paper += off <= 8;
+        const bool inIntro = x >= kIntroLeft && x < kIntroLeft + kIntroWidth && y >= kIntroTop && y < kIntroTop + kIntroHeight;
+        strokes += off > 50 && !inIntro;
+      }
+    return paper * 10 > screen.width * screen.height * 3 ? strokes : 0;
+  }
+  static constexpr std::uint32_t kPaper = 0xE4D5C2;
+  static constexpr int kIntroWidth = 640, kIntroHeight = 240;
+  static constexpr int kIntroLeft = (1024 - kIntroWidth) / 2, kIntroTop = (768 - kIntroHeight) / 2;
+  // Processes running the installed renderer.
+  static int RendererProcesses() {
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* e = proc ? readdir(proc) : nullptr) {
+      char target[4096];
+      const std::string link = std::string("/proc/") + e->d_name + "/exe";
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, n) == Bin("velloria")) ++count;
+    }
+    if (proc) closedir(proc);
+    return count;
+  }
+
+  static std::string root;
+  static bool installed;
+  static XvfbServer* server;
+};
+std::string Installed::root;
+bool Installed::installed = false;
+XvfbServer* Installed::server = nullptr;
+
+TEST_F(Installed, RendererFromAnUnrelatedFolderShowsTheIntroThenTheInstalledPictures) {
+  OClip intro;
+  ASSERT_TRUE(intro.Load((Share("velloria/intro.clp")).c_str()));
+  const OBitmap* image = intro.FirstImage();
+  ASSERT_NE(image, nullptr);
+  ChildProcess p({Bin("velloria")}, Elsewhere(), UserEnvironment());
+  // The intro, pixel for pixel, in the middle of the screen.
+  ASSERT_EQ(intro.width, kIntroWidth);
+  ASSERT_EQ(intro.height, kIntroHeight);
+  const int left = kIntroLeft, top = kIntroTop;
+  auto introShown = [&] {
+    const PpmImage screen = Screen();
+    if (screen.pixels.empty()) return false;
+    int same = 0, compared = 0;
+    for (int y = 0; y < image->Height(); y += 3)
+      for (int x = 0; x < image->Width(); x += 3) {
+        const int c = image->PixelAt(x, y);
+        if (c == image->colorKey) continue;
+        ++compared;
+        same += screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x] == static_cast<std::uint32_t>(c);
+      }
+    return compared > 100 && same * 100 >= compared * 95;
+  };
+  EXPECT_TRUE(WaitUntil(introShown, 20000)) << "no intro picture on the screen";
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no sketch from the installed pictures";
+  EXPECT_TRUE(p.Running());
+  ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
+  EXPECT_EQ(p.Wait(10000), 0);
+  // The renderer reads and writes nothing of its own in the user's folders
+  // or in the folder it was started in.
+  EXPECT_FALSE(platform::PathExists(ConfigHome()));
+  EXPECT_EQ(platform::ListFilesWithExtension(Elsewhere(), "").size(), 2u) << "only . and .. in the start folder";
+}
+
+TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem) {
+  ChildProcess setup({Bin("velloria_setup")}, Elsewhere(), UserEnvironment());
+  // The window opens centred, its client area at (312, 209); its title band is dark graphite.
+  auto at = [](int x, int y) { return std::to_string(312 + x) + " " + std::to_string(209 + y); };
+  ASSERT_TRUE(WaitUntil([&] {
+    const PpmImage s = Screen();
+    return !s.pixels.empty() && s.pixels[static_cast<std::size_t>(209 + 5) * s.width + 312 + 5] == 0x3A3633u;
+  }, 20000)) << "no settings window";
+  // "One colour", then the red cell of the palette.
+  for (const std::string& point : {at(35, 189), at(184 + 8 + 29 * 3, 114 + 11 + 29)})
+    ASSERT_EQ(RunOn(*server, "xdotool mousemove " + point + " sleep 0.2 click 1 sleep 0.2"), 0);
+  ASSERT_EQ(RunOn(*server, "xdotool key Escape"), 0);
+  ASSERT_EQ(setup.Wait(10000), 0);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(ConfigHome() + "/velloria/velloria.ini", &saved));
+  EXPECT_EQ(saved, "Contrast=28\r\nDrawSpeed=60\r\nPencilColor=16646144\r\nPencilType=1\r\n");
+  EXPECT_FALSE(platform::PathExists(Elsewhere() + "/velloria.ini"));
+  EXPECT_FALSE(platform::PathExists(Share("velloria/velloria.ini")));
+
+  // The renderer started anywhere now draws with the red pencil.
+  ChildProcess renderer({Bin("velloria")}, Elsewhere(), UserEnvironment());
+  auto redPixels = [&] {
+    int count = 0;
+    for (std::uint32_t p : Screen().pixels) count += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110;
+    return count;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return redPixels() > 2000; }, 60000)) << "no red strokes";
+  ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
+  EXPECT_EQ(renderer.Wait(10000), 0);
+}
+
+TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
+  ASSERT_TRUE(platform::PathExists("/usr/bin/xscreensaver")) << "scripts/setup.sh installs xscreensaver";
+  // The daemon refuses to start programs as root: it runs as nobody then.
+  const std::string home = root + "/daemon-home";
+  platform::MakeDirectories(home);
+  const bool asRoot = getuid() == 0;
+  if (asRoot) {
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    ASSERT_TRUE(nobody && nogroup);
+    ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+  }
+  ASSERT_TRUE(platform::WriteFileReplacing(home + "/.xscreensaver",
+                                           "timeout: 0:30:00\n"
+                                           "lock: False\n"
+                                           "fade: False\n"
+                                           "unfade: False\n"
+                                           "splash: False\n"
+                                           "dpmsEnabled: False\n"
+                                           "mode: one\n"
+                                           "selected: 0\n"
+                                           "programs: \\\n"
+                                           "  \"Velloria Grafitel\" " + Bin("velloria") + " -root \\n\\\n"));
+  chmod((home + "/.xscreensaver").c_str(), 0644);
+  std::vector<std::string> argv = {"/usr/bin/xscreensaver", "-no-splash", "-verbose"};
+  if (asRoot) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  ChildProcess daemon(argv, home,
+                      {"DISPLAY=" + server->Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                       "XDG_DATA_HOME=" + home + "/.local/share"});
+  ASSERT_TRUE(WaitUntil([&] { return RunOn(*server, "xscreensaver-command -activate >/dev/null 2>&1") == 0; }, 20000))
+      << "the daemon does not answer";
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no strokes on the daemon's window";
+  EXPECT_GE(RendererProcesses(), 1);
+  ASSERT_EQ(RunOn(*server, "xscreensaver-command -deactivate >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(WaitUntil([] { return RendererProcesses() == 0; }, 20000)) << "a renderer outlived the screen saver";
+  RunOn(*server, "xscreensaver-command -exit >/dev/null 2>&1");
+  daemon.Wait(10000);
+}
+
+TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
+  const std::string out = root + "/package";
+  ASSERT_EQ(Shell(CPACK_COMMAND " --config " VELLORIA_BUILD_DIR "/CPackConfig.cmake -B " + out + " >" + root +
+                  "/cpack.log 2>&1"),
+            0)
+      << "see " << root << "/cpack.log";
+  const std::vector<std::string> debs = platform::ListFilesWithExtension(out, ".deb");
+  ASSERT_EQ(debs.size(), 1u);
+  const std::string deb = out + "/" + debs[0];
+  struct stat st;
+  ASSERT_EQ(stat(deb.c_str(), &st), 0);
+  std::printf("package %s: %lld bytes\n", debs[0].c_str(), static_cast<long long>(st.st_size));
+
+  const std::string info = CaptureOutput("dpkg-deb --info " + deb);
+  EXPECT_TRUE(Contains(info, "Package: velloria")) << info;
+  // Computed from the programs' libraries.
+  for (const char* library : {"libc6", "libstdc++6", "libx11-6", "libxext6", "libjpeg62-turbo", "libpng16-16",
+                              "libfreetype6", "libfontconfig1"})
+    EXPECT_TRUE(Contains(info, library)) << library << " missing from\n" << info;
+
+  const std::string contents = CaptureOutput("dpkg-deb --contents " + deb);
+  for (const char* path : {"./usr/share/velloria/intro.clp", "./usr/share/velloria/sclps/mnbck.clp",
+                           "./usr/share/velloria/clp/chelsea_cat_451x300.clp",
+                           "./usr/share/applications/velloria_setup.desktop",
+                           "./usr/share/applications/screensavers/velloria.desktop",
+                           "./usr/share/xscreensaver/config/velloria.xml",
+                           "./usr/share/icons/hicolor/48x48/apps/velloria.png",
+                           "./usr/share/icons/hicolor/256x256/apps/velloria.png"})
+    EXPECT_TRUE(Contains(contents, path)) << path;
+  // Every program has its manual page.
+  for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch"}) {
+    EXPECT_TRUE(Contains(contents, std::string("./usr/bin/") + program + "\n")) << program;
+    EXPECT_TRUE(Contains(contents, std::string("./usr/share/man/man1/") + program + ".1")) << program;
+  }
+
+  const std::string unpacked = root + "/unpacked";
+  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + unpacked), 0);
+  const std::string help = CaptureOutput("cd " + Elsewhere() + " && " + unpacked + "/usr/bin/velloria --help");
+  EXPECT_EQ(help.rfind("usage: velloria", 0), 0u) << help;
+}
+
+}  // namespace
