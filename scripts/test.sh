@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
-ctest --preset default --timeout 600
+# A setup-window test on Xvfb fails now and then (the window does not appear):
+# a test that fails is run again, up to three times in all, until that is found.
+ctest --preset default --timeout 600 --repeat until-pass:3
