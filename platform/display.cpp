@@ -31,6 +31,21 @@ Display& DefaultDisplay() {
 
 void SetDefaultDisplay(std::unique_ptr<Display> display) { Slot() = std::move(display); }
 
+bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth, int windowHeight,
+                     int* sourceX, int* sourceY, int* x, int* y, int* width, int* height) {
+  *sourceX = rect.left;
+  *sourceY = rect.top;
+  *width = rect.right - rect.left;
+  *height = rect.bottom - rect.top;
+  *x = rect.left + targetX;
+  *y = rect.top + targetY;
+  if (*x < 0) { *sourceX -= *x; *width += *x; *x = 0; }
+  if (*y < 0) { *sourceY -= *y; *height += *y; *y = 0; }
+  if (*x + *width > windowWidth) *width = windowWidth - *x;
+  if (*y + *height > windowHeight) *height = windowHeight - *y;
+  return *width > 0 && *height > 0;
+}
+
 void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
                  std::uint32_t* target, std::ptrdiff_t targetPitch) {
   // Rows outside the source read as black rather than outside its memory.

@@ -152,6 +152,13 @@ std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answer
 std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
 std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason);
 
+// The part of `rect` (source coordinates, shown at its place plus `targetX`,
+// `targetY`) that lands inside a `windowWidth` x `windowHeight` window: the
+// source start moves with the clipped target. False when nothing is left.
+// Shared by both backends.
+bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth, int windowHeight,
+                     int* sourceX, int* sourceY, int* x, int* y, int* width, int* height);
+
 // Copies `width` x `height` pixels from a 24-bit view into a 32-bit
 // 0x00RRGGBB target with `targetPitch` bytes per row. Shared by both backends.
 void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,

@@ -77,15 +77,9 @@ void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, con
   if (!w) return;
   w->presents++;
   for (int i = 0; i < count; ++i) {
-    int sourceX = rects[i].left, sourceY = rects[i].top;
-    int width = rects[i].right - sourceX, height = rects[i].bottom - sourceY;
-    int x = sourceX + targetX, y = sourceY + targetY;
-    // Clip the target rectangle to the window, moving the source start with it.
-    if (x < 0) { sourceX -= x; width += x; x = 0; }
-    if (y < 0) { sourceY -= y; height += y; y = 0; }
-    if (x + width > w->width) width = w->width - x;
-    if (y + height > w->height) height = w->height - y;
-    if (width <= 0 || height <= 0) continue;
+    int sourceX, sourceY, x, y, width, height;
+    if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
+      continue;
     ConvertRows(source, sourceX, sourceY, width, height,
                 w->pixels.data() + static_cast<std::size_t>(y) * w->width + x,
                 static_cast<std::ptrdiff_t>(w->width) * 4);

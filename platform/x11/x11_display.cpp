@@ -278,14 +278,9 @@ class X11Display : public Display {
     const std::ptrdiff_t pitch = w->image->bytes_per_line;
     converted_.clear();
     for (int i = 0; i < count; ++i) {
-      int sourceX = rects[i].left, sourceY = rects[i].top;
-      int width = rects[i].right - sourceX, height = rects[i].bottom - sourceY;
-      int x = sourceX + targetX, y = sourceY + targetY;
-      if (x < 0) { sourceX -= x; width += x; x = 0; }
-      if (y < 0) { sourceY -= y; height += y; y = 0; }
-      width = std::min(width, w->width - x);
-      height = std::min(height, w->height - y);
-      if (width <= 0 || height <= 0) continue;
+      int sourceX, sourceY, x, y, width, height;
+      if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
+        continue;
       ConvertRows(source, sourceX, sourceY, width, height,
                   reinterpret_cast<std::uint32_t*>(pixels + y * pitch + 4 * static_cast<std::ptrdiff_t>(x)), pitch);
       converted_.push_back(Rect{x, y, x + width, y + height});
