@@ -18,6 +18,7 @@
 #include "framework/clip.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
+#include "tests/support/wait.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/xvfb.h"
@@ -27,15 +28,6 @@ namespace {
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Polls `condition` until it holds or `ms` milliseconds have passed.
-bool WaitUntil(const std::function<bool()>& condition, int ms) {
-  for (int waited = 0;; waited += 100) {
-    if (condition()) return true;
-    if (waited >= ms) return false;
-    usleep(100000);
-  }
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
