@@ -1,0 +1,182 @@
+// The X11 backend's shared state: the display object and the helpers its
+// files have in common. Each x11_*.cpp file implements one job of it.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The wake pipe of the display that handles signals (x11_events.cpp).
+extern int g_signalPipe[2];
+
+// Catches the errors of requests that may fail for reasons outside our
+// control (shared memory, windows of other programs) between Begin and End.
+struct ScopedErrorTrap {
+  static int failures;
+  static int Handler(::Display*, XErrorEvent*) {
+    ++failures;
+    return 0;
+  }
+  ::Display* display;
+  int (*previous)(::Display*, XErrorEvent*);
+  explicit ScopedErrorTrap(::Display* d) : display(d) {
+    XSync(display, False);
+    failures = 0;
+    previous = XSetErrorHandler(Handler);
+  }
+  bool Failed() {
+    XSync(display, False);
+    return failures != 0;
+  }
+  ~ScopedErrorTrap() {
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
+};
+
+class X11Display : public Display {
+ public:
+  // x11_display.cpp: the connection and the display object.
+  explicit X11Display(::Display* d);
+  ~X11Display() override;
+  const char* Name() const override { return "x11"; }
+  void ScreenSize(int* width, int* height) override;
+  std::uint32_t Milliseconds() override { return MonotonicMilliseconds(); }
+
+  // x11_window.cpp: our own windows and their size.
+  WindowId CreateWindow(const WindowDesc& desc) override;
+  WindowId AttachWindow(WindowId existing) override;
+  WindowId RootWindowId() override { return root_; }
+  void DestroyWindow(WindowId id) override;
+  void ShowWindow(WindowId id) override;
+  void MoveWindow(WindowId id, int x, int y, int width, int height) override;
+  void SetFullScreen(WindowId id) override;
+  void ClientSize(WindowId id, int* width, int* height) override;
+
+  // x11_framebuffer.cpp: pixels to the screen.
+  void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
+               int targetY) override;
+  void PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
+                    int targetY) override;
+
+  // x11_events.cpp: the event pump, timers, quitting and signals.
+  void SetTimer(WindowId id, int periodMs) override;
+  bool PeekEvent(Event* event) override;
+  void WaitEvent() override;
+  void WaitEventFor(int ms) override;
+  void PostQuit(int code) override;
+  void QuitOnTerminateSignal() override;
+  void WakeOnChildEnd() override;
+
+  // x11_mouse.cpp: the pointer and the cursor.
+  void ShowCursor(WindowId id, bool show) override;
+  bool CursorPosition(WindowId id, int* x, int* y) override;
+  bool PointerPosition(int* x, int* y) override;
+
+  // x11_keyboard.cpp: held keys and the keyboard focus.
+  int ModifierState() override;
+  bool AnyInputDown() override;
+  std::uint64_t KeyboardFocus() override;
+  void RestoreKeyboardFocus(std::uint64_t focus) override;
+
+  // x11_clipboard.cpp
+  bool ClipboardText(std::string* text) override;
+  bool ClipboardTextAs(Atom target, std::string* text);
+
+  // x11_message_box.cpp
+  void MessageBox(const std::string& text, const std::string& caption) override;
+
+  // x11_host.cpp: what a screen saver's loader does to other programs' windows.
+  bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
+  WindowId FindProcessWindow(int pid) override;
+  bool AdoptWindow(WindowId child, WindowId parent) override;
+  void RaiseWindow(WindowId window) override;
+  bool GrabInput(WindowId window) override;
+  bool WindowExists(WindowId window) override;
+  void SetScreenSaverRunning(bool) override;
+
+ private:
+  struct WindowState {
+    int width = 0, height = 0;
+    bool owned = false;
+    bool fixed = false;
+    bool wantsFocus = false;
+    bool tookFocus = false;
+    Window focusBefore = PointerRoot;  // what had the keyboard when we took it
+    int timerPeriod = 0;
+    std::uint32_t timerDue = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo shmInfo = {};
+    bool shmAttached = false;
+    bool imageShown = false;  // every pixel of the image has been put to the window
+  };
+
+  // x11_display.cpp
+  WindowState* Find(WindowId id);
+  unsigned long PixelFor(std::uint32_t rgb) const { return rgb & 0xFFFFFF; }
+
+  // x11_window.cpp
+  bool WindowManagerRunning();
+  void NoteSize(WindowId id, WindowState& w, int width, int height);
+
+  // x11_framebuffer.cpp
+  void ReleaseImage(WindowState& w);
+  bool EnsureImage(WindowState& w, int width, int height);
+
+  // x11_events.cpp
+  bool EventReady();
+  void DrainWakePipe();
+  bool Translate(XEvent& xe, Event* out);
+
+  // x11_keyboard.cpp
+  void GiveBackFocus(Window id, const WindowState& w);
+
+  // x11_host.cpp
+  bool OwnedViewable(Window w, int pid);
+
+  // Calls `visit` for each child of `parent`, top of the stack first, until it returns false.
+  template <typename Visit>
+  void ForEachChild(Window parent, Visit visit) {
+    ScopedErrorTrap trap(d_);
+    Window r, p, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d_, parent, &r, &p, &children, &count)) return;
+    for (unsigned i = count; i-- > 0;)
+      if (!visit(children[i])) break;
+    if (children) XFree(children);
+  }
+  template <typename Visit>
+  void ForEachTopLevel(Visit visit) {
+    ForEachChild(root_, visit);
+  }
+
+  ::Display* d_;
+  int screen_;
+  Window root_;
+  Visual* visual_;
+  int depth_;
+  bool shm_ = false;
+  Atom wmDelete_, wmProtocols_, netWmPid_, netWmState_, netWmFullscreen_, motifHints_;
+  Atom clipboard_, utf8_, selectionTarget_;
+  Cursor blankCursor_;
+  int wakePipe_[2] = {-1, -1};
+  std::map<WindowId, WindowState> windows_;
+  std::deque<Event> queued_;
+  std::vector<Rect> converted_, joined_;  // PresentRects' scratch
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+  bool inputSeen_ = false;
+};
+
+}  // namespace platform

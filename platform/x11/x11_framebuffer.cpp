@@ -1,0 +1,150 @@
+// The X11 backend: presenting pixels through MIT-SHM images, or plain
+// XPutImage when the server offers no shared memory.
+#include "platform/x11/x11_backend.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// Every request costs the server about as much as copying a few thousand
+// pixels: rectangles are cut into bands of rows, and within a band those
+// less than kJoinGap apart are put as one.
+constexpr int kBandRows = 32;
+constexpr int kJoinGap = 128;
+void JoinIntoBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
+  struct Span {
+    int band;
+    Rect rect;
+  };
+  std::vector<Span> spans;
+  for (const Rect& r : in)
+    for (int band = r.top / kBandRows; band * kBandRows < r.bottom; ++band)
+      spans.push_back(Span{band, Rect{r.left, std::max(r.top, band * kBandRows), r.right,
+                                      std::min(r.bottom, (band + 1) * kBandRows)}});
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.band != b.band ? a.band < b.band : a.rect.left < b.rect.left;
+  });
+  out->clear();
+  int band = -1;
+  for (const Span& s : spans) {
+    if (s.band == band && s.rect.left <= out->back().right + kJoinGap) {
+      Rect& joined = out->back();
+      joined.right = std::max(joined.right, s.rect.right);
+      joined.top = std::min(joined.top, s.rect.top);
+      joined.bottom = std::max(joined.bottom, s.rect.bottom);
+    } else {
+      out->push_back(s.rect);
+      band = s.band;
+    }
+  }
+}
+
+}  // namespace
+
+void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
+                         int targetX, int targetY) {
+  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
+  PresentRects(id, source, &rect, 1, targetX - sourceX, targetY - sourceY);
+}
+
+// Each rectangle is converted into its own place of a window-sized image,
+// which so keeps what was last shown in every pixel; once all of it has
+// been shown, many small rectangles go to the server as fewer larger ones.
+void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
+                              int targetY) {
+  WindowState* w = Find(id);
+  if (!w || count <= 0) return;
+  if (!EnsureImage(*w, w->width, w->height)) return;
+  auto* pixels = reinterpret_cast<std::uint8_t*>(w->image->data);
+  const std::ptrdiff_t pitch = w->image->bytes_per_line;
+  converted_.clear();
+  for (int i = 0; i < count; ++i) {
+    int sourceX, sourceY, x, y, width, height;
+    if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
+      continue;
+    ConvertRows(source, sourceX, sourceY, width, height,
+                reinterpret_cast<std::uint32_t*>(pixels + y * pitch + 4 * static_cast<std::ptrdiff_t>(x)), pitch);
+    converted_.push_back(Rect{x, y, x + width, y + height});
+    if (width == w->width && height == w->height) w->imageShown = true;
+  }
+  if (converted_.empty()) return;
+  const std::vector<Rect>* puts = &converted_;
+  if (w->imageShown && converted_.size() > 1) {
+    JoinIntoBands(converted_, &joined_);
+    puts = &joined_;
+  }
+  GC gc = DefaultGC(d_, screen_);
+  for (const Rect& r : *puts) {
+    if (w->shmAttached)
+      XShmPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                   r.bottom - r.top, False);
+    else
+      XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+  }
+  if (w->shmAttached)
+    XSync(d_, False);  // the segment is written again by the next present
+  else
+    XFlush(d_);
+}
+
+void X11Display::ReleaseImage(WindowState& w) {
+  if (!w.image) return;
+  if (w.shmAttached) {
+    XShmDetach(d_, &w.shmInfo);
+    XSync(d_, False);
+    shmdt(w.shmInfo.shmaddr);
+    w.image->data = nullptr;
+    w.shmAttached = false;
+  }
+  XDestroyImage(w.image);
+  w.image = nullptr;
+}
+
+// A 32-bit image at least as large as the rectangle: shared memory when the
+// server offers it, a plain client buffer otherwise.
+bool X11Display::EnsureImage(WindowState& w, int width, int height) {
+  if (w.image && w.image->width >= width && w.image->height >= height) return true;
+  int iw = std::max(width, w.image ? w.image->width : 0);
+  int ih = std::max(height, w.image ? w.image->height : 0);
+  ReleaseImage(w);
+  w.imageShown = false;
+  if (depth_ < 24) return false;
+  if (shm_) {
+    XImage* image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &w.shmInfo, iw, ih);
+    if (image) {
+      w.shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * ih, IPC_CREAT | 0600);
+      if (w.shmInfo.shmid >= 0) {
+        w.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(w.shmInfo.shmid, nullptr, 0));
+        w.shmInfo.readOnly = False;
+        ScopedErrorTrap trap(d_);
+        bool attached = XShmAttach(d_, &w.shmInfo) && !trap.Failed();
+        shmctl(w.shmInfo.shmid, IPC_RMID, nullptr);
+        if (attached) {
+          w.image = image;
+          w.shmAttached = true;
+          return true;
+        }
+        shmdt(w.shmInfo.shmaddr);
+      }
+      image->data = nullptr;
+      XDestroyImage(image);
+    }
+    shm_ = false;  // a remote server: plain images from now on
+  }
+  char* data = static_cast<char*>(std::malloc(static_cast<size_t>(iw) * ih * 4));
+  if (!data) return false;
+  w.image = XCreateImage(d_, visual_, depth_, ZPixmap, 0, data, iw, ih, 32, iw * 4);
+  if (!w.image) {
+    std::free(data);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The X11 backend: what a screen saver's loader does with other programs'
+// windows: finding, adopting, raising and grabbing input for them.
+#include "platform/x11/x11_backend.h"
+
+#include <X11/Xatom.h>
+
+namespace platform {
+
+bool X11Display::FindTopLevelWindow(const std::string& className, const std::string& title) {
+  bool found = false;
+  ForEachTopLevel([&](Window w) {
+    XClassHint hint = {};
+    char* name = nullptr;
+    bool match = false;
+    if (XGetClassHint(d_, w, &hint)) {
+      match = hint.res_class && className == hint.res_class;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+    if (match && XFetchName(d_, w, &name) && name) {
+      found = title == name;
+      XFree(name);
+    }
+    return !found;
+  });
+  return found;
+}
+
+WindowId X11Display::FindProcessWindow(int pid) {
+  Window result = 0;
+  // A window manager puts client windows into frames: one level down too.
+  ForEachTopLevel([&](Window top) {
+    if (OwnedViewable(top, pid)) {
+      result = top;
+      return false;
+    }
+    ForEachChild(top, [&](Window child) {
+      if (OwnedViewable(child, pid)) result = child;
+      return result == 0;
+    });
+    return result == 0;
+  });
+  return result;
+}
+
+bool X11Display::AdoptWindow(WindowId child, WindowId parent) {
+  ScopedErrorTrap trap(d_);
+  XReparentWindow(d_, static_cast<Window>(child), static_cast<Window>(parent), 0, 0);
+  XMapRaised(d_, static_cast<Window>(child));
+  return !trap.Failed();
+}
+
+void X11Display::RaiseWindow(WindowId window) {
+  ScopedErrorTrap trap(d_);
+  XRaiseWindow(d_, static_cast<Window>(window));
+}
+
+bool X11Display::GrabInput(WindowId window) {
+  const Window w = static_cast<Window>(window);
+  const bool keyboard = XGrabKeyboard(d_, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  const bool pointer = XGrabPointer(d_, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                    GrabModeAsync, GrabModeAsync, None, blankCursor_, CurrentTime) == GrabSuccess;
+  XFlush(d_);
+  return keyboard && pointer;
+}
+
+bool X11Display::WindowExists(WindowId window) {
+  ScopedErrorTrap trap(d_);
+  XWindowAttributes attrs;
+  return XGetWindowAttributes(d_, static_cast<Window>(window), &attrs) && !trap.Failed();
+}
+
+// X11 has no system-wide "screen saver running" state to set.
+// X11 has no system-wide "screen saver running" state to set.
+void X11Display::SetScreenSaverRunning(bool) {}
+
+// The window is mapped and carries `pid` as its _NET_WM_PID.
+bool X11Display::OwnedViewable(Window w, int pid) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool owned = XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                  &data) == Success && data && count == 1 &&
+               static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
+  if (data) XFree(data);
+  XWindowAttributes attrs;
+  return owned && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable;
+}
+
+}  // namespace platform
