@@ -14,6 +14,9 @@ std::unique_ptr<Display>& Slot() {
 
 std::unique_ptr<Display> OpenChosenBackend() {
   const char* forced = std::getenv("VELLORIA_PLATFORM");
+#ifdef _WIN32
+  if (!forced || std::strcmp(forced, "headless") != 0) return CreateWin32Display();
+#endif
   if (forced && std::strcmp(forced, "headless") == 0) return CreateHeadlessDisplay(1024, 768);
   if (auto x11 = CreateX11Display()) return x11;
   // Never an invisible program: without a server the windows fail to open.

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -42,8 +46,13 @@ bool InputFile::Open(const std::string& path, std::uint64_t largest, const char*
   fd_ = -1;
   size_ = position_ = pulled_ = 0;
   bufferAt_ = bufferEnd_ = 0;
+#ifdef _WIN32
+  // The C runtime's descriptor: binary, and not inherited by started programs.
+  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
   // Without O_NONBLOCK, opening a pipe would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
   if (fd < 0) return Refuse(why, "cannot open the file");
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -54,7 +63,9 @@ bool InputFile::Open(const std::string& path, std::uint64_t largest, const char*
     ::close(fd);
     return Refuse(why, "file too large");
   }
+#ifndef _WIN32
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
   return true;

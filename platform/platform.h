@@ -2,7 +2,7 @@
 //
 // Everything above this folder speaks in the programs' own terms: colours as
 // 0xRRGGBB, Windows virtual-key codes, milliseconds, 24-bit blue-green-red
-// pixel rows. A backend (X11 or headless) translates and forwards; the
+// pixel rows. A backend (X11, Win32 or headless) translates and forwards; the
 // programs own their loops.
 #pragma once
 
@@ -141,14 +141,16 @@ class Display {
   virtual void RestoreKeyboardFocus(std::uint64_t focus) = 0;
 };
 
-// The display the programs use: X11 when the build has it and a server
-// answers; headless when VELLORIA_PLATFORM=headless; otherwise one on which
-// no window opens and MessageBox says on stderr that there is no server.
+// The display the programs use: Win32 on Windows; X11 when the build has it
+// and a server answers; headless when VELLORIA_PLATFORM=headless; otherwise
+// one on which no window opens and MessageBox says on stderr that there is no
+// server.
 Display& DefaultDisplay();
 // Replaces the default display (tests hand in a fresh headless one).
 void SetDefaultDisplay(std::unique_ptr<Display> display);
 
 std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answers
+std::unique_ptr<Display> CreateWin32Display();  // Windows builds only
 std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
 std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason);
 

@@ -39,13 +39,23 @@ enum class ChildLifetime {
 int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                  ChildLifetime lifetime = ChildLifetime::Independent);
 
+// Starts a configured command line. On Windows the system takes it whole
+// (an unquoted path with blanks still names one program, and a bare name is
+// looked for beside the starting program first) and the working folder is
+// the drive and folder part of the line; elsewhere ParseProgramCommand reads
+// it with `besideFolder` and it runs in the folder written for its program.
+// Returns the process id, or 0 when nothing could be started.
+int StartCommandLine(const std::string& commandLine, const std::string& besideFolder,
+                     ChildLifetime lifetime = ChildLifetime::Independent);
+
 // True when the process has ended within `timeoutMs` (0: just look). A
 // process that cannot be waited for counts as ended.
 bool ProcessEnded(int pid, int timeoutMs);
 
-// SIGTERM: the programs turn it into their normal quit.
+// SIGTERM (on Windows a quit message posted to its first thread): the
+// programs turn it into their normal quit.
 void AskProcessToEnd(int pid);
-// SIGKILL.
+// SIGKILL (TerminateProcess).
 void KillProcess(int pid);
 
 }  // namespace platform

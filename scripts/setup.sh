@@ -13,6 +13,7 @@ PACKAGES=(
   libjpeg-turbo-progs openssl imagemagick
   procps time
   dpkg-dev file xscreensaver
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
 )
 
 missing=()

@@ -1,0 +1,129 @@
+// Files and folders on the Win32 API.
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  // Every entry, filtered here: the system's own "*.clp" also matches
+  // longer extensions through the short names.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string name = found.cFileName;
+    if (name.size() <= extension.size()) continue;
+    if (_stricmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0) names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+namespace {
+
+bool EndsWithAny(const std::string& name, const std::vector<std::string>& extensions) {
+  for (const std::string& ext : extensions)
+    if (name.size() > ext.size() && _stricmp(name.c_str() + name.size() - ext.size(), ext.c_str()) == 0) return true;
+  return false;
+}
+
+// The volume and file index of a folder: one identity whatever path (or
+// junction) leads to it.
+bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* identity) {
+  HANDLE folder = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(folder);
+  *identity = {info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFilesRecursively(const std::string& folder, const std::vector<std::string>& extensions) {
+  std::vector<std::string> paths;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
+  std::vector<std::string> pending{folder};
+  while (!pending.empty()) {
+    const std::string dirPath = std::move(pending.back());
+    pending.pop_back();
+    std::pair<std::uint64_t, std::uint64_t> identity;
+    if (!FolderIdentity(dirPath, &identity) || !visited.insert(identity).second) continue;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dirPath + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.cFileName[0] == '.') continue;
+      std::string path = dirPath + "/" + found.cFileName;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        pending.push_back(std::move(path));
+      else if (EndsWithAny(found.cFileName, extensions))
+        paths.push_back(std::move(path));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return paths;
+}
+
+// HOME when it is set, the user's profile folder otherwise.
+std::string HomeFolder() {
+  for (const char* name : {"HOME", "USERPROFILE"})
+    if (const char* home = std::getenv(name)) return std::string(home);
+  return std::string();
+}
+
+bool IsRegularFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+std::string ExecutablePath() {
+  char buf[MAX_PATH + 1];
+  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return std::string();
+  // Forward slashes, which the system accepts as well: callers split paths at '/'.
+  std::string path(buf, n);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+  const std::string temp = path + ".new";
+  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+    done += written;
+  }
+  ok = FlushFileBuffers(file) && ok;
+  ok = CloseHandle(file) && ok;
+  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(temp.c_str());
+  return ok;
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '/' || path[at] == '\\') CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace platform

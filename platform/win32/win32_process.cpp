@@ -1,0 +1,141 @@
+// Processes on the Win32 API: CreateProcessA with the command line as one
+// string, a posted WM_QUIT as the polite stop, TerminateProcess as the other.
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/win32/win32_process.h"
+
+namespace platform {
+namespace {
+
+struct Started {
+  HANDLE process = nullptr;
+  DWORD thread = 0;
+};
+
+std::map<int, Started>& StartedProcesses() {
+  static std::map<int, Started> started;
+  return started;
+}
+
+// A job that the system closes when we end, however we end, taking its
+// processes with it.
+HANDLE EndsWithUsJob() {
+  static HANDLE job = [] {
+    HANDLE made = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (made && !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      made = nullptr;
+    }
+    return made;
+  }();
+  return job;
+}
+
+int Start(std::string commandLine, const std::string& workingDir, ChildLifetime lifetime) {
+  STARTUPINFOA startup;
+  GetStartupInfoA(&startup);
+  PROCESS_INFORMATION info = {};
+  // Suspended until it is in the job, so that nothing it starts escapes.
+  const DWORD flags = lifetime == ChildLifetime::EndsWithParent ? CREATE_SUSPENDED : 0;
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info))
+    return 0;
+  if (lifetime == ChildLifetime::EndsWithParent) {
+    if (HANDLE job = EndsWithUsJob()) AssignProcessToJobObject(job, info.hProcess);
+    ResumeThread(info.hThread);
+  }
+  CloseHandle(info.hThread);
+  WaitForInputIdle(info.hProcess, 5000);
+  StartedProcesses()[static_cast<int>(info.dwProcessId)] = Started{info.hProcess, info.dwThreadId};
+  return static_cast<int>(info.dwProcessId);
+}
+
+// Quotes one argument the way the C runtime's command-line parser reads it back.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(2 * backslashes, '\\');
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t PrimaryThreadOf(int pid) {
+  auto it = StartedProcesses().find(pid);
+  return it == StartedProcesses().end() ? 0 : it->second.thread;
+}
+
+std::vector<void*> RunningChildProcesses() {
+  std::vector<void*> running;
+  for (const auto& [pid, started] : StartedProcesses())
+    if (WaitForSingleObject(started.process, 0) == WAIT_TIMEOUT) running.push_back(started.process);
+  return running;
+}
+
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime) {
+  if (argv.empty()) return 0;
+  std::string line;
+  for (const std::string& a : argv) line += (line.empty() ? "" : " ") + Quoted(a);
+  return Start(line, workingDir, lifetime);
+}
+
+// The system itself looks for a bare program name beside the running
+// program first, so `besideFolder` needs no handling here.
+int StartCommandLine(const std::string& commandLine, const std::string& /*besideFolder*/, ChildLifetime lifetime) {
+  if (commandLine.empty()) return 0;
+  // The working folder is the drive and folder part of the whole line.
+  char drive[_MAX_DRIVE], folder[_MAX_DIR];
+  _splitpath(commandLine.c_str(), drive, folder, nullptr, nullptr);
+  return Start(commandLine, std::string(drive) + folder, lifetime);
+}
+
+bool ProcessEnded(int pid, int timeoutMs) {
+  if (pid <= 0) return true;
+  auto it = StartedProcesses().find(pid);
+  HANDLE process = it != StartedProcesses().end() ? it->second.process : OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return true;
+  const bool ended = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs)) != WAIT_TIMEOUT;
+  if (it == StartedProcesses().end()) CloseHandle(process);
+  return ended;
+}
+
+void AskProcessToEnd(int pid) {
+  const DWORD thread = PrimaryThreadOf(pid);
+  if (!thread) return;
+  PostThreadMessageA(thread, WM_DESTROY, 0, 0);
+  PostThreadMessageA(thread, WM_QUIT, 0, 0);
+}
+
+void KillProcess(int pid) {
+  auto it = StartedProcesses().find(pid);
+  HANDLE process = it != StartedProcesses().end() ? it->second.process : OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  if (!process) return;
+  TerminateProcess(process, 0);
+  if (it == StartedProcesses().end()) CloseHandle(process);
+}
+
+bool OpenWithDesktop(const std::string& target) {
+  return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+}  // namespace platform
