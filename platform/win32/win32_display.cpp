@@ -179,9 +179,13 @@ class Win32Display : public Display {
 
   void PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                     int targetY) override {
+    int windowWidth, windowHeight;
+    ClientSize(id, &windowWidth, &windowHeight);
     for (int i = 0; i < count; ++i) {
-      const Rect& r = rects[i];
-      Present(id, source, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left + targetX, r.top + targetY);
+      int sourceX, sourceY, x, y, width, height;
+      if (ClipPresentRect(rects[i], targetX, targetY, windowWidth, windowHeight, &sourceX, &sourceY, &x, &y, &width,
+                          &height))
+        Present(id, source, sourceX, sourceY, width, height, x, y);
     }
   }
 
@@ -339,6 +343,13 @@ class Win32Display : public Display {
   void SetScreenSaverRunning(bool running) override {
     BOOL previous = FALSE;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &previous, 0);
+  }
+
+  // The keyboard goes with the foreground window here.
+  std::uint64_t KeyboardFocus() override { return ToId(GetForegroundWindow()); }
+  void RestoreKeyboardFocus(std::uint64_t focus) override {
+    HWND window = ToHwnd(focus);
+    if (window && IsWindow(window)) SetForegroundWindow(window);
   }
 
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
