@@ -95,7 +95,7 @@ void RunMode(Loader& loader) {
   // loader's: the focus found here is given back at the end.
   const std::uint64_t focus = d.KeyboardFocus();
   int width, height;
-  d.ScreenSize(&width, &height);
+  d.DesktopSize(&width, &height);  // every monitor: none stays unblanked
   platform::WindowDesc desc;
   desc.title = loader.section;
   desc.className = kLoaderClass;

@@ -84,6 +84,8 @@ class Display {
   virtual WindowId RootWindowId() = 0;  // 0 where there is none
   virtual void DestroyWindow(WindowId window) = 0;
   virtual void ShowWindow(WindowId window) = 0;
+  // Top-level windows are placed counting from the primary monitor's
+  // top-left corner; child windows from their parent's.
   virtual void MoveWindow(WindowId window, int x, int y, int width, int height) = 0;
   virtual void SetFullScreen(WindowId window) = 0;  // covers the screen and takes the keyboard
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
@@ -107,7 +109,11 @@ class Display {
   // Input state and the desktop.
   virtual void ShowCursor(WindowId window, bool show) = 0;
   virtual bool CursorPosition(WindowId window, int* x, int* y) = 0;
+  // The screen as the programs see it: the primary monitor.
   virtual void ScreenSize(int* width, int* height) = 0;
+  // Every monitor together, from the top-left corner where a new top-level
+  // window is placed: what a screen saver's cover must cover.
+  virtual void DesktopSize(int* width, int* height) = 0;
   virtual int ModifierState() = 0;
   virtual bool ClipboardText(std::string* text) = 0;  // false: no text available
   virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
@@ -119,7 +125,8 @@ class Display {
   virtual bool FindTopLevelWindow(const std::string& className, const std::string& title) = 0;
   // The first top-level window that process `pid` owns (0 while it has none).
   virtual WindowId FindProcessWindow(int pid) = 0;
-  // Makes `child` (another program's window) a child of `parent` at (0, 0).
+  // Makes `child` (another program's window) a child of `parent`, where it
+  // stays on the screen.
   virtual bool AdoptWindow(WindowId child, WindowId parent) = 0;
   virtual void RaiseWindow(WindowId window) = 0;
   // Sends every key, button and pointer motion to `window` (a screen

@@ -7,7 +7,7 @@ PACKAGES=(
   g++ clang cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev
-  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   xvfb xdotool x11-utils x11-apps
   libjpeg-turbo-progs openssl imagemagick

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 
+#include "framework/bitmap.h"
 #include "framework/clip_writer.h"
 #include "platform/files.h"
 #include "renderer/pencil_colors.h"
@@ -192,6 +193,84 @@ TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
   // A host that takes its window away ends the drawing.
   host->DestroyWindow(window);
   EXPECT_EQ(p.Wait(3000), 0);
+}
+
+// A dark portrait picture with lighter bands, dark at both sides: its
+// sketch is a block of strokes as wide as it is drawn.
+void WriteDarkPicture(const std::string& path) {
+  OBitmap picture;
+  ASSERT_TRUE(picture.Create(210, 300, 0x303030));
+  for (int y = 0; y < 300; ++y) {
+    std::uint8_t* row = picture.Row(y);
+    for (int x = 0; x < 210; ++x)
+      if ((x / 30) % 2) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0x70;
+  }
+  OClipWriter clip;
+  clip.AddRawImage(picture, false);
+  ASSERT_TRUE(clip.Save(path));
+}
+
+TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheOther) {
+  XvfbServer server(1600, 600);
+  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+  // Side by side, the right one primary: its corner is not the screen's.
+  DeclaredMonitors monitors(server.Name(), {{0, 0, 800, 600}, {800, 0, 800, 600}}, 1);
+  ASSERT_TRUE(monitors.Declared());
+  const std::string dir = ScratchDir() + "/two-monitors";
+  platform::MakeDirectories(dir + "/clp");
+  WriteDarkPicture(dir + "/clp/dark.clp");
+  const std::string renderer = BinPath("velloria") + " --data " + dir + " -pencil graphite -speed 100";
+  // A copy of the loader with its configuration beside it; a red cover.
+  ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel]\nEXE=" + renderer + "\nBkColor=FF\n"));
+  constexpr std::uint32_t kCover = 0xFF0000;
+  const std::vector<std::string> environment{"DISPLAY=" + server.Name()};
+  for (bool throughLoader : {false, true}) {
+    SCOPED_TRACE(throughLoader ? "grafitel /s" : "velloria alone");
+    ChildProcess p = throughLoader ? ChildProcess({dir + "/grafitel", "/s"}, dir, environment)
+                                   : ChildProcess({BinPath("velloria"), "--data", dir, "-pencil", "graphite", "-speed", "100"}, dir,
+                                                  environment);
+    PpmImage screen;
+    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
+    // On the primary monitor: paper to its corners and the sketch's extent.
+    int strokes = 0, left = 0, right = 0, top = 0, bottom = 0;
+    auto measure = [&] {
+      if (!ReadScreen(server.Name(), &screen)) return false;
+      strokes = 0, left = 1600, right = 0, top = 600, bottom = 0;
+      for (int y = 0; y < 600; ++y)
+        for (int x = 800; x < 1600; ++x)
+          if (OffPaper(at(x, y)) > 50) {
+            ++strokes;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+      return true;
+    };
+    auto paperCorners = [&] {
+      return OffPaper(at(800, 0)) <= 8 && OffPaper(at(1599, 0)) <= 8 && OffPaper(at(800, 599)) <= 8 &&
+             OffPaper(at(1599, 599)) <= 8;
+    };
+    // A block of strokes around the primary's centre (1200, 300).
+    auto sketchDrawn = [&] { return strokes > 5000 && right - left > 200 && bottom - top > 300; };
+    auto centred = [&] { return std::abs((left + right) / 2 - 1200) <= 12 && std::abs((top + bottom) / 2 - 300) <= 12; };
+    WaitUntil([&] { return measure() && paperCorners() && sketchDrawn() && centred(); }, 60000);
+    EXPECT_TRUE(paperCorners()) << "the renderer covers the primary monitor";
+    EXPECT_TRUE(sketchDrawn() && centred())
+        << strokes << " stroke pixels in " << left << ".." << right << " x " << top << ".." << bottom;
+    // The other monitor shows nothing of the renderer; through the loader
+    // its cover blanks it.
+    int paper = 0, uncovered = 0;
+    for (int y = 0; y < 600; y += 5)
+      for (int x = 0; x < 800; x += 5) {
+        paper += OffPaper(at(x, y)) <= 50;
+        uncovered += at(x, y) != kCover;
+      }
+    EXPECT_EQ(paper, 0);
+    if (throughLoader) {
+      EXPECT_EQ(uncovered, 0);
+    }
+    ASSERT_EQ(RunOn(server, "xdotool key x"), 0);
+    EXPECT_EQ(p.Wait(8000), 0);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/window.h"
+#include "platform/x11/x11_monitors.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/screen.h"
 #include "tests/support/xvfb.h"
@@ -150,6 +151,31 @@ TEST(X11Window, PastesFromAnOwnerThatOffersOnlyLatin1) {
   platform::SetDefaultDisplay(nullptr);
   kill(owner, SIGKILL);
   waitpid(owner, nullptr, 0);
+}
+
+TEST(X11Monitors, ThePrimaryIsTheMarkedOneOnTheScreenElseTheFirstElseTheScreen) {
+  using platform::MonitorRect;
+  struct Case {
+    const char* what;
+    std::vector<MonitorRect> monitors;
+    MonitorRect expected;
+  };
+  const std::vector<Case> cases = {
+      {"marked", {{0, 0, 800, 600, false}, {800, 0, 800, 600, true}}, {800, 0, 800, 600}},
+      {"none marked", {{800, 0, 800, 600, false}, {0, 0, 800, 600, false}}, {800, 0, 800, 600}},
+      {"clipped to the screen", {{1200, -100, 800, 600, true}}, {1200, 0, 400, 500}},
+      {"marked but off the screen", {{0, 0, 800, 600, false}, {1600, 0, 800, 600, true}}, {0, 0, 800, 600}},
+      {"none", {}, {0, 0, 1600, 600}},
+      {"empty", {{100, 100, 0, 0, true}}, {0, 0, 1600, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MonitorRect m = platform::ChoosePrimaryMonitor(c.monitors, 1600, 600);
+    EXPECT_EQ(m.x, c.expected.x);
+    EXPECT_EQ(m.y, c.expected.y);
+    EXPECT_EQ(m.width, c.expected.width);
+    EXPECT_EQ(m.height, c.expected.height);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class HeadlessDisplay : public Display {
   void ShowCursor(WindowId window, bool show) override;
   bool CursorPosition(WindowId window, int* x, int* y) override;
   void ScreenSize(int* width, int* height) override;
+  void DesktopSize(int* width, int* height) override { ScreenSize(width, height); }  // one monitor
   int ModifierState() override { return modifiers_; }
   bool ClipboardText(std::string* text) override;
   void MessageBox(const std::string& text, const std::string& caption) override;

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_monitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,8 +52,11 @@ class X11Display : public Display {
   explicit X11Display(::Display* d);
   ~X11Display() override;
   const char* Name() const override { return "x11"; }
-  void ScreenSize(int* width, int* height) override;
   std::uint32_t Milliseconds() override { return MonotonicMilliseconds(); }
+
+  // x11_monitors.cpp: the screen and its monitors.
+  void ScreenSize(int* width, int* height) override;
+  void DesktopSize(int* width, int* height) override;
 
   // x11_window.cpp: our own windows and their size.
   WindowId CreateWindow(const WindowDesc& desc) override;
@@ -111,6 +115,7 @@ class X11Display : public Display {
     int width = 0, height = 0;
     bool owned = false;
     bool fixed = false;
+    bool topLevel = false;  // a child of the root: placed from the primary monitor's corner
     bool wantsFocus = false;
     bool tookFocus = false;
     Window focusBefore = PointerRoot;  // what had the keyboard when we took it
@@ -125,6 +130,9 @@ class X11Display : public Display {
   // x11_display.cpp
   WindowState* Find(WindowId id);
   unsigned long PixelFor(std::uint32_t rgb) const { return rgb & 0xFFFFFF; }
+
+  // x11_monitors.cpp
+  MonitorRect PrimaryMonitor();
 
   // x11_window.cpp
   bool WindowManagerRunning();

@@ -67,11 +67,6 @@ X11Display::~X11Display() {
   close(wakePipe_[1]);
 }
 
-void X11Display::ScreenSize(int* width, int* height) {
-  *width = DisplayWidth(d_, screen_);
-  *height = DisplayHeight(d_, screen_);
-}
-
 X11Display::WindowState* X11Display::Find(WindowId id) {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : &it->second;

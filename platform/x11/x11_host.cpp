@@ -45,7 +45,12 @@ WindowId X11Display::FindProcessWindow(int pid) {
 
 bool X11Display::AdoptWindow(WindowId child, WindowId parent) {
   ScopedErrorTrap trap(d_);
-  XReparentWindow(d_, static_cast<Window>(child), static_cast<Window>(parent), 0, 0);
+  // The child keeps its place on the screen (a renderer on the primary
+  // monitor stays there inside a cover over every monitor).
+  int x = 0, y = 0;
+  Window ignored;
+  XTranslateCoordinates(d_, static_cast<Window>(child), static_cast<Window>(parent), 0, 0, &x, &y, &ignored);
+  XReparentWindow(d_, static_cast<Window>(child), static_cast<Window>(parent), x, y);
   XMapRaised(d_, static_cast<Window>(child));
   return !trap.Failed();
 }

@@ -21,8 +21,7 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
   int tw, th;
   font->Measure(text.c_str(), static_cast<int>(text.size()), &tw, &th);
   int width = std::max(240, tw + 40), height = 110;
-  int sw, sh;
-  ScreenSize(&sw, &sh);
+  const MonitorRect primary = PrimaryMonitor();
   WindowDesc desc;
   desc.title = caption;
   desc.className = "MessageBox";
@@ -32,7 +31,8 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
   desc.background = 0xF0F0F0;
   WindowId box = CreateWindow(desc);
   if (!box) return;
-  XMoveWindow(d_, static_cast<Window>(box), (sw - width) / 2, (sh - height) / 2);
+  XMoveWindow(d_, static_cast<Window>(box), primary.x + (primary.width - width) / 2,
+              primary.y + (primary.height - height) / 2);
   std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 3, 0xF0);
   PixelView view{pixels.data(), width * 3, width, height};
   font->Draw(text.c_str(), static_cast<int>(text.size()), 0x000000, 0xF0F0F0, view, 20, 24);

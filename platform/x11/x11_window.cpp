@@ -49,6 +49,7 @@ WindowId X11Display::CreateWindow(const WindowDesc& desc) {
   state.width = width;
   state.height = height;
   state.owned = true;
+  state.topLevel = parent == root_;
   state.fixed = !desc.sizingBorder;
   return w;
 }
@@ -89,6 +90,11 @@ void X11Display::MoveWindow(WindowId id, int x, int y, int width, int height) {
   if (!w || !w->owned) return;
   if (width <= 0) width = w->width;
   if (height <= 0) height = w->height;
+  if (w->topLevel) {
+    const MonitorRect primary = PrimaryMonitor();
+    x += primary.x;
+    y += primary.y;
+  }
   if (w->fixed) {
     XSizeHints* size = XAllocSizeHints();
     size->flags = PMinSize | PMaxSize | PPosition | USPosition;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 
 bool ReadScreen(const std::string& displayName, PpmImage* image) {
@@ -65,4 +66,32 @@ void SetKeyboardFocusOf(const std::string& displayName, unsigned long window) {
   XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
   XSync(d, False);
   XCloseDisplay(d);
+}
+
+DeclaredMonitors::DeclaredMonitors(const std::string& displayName, const std::vector<DeclaredMonitor>& monitors,
+                                   int primary) {
+  display_ = XOpenDisplay(displayName.c_str());
+  if (!display_) return;
+  int event, error, major = 0, minor = 0;
+  declared_ = XRRQueryExtension(display_, &event, &error) && XRRQueryVersion(display_, &major, &minor) &&
+              (major > 1 || (major == 1 && minor >= 5));
+  for (std::size_t i = 0; declared_ && i < monitors.size(); ++i) {
+    XRRMonitorInfo* m = XRRAllocateMonitor(display_, 0);
+    m->name = XInternAtom(display_, ("DECLARED-" + std::to_string(i)).c_str(), False);
+    m->primary = static_cast<int>(i) == primary;
+    m->automatic = False;
+    m->x = monitors[i].x;
+    m->y = monitors[i].y;
+    m->width = monitors[i].width;
+    m->height = monitors[i].height;
+    m->mwidth = monitors[i].width / 4;  // millimetres: about 100 dots per inch
+    m->mheight = monitors[i].height / 4;
+    XRRSetMonitor(display_, DefaultRootWindow(display_), m);
+    XRRFreeMonitors(m);
+  }
+  XSync(display_, False);
+}
+
+DeclaredMonitors::~DeclaredMonitors() {
+  if (display_) XCloseDisplay(display_);
 }

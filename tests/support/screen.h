@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/ppm.h"
 
@@ -14,3 +15,22 @@ int DestroyWindowsOfClass(const std::string& displayName, const std::string& cla
 constexpr unsigned long kPointerRoot = 1;
 unsigned long KeyboardFocusOf(const std::string& displayName);
 void SetKeyboardFocusOf(const std::string& displayName, unsigned long window);
+// Monitors declared on a display (RandR), as on a desk with several; the
+// one at index `primary` is the primary monitor. The server forgets them
+// when this connection closes, so they last as long as the object.
+struct DeclaredMonitor {
+  int x, y, width, height;
+};
+struct _XDisplay;
+class DeclaredMonitors {
+ public:
+  DeclaredMonitors(const std::string& displayName, const std::vector<DeclaredMonitor>& monitors, int primary);
+  ~DeclaredMonitors();
+  DeclaredMonitors(const DeclaredMonitors&) = delete;
+  DeclaredMonitors& operator=(const DeclaredMonitors&) = delete;
+  bool Declared() const { return declared_; }  // false when the server cannot
+
+ private:
+  _XDisplay* display_ = nullptr;
+  bool declared_ = false;
+};
