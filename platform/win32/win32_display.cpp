@@ -260,6 +260,9 @@ class Win32Display : public Display {
     ReleaseDC(nullptr, screen);
   }
 
+  // The cover stays on the primary monitor here, as it always has.
+  void DesktopSize(int* width, int* height) override { ScreenSize(width, height); }
+
   int ModifierState() override {
     int bits = 0;
     if (GetKeyState(VK_SHIFT) & 0x8000) bits |= kShift;
