@@ -8,11 +8,52 @@
 
 namespace {
 
-// Adds `amount` to each channel, each capped at the paper's channel.
-inline void Lighten(std::uint8_t* p, int amount, const OPaper& paper) {
-  p[0] = static_cast<std::uint8_t>(std::min(p[0] + amount, paper.blue));
-  p[1] = static_cast<std::uint8_t>(std::min(p[1] + amount, paper.green));
-  p[2] = static_cast<std::uint8_t>(std::min(p[2] + amount, paper.red));
+// Adds to each of `n` bytes its own amount, capped at its own limit (a
+// channel of the paper colour). Byte by byte over whole pixels, so that the
+// compiler can do many at a time.
+inline void Lighten(std::uint8_t* p, const std::uint8_t* amount, const std::uint8_t* limit, int n) {
+  for (int k = 0; k < n; ++k) {
+    std::uint8_t v = static_cast<std::uint8_t>(p[k] + amount[k]);
+    if (v < p[k]) v = 255;  // the sum passed 255, and so every limit
+    p[k] = v < limit[k] ? v : limit[k];
+  }
+}
+
+// The paper colour in the canvas's byte order, repeated for `pixels` pixels.
+void RepeatPaper(const OPaper& paper, std::uint8_t* out, int pixels) {
+  for (int i = 0; i < pixels; ++i) {
+    out[3 * i] = static_cast<std::uint8_t>(paper.blue);
+    out[3 * i + 1] = static_cast<std::uint8_t>(paper.green);
+    out[3 * i + 2] = static_cast<std::uint8_t>(paper.red);
+  }
+}
+
+// The brush with each strength once for each of a pixel's three bytes, and a
+// row of paper as wide as the brush.
+struct SBrushBytes {
+  SBrushBytes(const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper) {
+    for (int i = 0; i < kBrushSize * kBrushSize; ++i) amount[3 * i] = amount[3 * i + 1] = amount[3 * i + 2] = brushMask[i];
+    RepeatPaper(paper, limit, kBrushSize);
+  }
+  std::uint8_t amount[3 * kBrushSize * kBrushSize];
+  std::uint8_t limit[3 * kBrushSize];
+};
+
+void Stamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at, const SBrushBytes& brush,
+           OChangedArea* changed) {
+  // Pixel by pixel, rows first, the first pixel outside the sketch (or the
+  // canvas) ends the whole stamp: a row is cut short at the right edge and
+  // is then the last, and the first row below the bottom edge stops it.
+  const int rx = left - at.sketchLeft, ry = top - at.sketchTop;
+  if (ry < 0 || rx < 0 || left < 0 || top < 0) return;
+  const int columns = std::min({kBrushSize, at.sketchWidth - rx, canvas->Width() - left});
+  if (columns <= 0) return;
+  const int rows = std::min({kBrushSize, at.sketchHeight - ry, canvas->Height() - top});
+  if (changed && rows > 0) changed->Add(left, top, left + columns, top + (columns < kBrushSize ? 1 : rows));
+  for (int i = 0; i < rows; ++i) {
+    Lighten(canvas->Row(top + i) + 3 * left, brush.amount + 3 * i * kBrushSize, brush.limit, 3 * columns);
+    if (columns < kBrushSize) return;
+  }
 }
 
 // One step of the fade over the columns from x0 to the right edge. A pixel
@@ -20,19 +61,16 @@ inline void Lighten(std::uint8_t* p, int amount, const OPaper& paper) {
 // are only read, and only the others count as changed.
 void FadeStep(OBitmap* canvas, int x0, const OPaper& paper, OChangedArea* changed) {
   constexpr int kPiece = 64;
-  std::uint8_t paperPiece[3 * kPiece];
-  for (int i = 0; i < kPiece; ++i) {
-    paperPiece[3 * i] = static_cast<std::uint8_t>(paper.blue);
-    paperPiece[3 * i + 1] = static_cast<std::uint8_t>(paper.green);
-    paperPiece[3 * i + 2] = static_cast<std::uint8_t>(paper.red);
-  }
+  std::uint8_t paperPiece[3 * kPiece], step[3 * kPiece];
+  RepeatPaper(paper, paperPiece, kPiece);
+  std::memset(step, 13, sizeof step);
   for (int y = 0; y < canvas->Height(); ++y) {
     std::uint8_t* row = canvas->Row(y);
     for (int x = x0; x < canvas->Width(); x += kPiece) {
       const int n = std::min(kPiece, canvas->Width() - x);
       std::uint8_t* p = row + 3 * x;
       if (std::memcmp(p, paperPiece, 3 * static_cast<std::size_t>(n)) == 0) continue;
-      for (int i = 0; i < n; ++i, p += 3) Lighten(p, 13, paper);
+      Lighten(p, step, paperPiece, 3 * n);
       if (changed) changed->Add(x, y, x + n, y + 1);
     }
   }
@@ -50,21 +88,7 @@ void BuildEraser(std::uint8_t brushMask[kBrushSize * kBrushSize], int strength) 
 
 void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at,
                 const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper, OChangedArea* changed) {
-  // Pixel by pixel, rows first, the first pixel outside the sketch (or the
-  // canvas) ends the whole stamp: a row is cut short at the right edge and
-  // is then the last, and the first row below the bottom edge stops it.
-  const int rx = left - at.sketchLeft, ry = top - at.sketchTop;
-  if (ry < 0 || rx < 0 || left < 0 || top < 0) return;
-  const int columns = std::min({kBrushSize, at.sketchWidth - rx, canvas->Width() - left});
-  if (columns <= 0) return;
-  const int rows = std::min({kBrushSize, at.sketchHeight - ry, canvas->Height() - top});
-  if (changed && rows > 0) changed->Add(left, top, left + columns, top + (columns < kBrushSize ? 1 : rows));
-  for (int i = 0; i < rows; ++i) {
-    std::uint8_t* p = canvas->Row(top + i) + 3 * left;
-    const std::uint8_t* strength = brushMask + i * kBrushSize;
-    for (int j = 0; j < columns; ++j, p += 3) Lighten(p, strength[j], paper);
-    if (columns < kBrushSize) return;
-  }
+  Stamp(canvas, left, top, at, SBrushBytes(brushMask, paper), changed);
 }
 
 bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
@@ -84,6 +108,7 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
   // since the sums of tenths are not exact in binary (40 x 1.1 is 44.0, but
   // 40 x (1.1 + 0.1) is a little above 48).
   const long steps = std::lround(40 * e.eraserSpeed);
+  const SBrushBytes brush(brushMask, paper);
   for (long s = 1; s <= steps; ++s) {
     if (e.eraserX + e.eraserVX > at.sketchWidth && e.eraserY + e.eraserVY > at.sketchHeight) {
       e.eraserX = 0.0;
@@ -102,8 +127,8 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
       e.eraserVX = 1.4 + RandomBelow(100) * 0.0005;
       e.eraserVY = -1.0 + RandomBelow(100) * 0.0005;
     }
-    EraseStamp(canvas, static_cast<int>(at.sketchLeft + e.eraserX), static_cast<int>(at.sketchTop + e.eraserY), at,
-               brushMask, paper, changed);
+    Stamp(canvas, static_cast<int>(at.sketchLeft + e.eraserX), static_cast<int>(at.sketchTop + e.eraserY), at, brush,
+          changed);
     e.eraserX += e.eraserVX;
     e.eraserY += e.eraserVY;
   }

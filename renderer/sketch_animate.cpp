@@ -3,6 +3,7 @@
 // the canvas in graphite or colour.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "renderer/sketch.h"
@@ -89,18 +90,25 @@ void OSketch::Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t 
   // The part of the drawing that lands on the canvas.
   const ORect inside{std::max(0, -left), std::max(0, -top), std::min(sketch->width, canvas->Width() - left),
                      std::min(sketch->height, canvas->Height() - top)};
+  // The table's three bytes of each shade followed by a spare one, so that a
+  // pixel is written with one four-byte store.
+  std::uint8_t colors[256][4];
+  for (int d = 0; d < 256; ++d) {
+    std::memcpy(colors[d], table[d], 3);
+    colors[d][3] = 0;
+  }
   auto paint = [&](const ORect& r) {
     const int x0 = std::max(r.left, inside.left), x1 = std::min(r.right, inside.right);
     const int y0 = std::max(r.top, inside.top), y1 = std::min(r.bottom, inside.bottom);
+    if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* d = &sketch->drawing[static_cast<std::size_t>(y) * sketch->width];
       std::uint8_t* out = canvas->Row(top + y) + 3 * (left + x0);
-      for (int x = x0; x < x1; ++x, out += 3) {
-        const std::uint8_t* c = table[d[x]];
-        out[0] = c[0];
-        out[1] = c[1];
-        out[2] = c[2];
-      }
+      // Each store's fourth byte lands on the next pixel, which is written
+      // after it; the last pixel of the run gets its three bytes only.
+      int x = x0;
+      for (; x + 1 < x1; ++x, out += 3) std::memcpy(out, colors[d[x]], 4);
+      std::memcpy(out, colors[d[x]], 3);
     }
   };
   if (!only) {

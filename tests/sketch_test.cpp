@@ -242,6 +242,32 @@ TEST(Sketch, RenderIsCentredOnTheCanvas) {
   EXPECT_EQ(canvas.PixelAt(700, 599), 0x123456);
 }
 
+TEST(Sketch, RenderOfRectanglesPaintsThemAndNothingBeside) {
+  // A 40 x 20 drawing of every shade, centred on a 60 x 30 canvas.
+  OBitmap picture;
+  picture.Create(40, 20, 0xFFFFFF);
+  OSketch sketch;
+  sketch.LoadPicture(&picture);
+  sketch.StartAnimation(30, 40, 20);
+  for (std::size_t i = 0; i < sketch.drawing.size(); ++i) sketch.drawing[i] = static_cast<std::uint8_t>(i * 37);
+  OBitmap whole;
+  whole.Create(60, 30, 0x123456);
+  OSketch::RenderColored(&sketch, &whole, 0x610F00, kPaperColor);
+  // One pixel, a block two pixels wide, a run ending at the drawing's right edge,
+  // and one reaching past the drawing's corner.
+  const std::vector<ORect> only = {{3, 2, 4, 3}, {10, 5, 12, 9}, {33, 0, 40, 1}, {36, 17, 48, 26}};
+  OBitmap canvas;
+  canvas.Create(60, 30, 0x123456);
+  OSketch::RenderColored(&sketch, &canvas, 0x610F00, kPaperColor, &only);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      bool inside = false;
+      for (const ORect& r : only)
+        inside = inside || (x - 10 >= r.left && x - 10 < r.right && y - 5 >= r.top && y - 5 < r.bottom);
+      EXPECT_EQ(canvas.PixelAt(x, y), inside ? whole.PixelAt(x, y) : 0x123456) << "(" << x << ", " << y << ")";
+    }
+}
+
 class EraserTest : public ::testing::Test {
  protected:
   void SetUp() override {
