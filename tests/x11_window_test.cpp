@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -97,6 +98,88 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     w.ScreenSize(&sw, &sh);
     EXPECT_EQ(sw, 800);
     EXPECT_EQ(sh, 600);
+  }
+  platform::SetDefaultDisplay(nullptr);
+}
+
+TEST(X11Window, PresentedRectanglesShowTheirPixelsAndTheRestStays) {
+  XvfbServer server(400, 300);
+  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  auto x11 = platform::CreateX11Display();
+  ASSERT_TRUE(x11);
+  platform::SetDefaultDisplay(std::move(x11));
+  {
+    InputWindow w;
+    w.noCaption = true;
+    w.fixedFrame = true;
+    ASSERT_TRUE(w.Create("Rectangles test", "OWindow", 300, 200, 1));
+    w.MoveTo(40, 30, 300, 200);
+    w.Show();
+    ASSERT_TRUE(PumpUntil(w, [&] {
+      return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -name 'Rectangles test'").find("IsViewable") !=
+             std::string::npos;
+    }));
+    // Every pixel of the canvas differs from one round to the next, so that
+    // a pixel shown outside the rectangles is seen.
+    OBitmap canvas;
+    canvas.Create(300, 200, 0);
+    auto paint = [&](int round) {
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+          std::uint8_t* p = canvas.Row(y) + 3 * x;
+          p[0] = static_cast<std::uint8_t>(x * 7 + round * 50);
+          p[1] = static_cast<std::uint8_t>(y * 5 + round * 90);
+          p[2] = static_cast<std::uint8_t>((x ^ y) + round * 30);
+        }
+    };
+    std::vector<std::uint32_t> shown(300 * 200);
+    PpmImage screen;
+    // The first window pixel that differs from `shown`, or "".
+    auto difference = [&]() -> std::string {
+      if (!ReadScreen(server.Name(), &screen)) return "the screen could not be read";
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+          const std::uint32_t got = screen.pixels[static_cast<std::size_t>(y + 30) * screen.width + x + 40];
+          if (got != shown[static_cast<std::size_t>(y) * 300 + x])
+            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + std::to_string(got) +
+                   " instead of " + std::to_string(shown[static_cast<std::size_t>(y) * 300 + x]);
+        }
+      return "";
+    };
+    paint(0);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) shown[static_cast<std::size_t>(y) * 300 + x] = static_cast<std::uint32_t>(canvas.PixelAt(x, y));
+    ASSERT_TRUE(PumpUntil(w, [&] {
+      w.DrawBitmap(&canvas, 0, 0);
+      return difference().empty();
+    })) << difference();
+
+    // Overlapping, touching, a pixel alone, a few pixels apart, past the
+    // window's edges, and scattered ones.
+    std::vector<ORect> rects = {{50, 50, 80, 80},   {70, 60, 100, 90},  {120, 10, 130, 20}, {130, 10, 140, 20},
+                                {200, 5, 201, 6},   {150, 40, 160, 48}, {163, 40, 170, 48}, {-5, -5, 10, 10},
+                                {290, 190, 320, 230}, {0, 100, 300, 101}};
+    unsigned seed = 12345;
+    auto next = [&](int below) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<unsigned>(below));
+    };
+    for (int round = 1; round <= 2; ++round) {
+      for (int i = 0; i < 40; ++i) {
+        const int x = next(300), y = next(200);
+        rects.push_back(ORect{x, y, x + 1 + next(24), y + 1 + next(24)});
+      }
+      paint(round);
+      for (const ORect& r : rects)
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, 200); ++y)
+          for (int x = std::max(r.left, 0); x < std::min(r.right, 300); ++x)
+            shown[static_cast<std::size_t>(y) * 300 + x] = static_cast<std::uint32_t>(canvas.PixelAt(x, y));
+      w.DrawBitmapRects(&canvas, 0, 0, rects.data(), static_cast<int>(rects.size()));
+      std::string last;
+      EXPECT_TRUE(PumpUntil(w, [&] { return (last = difference()).empty(); })) << "round " << round << ": " << last;
+      rects.clear();
+    }
   }
   platform::SetDefaultDisplay(nullptr);
 }

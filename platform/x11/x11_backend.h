@@ -125,6 +125,7 @@ class X11Display : public Display {
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
     bool imageShown = false;  // every pixel of the image has been put to the window
+    GC clippedGc = nullptr;   // PresentRects' puts, clipped to the rectangles of each
   };
 
   // x11_display.cpp
@@ -182,6 +183,7 @@ class X11Display : public Display {
   std::map<WindowId, WindowState> windows_;
   std::deque<Event> queued_;
   std::vector<Rect> converted_, joined_;  // PresentRects' scratch
+  std::vector<XRectangle> clip_;
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool inputSeen_ = false;

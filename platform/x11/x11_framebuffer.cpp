@@ -44,6 +44,57 @@ void JoinIntoBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
   }
 }
 
+// The union of rectangles as rectangles in bands of rows, each band's
+// sorted left to right and none overlapping (the order X calls YXBanded).
+// Rectangles less than kClipGap apart in a band are taken as one.
+constexpr int kClipGap = 32;
+void UnionInBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
+  std::vector<int> edges;
+  edges.reserve(2 * in.size());
+  for (const Rect& r : in) {
+    edges.push_back(r.top);
+    edges.push_back(r.bottom);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<const Rect*> byTop;
+  byTop.reserve(in.size());
+  for (const Rect& r : in) byTop.push_back(&r);
+  std::sort(byTop.begin(), byTop.end(), [](const Rect* a, const Rect* b) { return a->top < b->top; });
+  std::vector<const Rect*> active;
+  std::vector<std::pair<int, int>> spans;
+  out->clear();
+  std::size_t next = 0, lastBand = 0, lastBandSize = 0;
+  for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+    const int top = edges[e], bottom = edges[e + 1];
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const Rect* r) { return r->bottom <= top; }),
+                 active.end());
+    for (; next < byTop.size() && byTop[next]->top == top; ++next) active.push_back(byTop[next]);
+    spans.clear();
+    for (const Rect* r : active) spans.emplace_back(r->left, r->right);
+    if (spans.empty()) continue;
+    std::sort(spans.begin(), spans.end());
+    const std::size_t bandStart = out->size();
+    for (const auto& [left, right] : spans) {
+      if (out->size() > bandStart && left <= out->back().right + kClipGap)
+        out->back().right = std::max(out->back().right, right);
+      else
+        out->push_back(Rect{left, top, right, bottom});
+    }
+    // A band that continues the one above with the same spans makes it taller.
+    const std::size_t size = out->size() - bandStart;
+    if (bandStart > 0 && size == lastBandSize && (*out)[lastBand].bottom == top &&
+        std::equal(out->begin() + bandStart, out->end(), out->begin() + lastBand,
+                   [](const Rect& a, const Rect& b) { return a.left == b.left && a.right == b.right; })) {
+      out->resize(bandStart);
+      for (std::size_t i = lastBand; i < bandStart; ++i) (*out)[i].bottom = bottom;
+      continue;
+    }
+    lastBand = bandStart;
+    lastBandSize = size;
+  }
+}
+
 }  // namespace
 
 void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
@@ -73,6 +124,27 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     if (width == w->width && height == w->height) w->imageShown = true;
   }
   if (converted_.empty()) return;
+  if (w->imageShown && converted_.size() > 1 && w->shmAttached) {
+    // The image holds what the window shows: one put of the rectangles'
+    // bounds, clipped to them, copies just those pixels with one request.
+    UnionInBands(converted_, &joined_);
+    clip_.clear();
+    Rect bounds = joined_.front();
+    for (const Rect& r : joined_) {
+      clip_.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                 static_cast<unsigned short>(r.right - r.left),
+                                 static_cast<unsigned short>(r.bottom - r.top)});
+      bounds.left = std::min(bounds.left, r.left);
+      bounds.right = std::max(bounds.right, r.right);
+      bounds.bottom = r.bottom;
+    }
+    if (!w->clippedGc) w->clippedGc = XCreateGC(d_, static_cast<Window>(id), 0, nullptr);
+    XSetClipRectangles(d_, w->clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
+    XShmPutImage(d_, static_cast<Window>(id), w->clippedGc, w->image, bounds.left, bounds.top, bounds.left,
+                 bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, False);
+    XSync(d_, False);  // the segment is written again by the next present
+    return;
+  }
   const std::vector<Rect>* puts = &converted_;
   if (w->imageShown && converted_.size() > 1) {
     JoinIntoBands(converted_, &joined_);
@@ -94,6 +166,10 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
 }
 
 void X11Display::ReleaseImage(WindowState& w) {
+  if (w.clippedGc) {
+    XFreeGC(d_, w.clippedGc);
+    w.clippedGc = nullptr;
+  }
   if (!w.image) return;
   if (w.shmAttached) {
     XShmDetach(d_, &w.shmInfo);
