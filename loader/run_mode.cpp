@@ -46,6 +46,9 @@ bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
       if (IsQuit(loader, event)) return !Why("quit while starting");
     d.WaitEventFor(20);
   }
+  if (std::getenv("GRAFITEL_DEBUG"))
+    std::fprintf(stderr, "grafitel: renderer window %llx after %u ms\n", static_cast<unsigned long long>(child),
+                 static_cast<unsigned>(d.Milliseconds() - start));
   if (child && loader.adopt && loader.window) {
     d.AdoptWindow(child, loader.window);
     loader.adopt = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -63,10 +64,11 @@ class Wine : public ::testing::Test {
     EXPECT_EQ(std::system(("rm -rf " + dir + " && cp -r " + Env("VELLORIA_WINDOWS_FOLDER") + " " + dir).c_str()), 0);
     return dir;
   }
+  // The loader says on stderr why a run stopped.
   ChildProcess Run(const std::string& dir, const std::vector<std::string>& programAndArguments) {
     std::vector<std::string> argv = {Env("WINE")};
     argv.insert(argv.end(), programAndArguments.begin(), programAndArguments.end());
-    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name()});
+    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"});
   }
 
   PpmImage Screen() {
@@ -132,7 +134,9 @@ TEST_F(Wine, RendererEndsWith255OnAnEmptyPictureFolder) {
 
 // grafitel.scr /s: the renderer's window inside the red cover; a 2-pixel move
 // keeps both running, a 3-pixel move stops both. Disabled: under wine64 the
-// loader's run still ends at once, before the renderer's window shows.
+// adopted window of the renderer (another process) draws nowhere after its
+// first frame: its device contexts name no X drawable once it is a child of
+// the cover, so the strokes never show.
 TEST_F(Wine, DISABLED_LoaderAdoptsTheRendererAndStopsBothOnAThreePixelMove) {
   const std::string dir = Folder("loader");
   const std::string renderer = WindowsPath(dir + "/velloria.exe");
@@ -142,7 +146,13 @@ TEST_F(Wine, DISABLED_LoaderAdoptsTheRendererAndStopsBothOnAThreePixelMove) {
   // Adopted: the renderer's paper shows inside the topmost red cover, and its strokes grow there.
   EXPECT_TRUE(Within(60000, [&] { return Pixel(1, 1) == kPaper; }));
   EXPECT_TRUE(StrokesGrow(60000));
-  X("xdotool mousemove 502 402");
+  // Moves count from where the pointer is now: a new Wine session may have
+  // put it in the middle of the screen.
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(),
+                        "x:%d y:%d", &x, &y),
+            2);
+  X("xdotool mousemove " + std::to_string(x + 2) + " " + std::to_string(y + 2));
   // Still drawing after the move: the loader has looked at the pointer many times by then.
   EXPECT_TRUE(StrokesGrow(60000));
   EXPECT_EQ(loader.Wait(0), -1) << "a 2-pixel move stopped the run";
@@ -150,7 +160,7 @@ TEST_F(Wine, DISABLED_LoaderAdoptsTheRendererAndStopsBothOnAThreePixelMove) {
   const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
   const std::string rendererProcess = scratch + ".loader.velloria\\.exe";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
-  X("xdotool mousemove 505 402");
+  X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
   EXPECT_EQ(loader.Wait(30000), 0);
   EXPECT_TRUE(Within(30000, [&] { return !AnyProcessMentions(rendererProcess); }));
 }

@@ -309,7 +309,20 @@ class Win32Display : public Display {
   }
 
   bool AdoptWindow(WindowId child, WindowId parent) override {
-    return SetParent(ToHwnd(child), ToHwnd(parent)) != nullptr;
+    // SetParent leaves the styles alone: a popup made a child must become a
+    // child window itself, or it stays a window of its own under the cover.
+    HWND window = ToHwnd(child);
+    const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+    SetWindowLongPtrA(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    SetWindowLongPtrA(window, GWL_EXSTYLE, GetWindowLongPtrA(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_TOPMOST));
+    if (!SetParent(window, ToHwnd(parent))) {
+      SetWindowLongPtrA(window, GWL_STYLE, style);
+      return false;
+    }
+    RECT area;
+    GetClientRect(ToHwnd(parent), &area);
+    SetWindowPos(window, HWND_TOP, 0, 0, area.right, area.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    return true;
   }
 
   void RaiseWindow(WindowId window) override {
