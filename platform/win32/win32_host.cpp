@@ -1,0 +1,79 @@
+// The Win32 backend: what a screen saver's loader does with other programs'
+// windows: finding, adopting and raising them.
+#include "platform/win32/win32_backend.h"
+
+#include "platform/win32/win32_process.h"
+
+namespace platform {
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->pid || !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool Win32Display::FindTopLevelWindow(const std::string& className, const std::string& title) {
+  return FindWindowA(className.c_str(), title.c_str()) != nullptr;
+}
+
+WindowId Win32Display::FindProcessWindow(int pid) {
+  // The first visible top-level window of the process's first thread; the
+  // thread's hidden helper windows (the input method's) do not count.
+  WindowSearch search{static_cast<DWORD>(pid)};
+  if (const DWORD thread = PrimaryThreadOf(pid))
+    EnumThreadWindows(thread, VisitWindow, reinterpret_cast<LPARAM>(&search));
+  else
+    EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
+  return ToId(search.found);
+}
+
+bool Win32Display::AdoptWindow(WindowId child, WindowId parent) {
+  // SetParent leaves the styles alone: a popup made a child must become a
+  // child window itself, or it stays a window of its own under the cover.
+  // It keeps its place and size on the screen.
+  HWND window = ToHwnd(child);
+  RECT place;
+  GetWindowRect(window, &place);
+  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  SetWindowLongPtrA(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+  SetWindowLongPtrA(window, GWL_EXSTYLE, GetWindowLongPtrA(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_TOPMOST));
+  if (!SetParent(window, ToHwnd(parent))) {
+    SetWindowLongPtrA(window, GWL_STYLE, style);
+    return false;
+  }
+  POINT corner = {place.left, place.top};
+  ScreenToClient(ToHwnd(parent), &corner);
+  SetWindowPos(window, HWND_TOP, corner.x, corner.y, place.right - place.left, place.bottom - place.top,
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  return true;
+}
+
+void Win32Display::RaiseWindow(WindowId window) {
+  SetWindowPos(ToHwnd(window), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool Win32Display::GrabInput(WindowId window) {
+  // Windows grabs nothing: input over the adopted window goes to its own
+  // thread. The cover takes the focus, and the caller keeps polling
+  // (GetAsyncKeyState, the cursor position) as on a system without a grab.
+  SetForegroundWindow(ToHwnd(window));
+  return false;
+}
+
+void Win32Display::SetScreenSaverRunning(bool running) {
+  BOOL previous = FALSE;
+  SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &previous, 0);
+}
+
+}  // namespace platform
