@@ -47,11 +47,14 @@ TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
   ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(WaitUntil([&] { return WindowViewable(); }));
+  // Mapped comes before painted: the title band's dark graphite at the
+  // window's top-left shows once the first paint is on the screen.
   PpmImage screen;
-  ASSERT_TRUE(ReadScreen(server->Name(), &screen));
+  const auto titleBand = [&] { return screen.pixels[static_cast<std::size_t>(209 + 5) * 1024 + 312 + 5]; };
+  WaitUntil([&] { return ReadScreen(server->Name(), &screen) && titleBand() == 0x3A3633u; });
+  ASSERT_EQ(screen.pixels.size(), 1024u * 768u);
   platform::WritePpm(dir + "/settings-window.ppm", screen.width, screen.height, screen.pixels.data());
-  // The title band's dark graphite at the window's top-left, paper below it.
-  EXPECT_EQ(screen.pixels[static_cast<std::size_t>(209 + 5) * 1024 + 312 + 5], 0x3A3633u);
+  EXPECT_EQ(titleBand(), 0x3A3633u);
   // The last contrast box, the first speed box, "One colour", then a palette cell.
   for (const std::string& at : {At(330, 40), At(218, 80), At(35, 189), At(184 + 8 + 29 * 3, 114 + 11 + 29)}) {
     ASSERT_EQ(X("xdotool mousemove " + at + " sleep 0.15 click 1 sleep 0.15"), 0);
@@ -69,10 +72,7 @@ TEST_F(SetupOnX11, WindowDestroyedByAnotherProgramSavesAndEnds) {
   symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
   ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
   int destroyed = 0;
-  for (int i = 0; i < 250 && !destroyed; ++i) {
-    destroyed = DestroyWindowsOfClass(server->Name(), "OMainWindow");
-    if (!destroyed) usleep(20000);
-  }
+  WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "OMainWindow")) != 0; });
   ASSERT_EQ(destroyed, 1);
   EXPECT_EQ(p.Wait(3000), 0);
   std::string saved;

@@ -153,10 +153,7 @@ TEST_F(VelloriaOnX11, WithoutAWindowToDrawInItSaysSoOnOneLineAndEnds) {
 TEST_F(VelloriaOnX11, WindowDestroyedByAnotherProgramEndsWithZero) {
   ChildProcess p = Start(kData);
   int destroyed = 0;
-  for (int i = 0; i < 250 && !destroyed; ++i) {
-    destroyed = DestroyWindowsOfClass(server->Name(), "OWindow");
-    if (!destroyed) usleep(20000);
-  }
+  WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "OWindow")) != 0; });
   ASSERT_EQ(destroyed, 1);
   EXPECT_EQ(p.Wait(3000), 0);
 }

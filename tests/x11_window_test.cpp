@@ -16,6 +16,7 @@
 #include "platform/x11/x11_monitors.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/screen.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(X11Window, MessageBoxEndsOnATerminationSignal) {
   // its OK button, so that a failing box cannot hang the test.
   bool clickedOk = false;
   std::thread signaller([&] {
-    for (int i = 0; i < 250 && !boxShown(); ++i) usleep(20000);
+    WaitUntil(boxShown);
     kill(getpid(), SIGTERM);
     for (int i = 0; i < 250 && boxShown(); ++i) usleep(20000);
     if (boxShown()) {

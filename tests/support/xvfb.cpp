@@ -1,37 +1,63 @@
 #include "tests/support/xvfb.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 XvfbServer::XvfbServer(int width, int height) {
-  // A display number whose lock file does not exist is free.
-  int number = 90 + (getpid() % 400);
-  for (;; ++number) {
-    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    struct stat st;
-    if (stat(lock.c_str(), &st) != 0) break;
-  }
-  name_ = ":" + std::to_string(number);
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // Xvfb picks a free display number itself and writes it to the pipe once it
+  // accepts connections. A number chosen here from the lock files could be
+  // taken by another server starting at the same moment: ours would then fail
+  // while the other one answered in its place, and vanish under us when its
+  // test ended.
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
+  const std::string readyFd = std::to_string(ready[1]);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   pid_ = fork();
   if (pid_ == 0) {
-    execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
-           static_cast<char*>(nullptr));
+    fcntl(ready[1], F_SETFD, 0);  // the one descriptor the server keeps
+    // -noreset: by default the server resets when its last client leaves,
+    // and drops the connections being set up meanwhile; a test's short-lived
+    // probes (xwininfo, xdotool) would so turn away the program under test.
+    execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Wait until the server answers.
-  for (int i = 0; i < 100; ++i) {
-    usleep(50000);
-    if (RunOn(*this, "xdpyinfo >/dev/null 2>&1") == 0) return;
+  close(ready[1]);
+  // The number and a newline; end of file if the server could not start.
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd = {ready[0], POLLIN, 0};
+    const int polled = poll(&fd, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buf[32];
+    const ssize_t n = read(ready[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<std::size_t>(n));
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  close(ready[0]);
+  const std::size_t end = line.find('\n');
+  if (pid_ > 0 && end != std::string::npos && end > 0 && line.find_first_not_of("0123456789") == end) {
+    name_ = ":" + line.substr(0, end);
+    return;
+  }
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
   pid_ = -1;
 }
 

@@ -1,5 +1,5 @@
-// Starts a private Xvfb server on a free display number for one test suite
-// and ends it afterwards.
+// Starts a private Xvfb server on a display number it finds free itself,
+// for one test suite, and ends it afterwards.
 #pragma once
 
 #include <string>
