@@ -55,22 +55,10 @@ cpu_ns() {
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 percent() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / 1e9 / s * 100 }'; }
 
+source scripts/virtual_display.sh
 start_server() {  # size -> sets $display, $xvfb
-  local n
-  for n in $(seq 1 50); do
-    display=":$(( 300 + RANDOM % 400 ))"
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && continue
-    Xvfb "$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    pids+=("$xvfb")
-    for _ in $(seq 100); do
-      DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
-  done
-  echo "cost.sh: no X server would start" >&2
-  exit 1
+  start_virtual_display "$1"
+  pids+=("$xvfb")
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 

@@ -19,11 +19,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 shots="$(mktemp -d /tmp/velloria-shots-XXXXXX)"
-display=":$(( 200 + RANDOM % 300 ))"
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/virtual_display.sh
+start_virtual_display 1280x720
 trap 'kill $renderer $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd "$data" && DISPLAY="$display" exec "$velloria") &
 renderer=$!
 echo "No display: running the screen saver in a virtual 1280x720 display for 20 seconds."

@@ -5,9 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
-# A setup-window test on Xvfb fails now and then (the window does not appear):
-# a test that fails is run again, up to three times in all, until that is found.
-ctest --preset default --timeout 600 --repeat until-pass:3
+ctest --preset default --timeout 600
 # The Windows programs: both cross builds (they take their data from the
 # build above), then the x86-64 one's tests under wine64 on Xvfb.
 cmake --preset windows-x86
