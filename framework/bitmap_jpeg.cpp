@@ -147,25 +147,12 @@ int ScaleDenominator(JDIMENSION width, JDIMENSION height, int keep) {
   return denom;
 }
 
-}  // namespace
-
-bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std::size_t size,
-                const OJpegRequest& request, OJpegResult* result) {
+// The decode itself, under the error jump of DecodeWithErrorJump. Its
+// variables are all made after the setjmp, so none is needed after a jump.
+bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, std::FILE* file,
+                 const std::uint8_t* data, std::size_t size, const OJpegRequest& request, OJpegResult* result) {
   OJpegResult ignored;
   if (!result) result = &ignored;
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = ErrorExit;
-  err.libraryEmit = err.pub.emit_message;
-  err.pub.emit_message = EmitMessage;
-  err.message = result->message;
-  err.strict = request.strict;
-  if (err.message) err.pub.output_message = OutputMessage;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
   jpeg_create_decompress(&cinfo);
   if (request.pixelBudget > 0) cinfo.mem->max_memory_to_use = kBudgetedWorkingMemory;
   UseSource(&cinfo, file, data, size);
@@ -211,6 +198,35 @@ bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std:
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
+}
+
+// The library's errors come back here through ErrorExit's longjmp. The
+// decoder's state (cinfo, err) belongs to the caller, and this frame changes
+// nothing after the setjmp, so all of it is still good after a jump.
+bool DecodeWithErrorJump(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, std::FILE* file,
+                         const std::uint8_t* data, std::size_t size, const OJpegRequest& request,
+                         OJpegResult* result) {
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  return DecodeSteps(cinfo, err, bitmap, file, data, size, request, result);
+}
+
+}  // namespace
+
+bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std::size_t size,
+                const OJpegRequest& request, OJpegResult* result) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.libraryEmit = err.pub.emit_message;
+  err.pub.emit_message = EmitMessage;
+  err.message = result ? result->message : nullptr;
+  err.strict = request.strict;
+  if (err.message) err.pub.output_message = OutputMessage;
+  return DecodeWithErrorJump(cinfo, err, bitmap, file, data, size, request, result);
 }
 
 
