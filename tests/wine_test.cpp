@@ -132,20 +132,38 @@ TEST_F(Wine, RendererEndsWith255OnAnEmptyPictureFolder) {
   EXPECT_EQ(renderer.Wait(60000), 255);
 }
 
-// grafitel.scr /s: the renderer's window inside the red cover; a 2-pixel move
-// keeps both running, a 3-pixel move stops both. Disabled: under wine64 the
-// adopted window of the renderer (another process) draws nowhere after its
-// first frame: its device contexts name no X drawable once it is a child of
-// the cover, so the strokes never show.
-TEST_F(Wine, DISABLED_LoaderAdoptsTheRendererAndStopsBothOnAThreePixelMove) {
+// grafitel.scr /s: the topmost red cover over the whole screen with the
+// renderer's window inside it; a 2-pixel move keeps both running, a 3-pixel
+// move stops both. Under wine64 an adopted window of another process draws
+// nowhere once it is a child of the cover (its device contexts name no X
+// drawable), so this checks the cover, the adoption and the stop rules, not
+// the renderer's strokes: those are checked without the loader above.
+TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   const std::string dir = Folder("loader");
   const std::string renderer = WindowsPath(dir + "/velloria.exe");
   ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" + renderer +
                                                                       "\r\nBkColor=FF\r\n"));
+  // Wine names the renderer by its Windows path: match it by this test's own folder.
+  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
+  const std::string rendererProcess = scratch + ".loader.velloria\\.exe";
+  // The renderer's window is a top-level X window until the loader adopts it;
+  // Wine's hidden input-method windows ("Default IME") stay top-level.
+  auto rendererTopLevelWindows = [&] {
+    const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children");
+    int count = 0;
+    std::size_t at = 0;
+    while ((at = tree.find("(\"velloria.exe\"", at)) != std::string::npos) {
+      const std::size_t line = tree.rfind('\n', at);
+      count += tree.compare(tree.find('"', line) + 1, 11, "Default IME") != 0;
+      ++at;
+    }
+    return count;
+  };
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
-  // Adopted: the renderer's paper shows inside the topmost red cover, and its strokes grow there.
-  EXPECT_TRUE(Within(60000, [&] { return Pixel(1, 1) == kPaper; }));
-  EXPECT_TRUE(StrokesGrow(60000));
+  EXPECT_TRUE(Within(60000, [&] {
+    return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u &&
+           rendererTopLevelWindows() == 0;
+  })) << "no red cover over the screen with the renderer's window adopted";
   // Moves count from where the pointer is now: a new Wine session may have
   // put it in the middle of the screen.
   int x = 0, y = 0;
@@ -153,12 +171,10 @@ TEST_F(Wine, DISABLED_LoaderAdoptsTheRendererAndStopsBothOnAThreePixelMove) {
                         "x:%d y:%d", &x, &y),
             2);
   X("xdotool mousemove " + std::to_string(x + 2) + " " + std::to_string(y + 2));
-  // Still drawing after the move: the loader has looked at the pointer many times by then.
-  EXPECT_TRUE(StrokesGrow(60000));
-  EXPECT_EQ(loader.Wait(0), -1) << "a 2-pixel move stopped the run";
-  // Wine names the renderer by its Windows path: match it by this test's own folder.
-  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
-  const std::string rendererProcess = scratch + ".loader.velloria\\.exe";
+  // Not a wait for something to happen: the span the run must outlast, a few
+  // hundred of the loader's looks at the pointer. A slow machine only makes
+  // it a weaker check, never a false failure.
+  EXPECT_FALSE(Within(3000, [&] { return loader.Wait(0) != -1; })) << "a 2-pixel move stopped the run";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
   EXPECT_EQ(loader.Wait(30000), 0);
