@@ -164,7 +164,9 @@ TEST(RichTextLayout, AnEmptyLineTakesItsFirstWordOrPictureSoLayoutEnds) {
     AScrollText view(&style, 0, 0, 100, 200, "", Left, false, 0);
     view.Layout(c.text, Left);
     EXPECT_EQ(Texts(view), c.lines);
-    if (view.lines.size() > 1) EXPECT_EQ(view.lines[1].indent, 45);
+    if (view.lines.size() > 1) {
+      EXPECT_EQ(view.lines[1].indent, 45);
+    }
   }
   // No width at all lays nothing out.
   for (const int width : {0, -5}) {

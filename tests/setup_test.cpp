@@ -177,7 +177,8 @@ TEST_F(SetupTest, TheWebButtonIsHitWhereItIsDrawn) {
   int drawn = 399, hit = 399;
   for (int row = static_cast<int>(web->y); row < web->y + web->height; ++row)
     for (int col = 0; col < 399; ++col) {
-      if (display->Pixel(w.window, col, row) != background.frames[0]->PixelAt(col, row)) drawn = std::min(drawn, col);
+      const auto underneath = static_cast<std::uint32_t>(background.frames[0]->PixelAt(col, row));
+      if (display->Pixel(w.window, col, row) != underneath) drawn = std::min(drawn, col);
       if (web->HitTest(col, row)) hit = std::min(hit, col);
     }
   EXPECT_LT(drawn, 399);
