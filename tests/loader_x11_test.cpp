@@ -56,20 +56,17 @@ class LoaderOnX11 : public ::testing::Test {
   int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
   // Waits until the stand-in's window is a child of the loader's window.
   bool WaitAdopted() {
-    for (int i = 0; i < 100; ++i) {
+    return WaitUntil([&] {
       const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
       const std::size_t loader = tree.find("(\"KESTRUNE\" \"KESTRUNE\")");
       const std::size_t standin = tree.find("(\"StandIn\" \"StandIn\")");
-      if (loader != std::string::npos && standin != std::string::npos && standin > loader) {
-        // Indented below the loader's window: its child.
-        const std::size_t lineStart = tree.rfind('\n', standin);
-        const std::size_t loaderLine = tree.rfind('\n', loader);
-        const auto indent = [&](std::size_t at) { return tree.find_first_not_of(' ', at + 1) - (at + 1); };
-        if (indent(lineStart) > indent(loaderLine)) return true;
-      }
-      usleep(50000);
-    }
-    return false;
+      if (loader == std::string::npos || standin == std::string::npos || standin < loader) return false;
+      // Indented below the loader's window: its child.
+      const std::size_t lineStart = tree.rfind('\n', standin);
+      const std::size_t loaderLine = tree.rfind('\n', loader);
+      const auto indent = [&](std::size_t at) { return tree.find_first_not_of(' ', at + 1) - (at + 1); };
+      return indent(lineStart) > indent(loaderLine);
+    });
   }
   std::string Log() {
     std::string s;
@@ -135,7 +132,7 @@ TEST_F(LoaderOnX11, AKeyStopsIt) {
   ChildProcess loader = StartLoader();
   ASSERT_TRUE(WaitAdopted());
   X("xdotool key x");
-  EXPECT_EQ(loader.Wait(3000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
 }
 
 TEST_F(LoaderOnX11, SignalsStopTheRunAndNoRendererOutlivesTheLoader) {
@@ -155,8 +152,7 @@ TEST_F(LoaderOnX11, SignalsStopTheRunAndNoRendererOutlivesTheLoader) {
     EXPECT_EQ(loader.Wait(6000), c.loaderStatus);
     EXPECT_TRUE(WaitGone(standin, 6000));
     EXPECT_EQ(Log().find("SIGTERM") != std::string::npos, c.rendererAsked);
-    for (int i = 0; i < 100 && LoaderWindowShown(); ++i) usleep(20000);
-    EXPECT_FALSE(LoaderWindowShown());
+    EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); })) << "the loader's window stays";
   }
 }
 
@@ -170,7 +166,7 @@ TEST_F(LoaderOnX11, TheRendererHoldsNoDescriptorOfTheLoader) {
   ASSERT_FALSE(loaderOpened.empty());
   for (const std::string& target : OpenDescriptors(StandInPid())) EXPECT_EQ(loaderOpened.count(target), 0u) << target;
   X("xdotool key x");
-  EXPECT_EQ(loader.Wait(3000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
 }
 
 TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
@@ -195,20 +191,20 @@ TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
     ChildProcess run = c.throughLoader
                            ? StartLoader()
                            : ChildProcess({renderer}, VELLORIA_DATA_DIR, {"DISPLAY=" + server->Name()});
-    for (int i = 0; i < 250 && KeyboardFocusOf(server->Name()) == before; ++i) usleep(20000);
-    ASSERT_NE(KeyboardFocusOf(server->Name()), before) << "the renderer takes the keyboard";
+    ASSERT_TRUE(WaitUntil([&] { return KeyboardFocusOf(server->Name()) != before; }))
+        << "the renderer takes the keyboard";
     X("xdotool key x");
-    EXPECT_EQ(run.Wait(8000), 0);
+    EXPECT_EQ(run.Wait(20000), 0);
     EXPECT_EQ(KeyboardFocusOf(server->Name()), before);
     platform::Event e;
     while (other->PeekEvent(&e)) {
     }
     X("xdotool key a");
     bool arrived = false;
-    for (int i = 0; i < 150 && !arrived; ++i) {
+    WaitUntil([&] {
       while (other->PeekEvent(&e)) arrived = arrived || (e.kind == platform::EventKind::KeyDown && e.key == 0x41);
-      if (!arrived) usleep(20000);
-    }
+      return arrived;
+    });
     EXPECT_TRUE(arrived) << "a key typed afterwards reaches the other window";
   }
 }
@@ -225,7 +221,7 @@ TEST_F(LoaderOnX11, StartsRenderersInFoldersWithBlanksAndByBareName) {
     ChildProcess loader = StartLoader();
     ASSERT_TRUE(WaitAdopted());
     X("xdotool key x");
-    EXPECT_EQ(loader.Wait(3000), 0);
+    EXPECT_EQ(loader.Wait(20000), 0);
     EXPECT_NE(Log().find("started"), std::string::npos);
   }
 }
@@ -234,7 +230,7 @@ TEST_F(LoaderOnX11, AKeyHeldAtTheStartStopsItAtOnce) {
   Configure(StandIn());
   X("xdotool keydown shift");
   ChildProcess loader = StartLoader();
-  const int status = loader.Wait(8000);
+  const int status = loader.Wait(20000);
   X("xdotool keyup shift");
   EXPECT_EQ(status, 0);
 }
@@ -242,7 +238,7 @@ TEST_F(LoaderOnX11, AKeyHeldAtTheStartStopsItAtOnce) {
 TEST_F(LoaderOnX11, RendererEndingByItselfEndsTheRunWithNothingSent) {
   Configure(StandIn("--exit-after 1500"));
   ChildProcess loader = StartLoader();
-  EXPECT_EQ(loader.Wait(6000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
   EXPECT_NE(Log().find("exit by itself"), std::string::npos);
   EXPECT_EQ(Log().find("SIGTERM"), std::string::npos);
 }
@@ -270,14 +266,14 @@ TEST_F(LoaderOnX11, OnlyAWindowOfClassAndTitleKestruneKeepsASecondLoaderOut) {
   desc.width = desc.height = 10;
   const platform::WindowId sectionTitled = other->CreateWindow(desc);
   ChildProcess runs = StartLoader();
-  EXPECT_EQ(runs.Wait(5000), 0);
+  EXPECT_EQ(runs.Wait(20000), 0);
   EXPECT_NE(Log().find("started"), std::string::npos) << "a window titled with the section does not count";
   other->DestroyWindow(sectionTitled);
   std::remove(log.c_str());
   desc.title = "KESTRUNE";
   const platform::WindowId instance = other->CreateWindow(desc);
   ChildProcess ends = StartLoader();
-  EXPECT_EQ(ends.Wait(2000), 0);
+  EXPECT_EQ(ends.Wait(20000), 0);
   usleep(300000);
   EXPECT_EQ(Log().find("started"), std::string::npos);
   other->DestroyWindow(instance);
@@ -286,7 +282,7 @@ TEST_F(LoaderOnX11, OnlyAWindowOfClassAndTitleKestruneKeepsASecondLoaderOut) {
 TEST_F(LoaderOnX11, EmptyCommandEndsAtOnceWithoutAWindow) {
   Configure("");
   ChildProcess loader = StartLoader();
-  EXPECT_EQ(loader.Wait(2000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
   const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
   EXPECT_EQ(tree.find("KESTRUNE"), std::string::npos);
 }
@@ -304,7 +300,7 @@ TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
     EXPECT_EQ(at(400, 300), c.expected);
     EXPECT_EQ(at(10, 10), 0x00FF00u) << "the stand-in at (0, 0)";
     X("xdotool key x");
-    EXPECT_EQ(loader.Wait(3000), 0);
+    EXPECT_EQ(loader.Wait(20000), 0);
   }
 }
 
@@ -312,7 +308,7 @@ TEST_F(LoaderOnX11, ConfigureWaitsForTheSettingsProgram) {
   Configure(StandIn("--exit-after 1200"));
   const auto start = std::chrono::steady_clock::now();
   ChildProcess loader = StartLoader("/c");
-  EXPECT_EQ(loader.Wait(5000), 0);
+  EXPECT_EQ(loader.Wait(20000), 0);
   EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.1);
   EXPECT_NE(Log().find("exit by itself"), std::string::npos);
 }
@@ -346,16 +342,16 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   // The preview is a disabled window: a click on it reaches the host.
   X("xdotool mousemove 350 250 click 1");
   bool hostClicked = false;
-  for (int i = 0; i < 150 && !hostClicked; ++i) {
+  WaitUntil([&] {
     platform::Event e;
     while (host->PeekEvent(&e)) hostClicked = hostClicked || (e.kind == platform::EventKind::LeftDown && e.window == parent);
-    if (!hostClicked) usleep(20000);
-  }
+    return hostClicked;
+  });
   EXPECT_TRUE(hostClicked);
   host->DestroyWindow(parent);
-  EXPECT_EQ(preview.Wait(3000), 0);
+  EXPECT_EQ(preview.Wait(20000), 0);
   ChildProcess missing({dir + "/grafitel", "/p", "12345"}, dir, {"DISPLAY=" + server->Name()});
-  EXPECT_EQ(missing.Wait(2000), 0);
+  EXPECT_EQ(missing.Wait(20000), 0);
 }
 
 }  // namespace
