@@ -47,24 +47,30 @@ bool PumpUntil(OWindow& w, const std::function<bool()>& done, int ms = 20000) {
   return true;
 }
 
-TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
-  XvfbServer server(800, 600);
-  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+// Makes `server`'s X11 display the default one and shows `w` there, a
+// caption-less 300 x 200 window at (x, y); false when any step fails.
+bool ShowOnXvfb(const XvfbServer& server, InputWindow& w, const char* title, int x, int y) {
+  if (!server.Running()) return false;
   setenv("DISPLAY", server.Name().c_str(), 1);
   auto x11 = platform::CreateX11Display();
-  ASSERT_TRUE(x11);
+  if (!x11) return false;
   platform::SetDefaultDisplay(std::move(x11));
+  w.noCaption = true;
+  w.fixedFrame = true;
+  if (!w.Create(title, "OWindow", 300, 200, 1)) return false;
+  w.MoveTo(x, y, 300, 200);
+  w.Show();
+  return PumpUntil(w, [&] {
+    return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -name '" + title + "'").find("IsViewable") !=
+           std::string::npos;
+  });
+}
+
+TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
+  XvfbServer server(800, 600);
   {
     InputWindow w;
-    w.noCaption = true;
-    w.fixedFrame = true;
-    ASSERT_TRUE(w.Create("Input test", "OWindow", 300, 200, 1));
-    w.MoveTo(100, 50, 300, 200);
-    w.Show();
-    ASSERT_TRUE(PumpUntil(w, [&] {
-      return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -name 'Input test'").find("IsViewable") !=
-             std::string::npos;
-    }));
+    ASSERT_TRUE(ShowOnXvfb(server, w, "Input test", 100, 50)) << "no window of ours shown on Xvfb";
 
     OBitmap b;
     b.Create(300, 200, 0x204060);
@@ -105,22 +111,9 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
 
 TEST(X11Window, PresentedRectanglesShowTheirPixelsAndTheRestStays) {
   XvfbServer server(400, 300);
-  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Name().c_str(), 1);
-  auto x11 = platform::CreateX11Display();
-  ASSERT_TRUE(x11);
-  platform::SetDefaultDisplay(std::move(x11));
   {
     InputWindow w;
-    w.noCaption = true;
-    w.fixedFrame = true;
-    ASSERT_TRUE(w.Create("Rectangles test", "OWindow", 300, 200, 1));
-    w.MoveTo(40, 30, 300, 200);
-    w.Show();
-    ASSERT_TRUE(PumpUntil(w, [&] {
-      return CaptureOutput("DISPLAY=" + server.Name() + " xwininfo -name 'Rectangles test'").find("IsViewable") !=
-             std::string::npos;
-    }));
+    ASSERT_TRUE(ShowOnXvfb(server, w, "Rectangles test", 40, 30)) << "no window of ours shown on Xvfb";
     // Every pixel of the canvas differs from one round to the next, so that
     // a pixel shown outside the rectangles is seen.
     OBitmap canvas;
