@@ -79,10 +79,7 @@ class Installed : public ::testing::Test {
     int strokes = 0, paper = 0;
     for (int y = 0; y < screen.height; ++y)
       for (int x = 0; x < screen.width; ++x) {
-        const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
-        int off = 0;
-        for (int shift : {16, 8, 0})
-          off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kPaper >> shift) & 0xFF)));
+        const int off = ChannelDistance(screen.At(x, y), kPaper);
         paper += off <= 8;
         const bool inIntro = x >= kIntroLeft && x < kIntroLeft + kIntroWidth && y >= kIntroTop && y < kIntroTop + kIntroHeight;
         strokes += off > 50 && !inIntro;

@@ -295,10 +295,9 @@ TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
     ChildProcess loader = StartLoader();
     ASSERT_TRUE(WaitAdopted());
     PpmImage screen;
-    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
-    WaitUntil([&] { return ReadScreen(server->Name(), &screen) && at(400, 300) == c.expected && at(10, 10) == 0x00FF00u; });
-    EXPECT_EQ(at(400, 300), c.expected);
-    EXPECT_EQ(at(10, 10), 0x00FF00u) << "the stand-in at (0, 0)";
+    WaitUntil([&] { return ReadScreen(server->Name(), &screen) && screen.At(400, 300) == c.expected && screen.At(10, 10) == 0x00FF00u; });
+    EXPECT_EQ(screen.At(400, 300), c.expected);
+    EXPECT_EQ(screen.At(10, 10), 0x00FF00u) << "the stand-in at (0, 0)";
     X("xdotool key x");
     EXPECT_EQ(loader.Wait(20000), 0);
   }
@@ -332,12 +331,11 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   ChildProcess preview({dir + "/grafitel", "/p", std::to_string(parent)}, dir, {"DISPLAY=" + server->Name()});
   EXPECT_EQ(loader.Wait(20000), 0) << "no parent given: ends at once";
   PpmImage screen;
-  auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
-  WaitUntil([&] { return ReadScreen(server->Name(), &screen) && at(300, 200) == 0xFF0000u && at(499, 299) == 0x0000FFu; });
-  EXPECT_EQ(at(300, 200), 0xFF0000u);
-  EXPECT_EQ(at(399, 299), 0xFF0000u);
-  EXPECT_EQ(at(400, 200), 0x0000FFu);
-  EXPECT_EQ(at(499, 299), 0x0000FFu);
+  WaitUntil([&] { return ReadScreen(server->Name(), &screen) && screen.At(300, 200) == 0xFF0000u && screen.At(499, 299) == 0x0000FFu; });
+  EXPECT_EQ(screen.At(300, 200), 0xFF0000u);
+  EXPECT_EQ(screen.At(399, 299), 0xFF0000u);
+  EXPECT_EQ(screen.At(400, 200), 0x0000FFu);
+  EXPECT_EQ(screen.At(499, 299), 0x0000FFu);
   EXPECT_TRUE(preview.Running());
   // The preview is a disabled window: a click on it reaches the host.
   X("xdotool mousemove 350 250 click 1");

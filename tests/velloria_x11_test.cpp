@@ -23,12 +23,7 @@
 namespace {
 
 // How far a pixel is off the paper colour, in its most distant channel.
-int OffPaper(std::uint32_t p) {
-  int off = 0;
-  for (int shift : {16, 8, 0})
-    off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kPaperColor >> shift) & 0xFF)));
-  return off;
-}
+int OffPaper(std::uint32_t p) { return ChannelDistance(p, kPaperColor); }
 
 class VelloriaOnX11 : public ::testing::Test {
  protected:
@@ -52,16 +47,11 @@ class VelloriaOnX11 : public ::testing::Test {
     for (std::uint32_t p : screen.pixels) count += OffPaper(p) > 50;
     return count;
   }
-  std::uint32_t ScreenPixel(int x, int y) {
-    PpmImage screen;
-    if (!ReadScreen(server->Name(), &screen)) return 0xFFFFFFFF;
-    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
-  }
   // The renderer's paper at the screen's top-left corner: its window is up
   // and drawing. That corner lies outside every sketch of a portrait or
   // square picture, or is blank paper.
   bool PaperShown() {
-    const std::uint32_t corner = ScreenPixel(0, 0);
+    const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
     return std::abs(static_cast<int>((corner >> 16) & 0xFF) - 228) <= 2 && std::abs(static_cast<int>(corner & 0xFF) - 194) <= 2;
   }
   static XvfbServer* server;
@@ -117,7 +107,7 @@ TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
     ChildProcess p = Start(dir);
     // Up once the paper covers the screen (or already ended: nothing to show).
     for (int tries = 0; tries < 200 && p.Running(); ++tries) {
-      const std::uint32_t corner = ScreenPixel(0, 0);
+      const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
       if (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF)) break;
       usleep(50000);
     }
@@ -176,11 +166,10 @@ TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
   EXPECT_TRUE(WaitUntil([&] {
     PpmImage screen;
     if (!ReadScreen(server->Name(), &screen)) return false;
-    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
     paper = strokes = 0;
     for (int y = 100; y < 300; ++y)
       for (int x = 100; x < 420; ++x) {
-        const std::uint32_t c = at(x, y);
+        const std::uint32_t c = screen.At(x, y);
         paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
         strokes += ((c >> 8) & 0xFF) < 150;
       }
@@ -228,7 +217,6 @@ TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheO
                                    : ChildProcess({BinPath("velloria"), "--data", dir, "-pencil", "graphite", "-speed", "100"}, dir,
                                                   environment);
     PpmImage screen;
-    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
     // On the primary monitor: paper to its corners and the sketch's extent.
     int strokes = 0, left = 0, right = 0, top = 0, bottom = 0;
     auto measure = [&] {
@@ -236,15 +224,15 @@ TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheO
       strokes = 0, left = 1600, right = 0, top = 600, bottom = 0;
       for (int y = 0; y < 600; ++y)
         for (int x = 800; x < 1600; ++x)
-          if (OffPaper(at(x, y)) > 50) {
+          if (OffPaper(screen.At(x, y)) > 50) {
             ++strokes;
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
           }
       return true;
     };
     auto paperCorners = [&] {
-      return OffPaper(at(800, 0)) <= 8 && OffPaper(at(1599, 0)) <= 8 && OffPaper(at(800, 599)) <= 8 &&
-             OffPaper(at(1599, 599)) <= 8;
+      return OffPaper(screen.At(800, 0)) <= 8 && OffPaper(screen.At(1599, 0)) <= 8 && OffPaper(screen.At(800, 599)) <= 8 &&
+             OffPaper(screen.At(1599, 599)) <= 8;
     };
     // A block of strokes around the primary's centre (1200, 300).
     auto sketchDrawn = [&] { return strokes > 5000 && right - left > 200 && bottom - top > 300; };
@@ -258,8 +246,8 @@ TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheO
     int paper = 0, uncovered = 0;
     for (int y = 0; y < 600; y += 5)
       for (int x = 0; x < 800; x += 5) {
-        paper += OffPaper(at(x, y)) <= 50;
-        uncovered += at(x, y) != kCover;
+        paper += OffPaper(screen.At(x, y)) <= 50;
+        uncovered += screen.At(x, y) != kCover;
       }
     EXPECT_EQ(paper, 0);
     if (throughLoader) {

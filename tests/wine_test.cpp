@@ -2,20 +2,18 @@
 // folder) under wine64 (WINE, with WINEPREFIX) on a private Xvfb server,
 // with real input and pixels read back from the screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "renderer/pencil_colors.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -25,16 +23,6 @@ constexpr std::uint32_t kPaper = kPaperColor;
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-// Polls `condition` every 100 ms until it holds or `ms` have passed.
-bool Within(int ms, const std::function<bool()>& condition) {
-  const std::uint32_t start = platform::MonotonicMilliseconds();
-  for (;;) {
-    if (condition()) return true;
-    if (static_cast<int>(platform::MonotonicMilliseconds() - start) > ms) return false;
-    usleep(100000);
-  }
 }
 
 // The Windows path wine gives a folder of ours (drive Z: is the root).
@@ -79,28 +67,19 @@ class Wine : public ::testing::Test {
   // Pixels off the paper colour by a clear margin: the pencil's strokes.
   int StrokePixels() {
     int count = 0;
-    for (std::uint32_t p : Screen().pixels) {
-      int off = 0;
-      for (int shift : {16, 8, 0})
-        off = std::max(off, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kPaper >> shift) & 0xFF)));
-      count += off > 50;
-    }
+    for (std::uint32_t p : Screen().pixels) count += ChannelDistance(p, kPaper) > 50;
     return count;
   }
-  std::uint32_t Pixel(int x, int y) {
-    const PpmImage screen = Screen();
-    if (screen.pixels.empty()) return 0xFFFFFFFF;
-    return screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
-  }
+  std::uint32_t Pixel(int x, int y) { return ScreenPixel(server->Name(), x, y); }
   // True once the strokes on the screen have grown twice, by a clear margin each time.
   bool StrokesGrow(int ms) {
     int last = -1, growths = 0;
-    return Within(ms, [&] {
+    return WaitUntil([&] {
       const int now = StrokePixels();
       if (last >= 0 && now > last + 500) ++growths;
       if (last < 0 || now > last + 500) last = now;
       return growths >= 2;
-    });
+    }, ms);
   }
   bool AnyProcessMentions(const std::string& text) {
     return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
@@ -118,7 +97,7 @@ TEST_F(Wine, RendererDrawsAClipOfTheLinuxPackerAndEndsWithZeroOnAKey) {
             0);
   ChildProcess renderer = Run(dir, {"velloria.exe"});
   // Paper over the whole screen, then strokes that grow.
-  EXPECT_TRUE(Within(60000, [&] { return Pixel(1, 1) == kPaper && Pixel(1022, 766) == kPaper; }));
+  EXPECT_TRUE(WaitUntil([&] { return Pixel(1, 1) == kPaper && Pixel(1022, 766) == kPaper; }, 60000));
   EXPECT_TRUE(StrokesGrow(60000));
   ASSERT_EQ(renderer.Wait(0), -1) << "still running";
   X("xdotool key a");
@@ -160,10 +139,10 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
     return count;
   };
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
-  EXPECT_TRUE(Within(60000, [&] {
+  EXPECT_TRUE(WaitUntil([&] {
     return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u &&
            rendererTopLevelWindows() == 0;
-  })) << "no red cover over the screen with the renderer's window adopted";
+  }, 60000)) << "no red cover over the screen with the renderer's window adopted";
   // Moves count from where the pointer is now: a new Wine session may have
   // put it in the middle of the screen.
   int x = 0, y = 0;
@@ -174,11 +153,11 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   // Not a wait for something to happen: the span the run must outlast, a few
   // hundred of the loader's looks at the pointer. A slow machine only makes
   // it a weaker check, never a false failure.
-  EXPECT_FALSE(Within(3000, [&] { return loader.Wait(0) != -1; })) << "a 2-pixel move stopped the run";
+  EXPECT_FALSE(WaitUntil([&] { return loader.Wait(0) != -1; }, 3000)) << "a 2-pixel move stopped the run";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
   EXPECT_EQ(loader.Wait(30000), 0);
-  EXPECT_TRUE(Within(30000, [&] { return !AnyProcessMentions(rendererProcess); }));
+  EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
 }
 
 // The same clicks in the Linux and the Windows settings window write the same bytes.
@@ -188,7 +167,7 @@ TEST_F(Wine, SettingsWindowWritesTheSameFileAsTheLinuxOne) {
   ASSERT_EQ(std::system(("rm -f " + windowsDir + "/velloria.ini " + linuxDir + "/velloria.ini").c_str()), 0);
   auto clickSpeedBoxFiveThenEscape = [&](ChildProcess& setup) {
     // The window opens centred (its client area at 312, 209): the dark title band first.
-    EXPECT_TRUE(Within(60000, [&] { return Pixel(312 + 5, 209 + 5) == 0x3A3633u; }));
+    EXPECT_TRUE(WaitUntil([&] { return Pixel(312 + 5, 209 + 5) == 0x3A3633u; }, 60000));
     X("xdotool mousemove 594 289 sleep 0.2 click 1 sleep 0.2 key Escape");
     EXPECT_EQ(setup.Wait(30000), 0);
   };
@@ -196,7 +175,7 @@ TEST_F(Wine, SettingsWindowWritesTheSameFileAsTheLinuxOne) {
     ChildProcess setup({BinPath("velloria_setup")}, linuxDir, {"DISPLAY=" + server->Name()});
     clickSpeedBoxFiveThenEscape(setup);
   }
-  ASSERT_TRUE(Within(30000, [&] { return Pixel(312 + 5, 209 + 5) != 0x3A3633u; }));
+  ASSERT_TRUE(WaitUntil([&] { return Pixel(312 + 5, 209 + 5) != 0x3A3633u; }, 30000));
   {
     ChildProcess setup = Run(windowsDir, {"velloria_setup.exe"});
     clickSpeedBoxFiveThenEscape(setup);

@@ -78,16 +78,15 @@ TEST(X11Window, ReceivesXTestInputAndShowsItsPixels) {
     ORect r{10, 20, 110, 70};
     b.Fill(&r);
     PpmImage screen;
-    auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y) * screen.width + x]; };
     ASSERT_TRUE(PumpUntil(w, [&] {
       w.DrawBitmap(&b, 0, 0);
-      return ReadScreen(server.Name(), &screen) && at(209, 119) == 0xC08010u && at(399, 249) == 0x204060u;
+      return ReadScreen(server.Name(), &screen) && screen.At(209, 119) == 0xC08010u && screen.At(399, 249) == 0x204060u;
     }));
-    EXPECT_EQ(at(100, 50), 0x204060u);
-    EXPECT_EQ(at(110, 70), 0xC08010u);
-    EXPECT_EQ(at(209, 119), 0xC08010u);
-    EXPECT_EQ(at(210, 119), 0x204060u);
-    EXPECT_EQ(at(399, 249), 0x204060u);
+    EXPECT_EQ(screen.At(100, 50), 0x204060u);
+    EXPECT_EQ(screen.At(110, 70), 0xC08010u);
+    EXPECT_EQ(screen.At(209, 119), 0xC08010u);
+    EXPECT_EQ(screen.At(210, 119), 0x204060u);
+    EXPECT_EQ(screen.At(399, 249), 0x204060u);
 
     ASSERT_EQ(RunOn(server, "xdotool mousemove --sync 150 90 click 1"), 0);
     ASSERT_EQ(RunOn(server, "xdotool key a Return Escape F1"), 0);
@@ -194,7 +193,7 @@ TEST(X11Window, MessageBoxEndsOnATerminationSignal) {
   std::thread signaller([&] {
     WaitUntil(boxShown);
     kill(getpid(), SIGTERM);
-    for (int i = 0; i < 250 && boxShown(); ++i) usleep(20000);
+    WaitUntil([&] { return !boxShown(); });
     if (boxShown()) {
       clickedOk = true;
       RunOn(server, "xdotool mousemove 320 263 click 1 >/dev/null 2>&1");

@@ -1,6 +1,15 @@
 #include "tests/support/ppm.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int distance = 0;
+  for (int shift : {16, 8, 0})
+    distance = std::max(distance, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  return distance;
+}
 
 bool ReadPpm(const std::string& path, PpmImage* image) {
   FILE* f = std::fopen(path.c_str(), "rb");

@@ -26,6 +26,12 @@ bool ReadScreen(const std::string& displayName, PpmImage* image) {
   return ok;
 }
 
+std::uint32_t ScreenPixel(const std::string& displayName, int x, int y) {
+  PpmImage screen;
+  if (!ReadScreen(displayName, &screen)) return 0xFFFFFFFF;
+  return screen.At(x, y);
+}
+
 int DestroyWindowsOfClass(const std::string& displayName, const std::string& className) {
   Display* d = XOpenDisplay(displayName.c_str());
   if (!d) return 0;

@@ -7,6 +7,8 @@
 
 // The whole screen of an X display read back with XGetImage.
 bool ReadScreen(const std::string& displayName, PpmImage* image);
+// One pixel of that screen; 0xFFFFFFFF (no colour) when it cannot be read.
+std::uint32_t ScreenPixel(const std::string& displayName, int x, int y);
 // Destroys every top-level window of that class (as another program may);
 // returns how many there were.
 int DestroyWindowsOfClass(const std::string& displayName, const std::string& className);
