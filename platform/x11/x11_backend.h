@@ -146,6 +146,11 @@ class X11Display : public Display {
   // x11_events.cpp
   bool EventReady();
   void DrainWakePipe();
+  void WaitOnConnection(int timeoutMs);
+  // Whether nothing can be waiting that the last full look did not see: no
+  // request has gone out since (so no reply wait has read the connection)
+  // and Xlib's own queue is empty.
+  bool NothingSince(unsigned long request) const;
   bool Translate(XEvent& xe, Event* out);
 
   // x11_keyboard.cpp
@@ -187,6 +192,13 @@ class X11Display : public Display {
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool inputSeen_ = false;
+  // Each system call costs a screen saver's idle machine: a look at the
+  // connection and the wake pipe is skipped where it cannot find anything.
+  // `emptyAt_`: request number at which PeekEvent last found nothing
+  // anywhere (valid once, for the wait that follows); `quietAt_`: request
+  // number at which a wait ended by its timeout, with neither readable.
+  bool emptyChecked_ = false, quietWait_ = false;
+  unsigned long emptyAt_ = 0, quietAt_ = 0;
 };
 
 }  // namespace platform

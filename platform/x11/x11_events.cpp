@@ -45,7 +45,12 @@ void X11Display::SetTimer(WindowId id, int periodMs) {
 }
 
 bool X11Display::PeekEvent(Event* event) {
-  DrainWakePipe();
+  // After a wait that timed out, neither the connection nor the wake pipe
+  // has anything: the timers alone need a look.
+  const bool quiet = quietWait_ && NothingSince(quietAt_);
+  quietWait_ = false;
+  emptyChecked_ = false;
+  if (!quiet) DrainWakePipe();
   if (quitPending_) {
     quitPending_ = false;
     *event = Event{EventKind::Quit};
@@ -57,10 +62,15 @@ bool X11Display::PeekEvent(Event* event) {
     queued_.pop_front();
     return true;
   }
-  while (XPending(d_)) {
+  while (quiet ? XEventsQueued(d_, QueuedAlready) > 0 : XPending(d_) > 0) {
     XEvent xe;
     XNextEvent(d_, &xe);
     if (Translate(xe, event)) return true;
+  }
+  if (!queued_.empty()) {
+    *event = queued_.front();
+    queued_.pop_front();
+    return true;
   }
   // The timer fires only when nothing else is waiting.
   std::uint32_t now = MonotonicMilliseconds();
@@ -71,7 +81,13 @@ bool X11Display::PeekEvent(Event* event) {
       return true;
     }
   }
+  emptyChecked_ = true;
+  emptyAt_ = XNextRequest(d_);
   return false;
+}
+
+bool X11Display::NothingSince(unsigned long request) const {
+  return XNextRequest(d_) == request && XEventsQueued(d_, QueuedAlready) == 0;
 }
 
 void X11Display::WaitEvent() {
@@ -83,14 +99,21 @@ void X11Display::WaitEvent() {
     int left = std::max(0, static_cast<int>(static_cast<std::int32_t>(w.timerDue - now)));
     timeout = timeout < 0 ? left : std::min(timeout, left);
   }
-  pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-  poll(fds, 2, timeout);
+  WaitOnConnection(timeout);
 }
 
 void X11Display::WaitEventFor(int ms) {
   if (EventReady()) return;
+  WaitOnConnection(ms);
+}
+
+void X11Display::WaitOnConnection(int timeoutMs) {
+  XFlush(d_);
   pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-  poll(fds, 2, ms);
+  if (poll(fds, 2, timeoutMs) == 0) {
+    quietWait_ = true;
+    quietAt_ = XNextRequest(d_);
+  }
 }
 
 void X11Display::PostQuit(int code) {
@@ -122,6 +145,10 @@ void X11Display::WakeOnChildEnd() {
 // on them again and again.
 bool X11Display::EventReady() {
   if (quitPending_ || !queued_.empty()) return true;
+  // PeekEvent has just looked everywhere and found nothing.
+  const bool justLooked = emptyChecked_ && NothingSince(emptyAt_);
+  emptyChecked_ = false;
+  if (justLooked) return false;
   while (XPending(d_)) {
     XEvent xe;
     XNextEvent(d_, &xe);

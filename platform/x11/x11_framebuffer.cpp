@@ -106,6 +106,12 @@ void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int 
 // Each rectangle is converted into its own place of a window-sized image,
 // which so keeps what was last shown in every pixel; once all of it has
 // been shown, many small rectangles go to the server as fewer larger ones.
+//
+// No round trip waits for the server to have read a shared image before it
+// is written again: every pixel written here lies in a rectangle put in the
+// same call, so a put that the server carries out late can only show pixels
+// of this present early, which this present's own put then shows again.
+// The window ends up the same, and a tick costs one wakeup fewer.
 void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                               int targetY) {
   WindowState* w = Find(id);
@@ -142,7 +148,7 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     XSetClipRectangles(d_, w->clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
     XShmPutImage(d_, static_cast<Window>(id), w->clippedGc, w->image, bounds.left, bounds.top, bounds.left,
                  bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, False);
-    XSync(d_, False);  // the segment is written again by the next present
+    XFlush(d_);
     return;
   }
   const std::vector<Rect>* puts = &converted_;
@@ -159,10 +165,7 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
       XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
                 r.bottom - r.top);
   }
-  if (w->shmAttached)
-    XSync(d_, False);  // the segment is written again by the next present
-  else
-    XFlush(d_);
+  XFlush(d_);
 }
 
 void X11Display::ReleaseImage(WindowState& w) {

@@ -1,0 +1,34 @@
+// The renderer as it runs full screen, but with the random generator seeded
+// from the command line, so that two builds draw the same pictures with the
+// same pencils and their costs compare. Used by cost.sh --seed; ends on
+// SIGTERM like the renderer.
+//
+//   seeded_renderer DATA_FOLDER SEED
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/data_folders.h"
+#include "platform/platform.h"
+#include "renderer/main_window.h"
+#include "renderer/playlist.h"
+#include "renderer/random.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: seeded_renderer DATA_FOLDER SEED\n");
+    return 2;
+  }
+  OPlaylist playlist;
+  ORendererWindow window(&playlist);
+  platform::DefaultDisplay().QuitOnTerminateSignal();
+  window.folders = FindDataFolders(argv[1]);
+  playlist.SetFolders(window.folders.pictureFolders);
+  window.noCaption = true;
+  window.fixedFrame = true;
+  window.backgroundColor = 0xFFFFFF;
+  if (!window.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
+  RandomSeed(static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+  window.SetTickInterval(1);
+  window.Show();
+  return window.Run();
+}
