@@ -175,11 +175,16 @@ void OWindow::DrawBitmap(const OBitmap* bitmap, int bx, int by, const ORect* rec
 }
 
 void OWindow::DrawBitmapRects(const OBitmap* bitmap, int bx, int by, const ORect* rects, int count) {
-  if (!bitmap || !bitmap->HasPixels() || !window || count <= 0) return;
+  if (!bitmap || !bitmap->HasPixels()) return;
+  DrawPixelsRects(bitmap->PictureView(), bx, by, rects, count);
+}
+
+void OWindow::DrawPixelsRects(const platform::PixelView& pixels, int bx, int by, const ORect* rects, int count) {
+  if (!pixels.row0 || !window || count <= 0) return;
   presentRects.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     presentRects[i] = platform::Rect{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
-  display->PresentRects(window, bitmap->PictureView(), presentRects.data(), count, bx, by);
+  display->PresentRects(window, pixels, presentRects.data(), count, bx, by);
 }
 
 void OWindow::ClipboardText(char* buffer, int count) {

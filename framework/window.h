@@ -48,6 +48,8 @@ class OWindow {
   // Copies `count` rectangles of the bitmap, each to its place with the
   // bitmap at (x, y): what changed since the last copy, in one go.
   void DrawBitmapRects(const OBitmap* bitmap, int x, int y, const ORect* rects, int count);
+  // The same for pixels held elsewhere than in a bitmap.
+  void DrawPixelsRects(const platform::PixelView& pixels, int x, int y, const ORect* rects, int count);
   void ClipboardText(char* buffer, int count);
   int ModifierState();
 
@@ -80,5 +82,5 @@ class OWindow {
   // Handles one event the way the window procedure does; false for the quit.
   void Dispatch(const platform::Event& event);
   platform::WindowId attachTo = 0;
-  std::vector<platform::Rect> presentRects;  // DrawBitmapRects' rectangles for the display
+  std::vector<platform::Rect> presentRects;  // DrawPixelsRects' rectangles for the display
 };

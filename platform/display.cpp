@@ -64,10 +64,16 @@ void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, i
     int c = 0;
     for (; x0 + c < 0 && c < width; ++c) out[c] = 0;
     int end = x1 <= source.width ? width : source.width - sourceX;
-    const std::uint8_t* p = in + 3 * (x0 + c);
-    for (; c < end; ++c, p += 3)
-      out[c] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16);
+    if (source.palette) {
+      const std::uint32_t* palette = source.palette;
+      const std::uint8_t* p = in + x0;
+      for (; c < end; ++c) out[c] = palette[p[c]];
+    } else {
+      const std::uint8_t* p = in + 3 * (x0 + c);
+      for (; c < end; ++c, p += 3)
+        out[c] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                 (static_cast<std::uint32_t>(p[2]) << 16);
+    }
     for (; c < width; ++c) out[c] = 0;
   }
 }

@@ -64,6 +64,9 @@ struct PixelView {
   std::uint8_t* row0 = nullptr;  // first byte of the top row
   std::ptrdiff_t stride = 0;     // bytes from one row to the row below it (negative for bottom-up stores)
   int width = 0, height = 0;
+  // Without a palette a pixel is three bytes, blue, green, red; with one it
+  // is one byte that picks its colour (0x00RRGGBB) there.
+  const std::uint32_t* palette = nullptr;
 };
 
 // A rectangle of pixels: left and top inclusive, right and bottom exclusive.

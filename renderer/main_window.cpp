@@ -76,5 +76,6 @@ void ORendererWindow::OnDestroy() {
 
 void ORendererWindow::OnPaint() {
   // After exposure the canvas is shown again at once rather than at the next tick.
+  CatchUpCanvas();
   if (canvas.HasPixels()) DrawBitmap(&canvas, 0, 0);
 }

@@ -88,6 +88,14 @@ class ORendererWindow : public OWindow {
  private:
   int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }
   void StartAnimationAndPlace();
+  // The colours of the drawing's darknesses in the pencil of this picture.
+  void ShadeTable(std::uint8_t table[256][3]) const;
+  // A drawing tick shows the strokes straight from the drawing, through its
+  // colours, and leaves the canvas behind; CatchUpCanvas paints the whole
+  // drawing onto the canvas before anything reads it.
+  void PresentDrawing();
+  void CatchUpCanvas();
+  bool canvasBehind = false;
   OPlaylist* playlistSource;
   // Canvas pixels changed since they were last shown: what the eraser
   // touched, and the rectangles that Render painted.

@@ -69,6 +69,13 @@ class OSketch {
                              const std::vector<ORect>* only = nullptr);
   static void RenderColored(const OSketch* sketch, OBitmap* canvas, int pencilColor, int paperColor,
                             const std::vector<ORect>* only = nullptr);
+  // The colour each darkness of the drawing is painted in, as the canvas's
+  // three bytes (blue, green, red).
+  static void GraphiteShades(int paperColor, std::uint8_t table[256][3]);
+  static void ColoredShades(int pencilColor, int paperColor, std::uint8_t table[256][3]);
+  // Paints the drawing in the colours of `table`, centred on the canvas.
+  static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3],
+                     const std::vector<ORect>* only);
 
   // Steps of a level, in their order (public for tests).
   void ComputeResidual();
@@ -158,8 +165,6 @@ class OSketch {
                                                int length) const;
   // Appends the line of a stroke whose pen ended at (x, y).
   void RecordLine(const SStroke& stroke, double x, double y);
-  static void Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t table[256][3],
-                     const std::vector<ORect>* only);
 };
 
 // The largest side a picture may have before preparation: line records hold

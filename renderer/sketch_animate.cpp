@@ -120,14 +120,23 @@ void OSketch::Render(const OSketch* sketch, OBitmap* canvas, const std::uint8_t 
 
 void OSketch::RenderGraphite(const OSketch* sketch, OBitmap* canvas, int paper, const std::vector<ORect>* only) {
   std::uint8_t table[256][3];
-  for (int d = 0; d < 256; ++d)
-    for (int c = 0; c < 3; ++c) table[d][c] = static_cast<std::uint8_t>((d * ((paper >> (8 * c)) & 0xFF)) >> 8);
+  GraphiteShades(paper, table);
   Render(sketch, canvas, table, only);
 }
 
 void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, int paper,
                             const std::vector<ORect>* only) {
   std::uint8_t table[256][3];
+  ColoredShades(pencil, paper, table);
+  Render(sketch, canvas, table, only);
+}
+
+void OSketch::GraphiteShades(int paper, std::uint8_t table[256][3]) {
+  for (int d = 0; d < 256; ++d)
+    for (int c = 0; c < 3; ++c) table[d][c] = static_cast<std::uint8_t>((d * ((paper >> (8 * c)) & 0xFF)) >> 8);
+}
+
+void OSketch::ColoredShades(int pencil, int paper, std::uint8_t table[256][3]) {
   for (int d = 0; d < 256; ++d) {
     for (int c = 0; c < 3; ++c) {
       const int pc = (pencil >> (8 * c)) & 0xFF, pa = (paper >> (8 * c)) & 0xFF;
@@ -139,5 +148,4 @@ void OSketch::RenderColored(const OSketch* sketch, OBitmap* canvas, int pencil, 
       table[d][c] = static_cast<std::uint8_t>(v);
     }
   }
-  Render(sketch, canvas, table, only);
 }

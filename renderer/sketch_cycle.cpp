@@ -32,8 +32,15 @@ void ORendererWindow::OnTick(int) {
       break;
     case 0:
       if (!sketch->StepAnimation()) drawState = 1;
-      Render();
-      Present();
+      if (incremental && canvasChanges.Empty() && renderedRects.empty()) {
+        PresentDrawing();
+      } else {
+        CatchUpCanvas();
+        Render();
+        Present();
+      }
+      // The next picture's pencil and the eraser start from the canvas.
+      if (drawState == 1) CatchUpCanvas();
       break;
     default:
       break;  // preparing: a nested tick does nothing
@@ -95,19 +102,56 @@ void ORendererWindow::StartPicture() {
   picture = nullptr;
 }
 
+void ORendererWindow::ShadeTable(std::uint8_t table[256][3]) const {
+  if (pencilType == 0)
+    OSketch::GraphiteShades(PaperColor(), table);
+  else
+    OSketch::ColoredShades(pencilColor, PaperColor(), table);
+}
+
 void ORendererWindow::Render() {
   // The drawing's pixels changed since the last render; after a new
   // animation starts, all of it.
   drawingRects.clear();
   sketch->changed.Take(&drawingRects);
-  const std::vector<ORect>* only = incremental ? &drawingRects : nullptr;
-  if (pencilType == 0)
-    OSketch::RenderGraphite(sketch, &canvas, PaperColor(), only);
-  else
-    OSketch::RenderColored(sketch, &canvas, pencilColor, PaperColor(), only);
+  std::uint8_t table[256][3];
+  ShadeTable(table);
+  OSketch::Render(sketch, &canvas, table, incremental ? &drawingRects : nullptr);
   const int left = (canvas.Width() - sketch->width) / 2, top = (canvas.Height() - sketch->height) / 2;
   for (const ORect& r : drawingRects)
     renderedRects.push_back(ORect{left + r.left, top + r.top, left + r.right, top + r.bottom});
+}
+
+// The strokes of a tick touch a few thousand pixels: painting them onto the
+// canvas and reading them back to show them would cross two screen-sized
+// arrays more. The window gets the same colours from the drawing itself.
+void ORendererWindow::PresentDrawing() {
+  drawingRects.clear();
+  sketch->changed.Take(&drawingRects);
+  if (drawingRects.empty()) return;
+  canvasBehind = true;
+  std::uint8_t table[256][3];
+  ShadeTable(table);
+  std::uint32_t palette[256];
+  for (int d = 0; d < 256; ++d)
+    palette[d] = static_cast<std::uint32_t>(table[d][0]) | (static_cast<std::uint32_t>(table[d][1]) << 8) |
+                 (static_cast<std::uint32_t>(table[d][2]) << 16);
+  platform::PixelView view;
+  view.row0 = sketch->drawing.data();
+  view.stride = sketch->width;
+  view.width = sketch->width;
+  view.height = sketch->height;
+  view.palette = palette;
+  DrawPixelsRects(view, (canvas.Width() - sketch->width) / 2, (canvas.Height() - sketch->height) / 2,
+                  drawingRects.data(), static_cast<int>(drawingRects.size()));
+}
+
+void ORendererWindow::CatchUpCanvas() {
+  if (!canvasBehind) return;
+  canvasBehind = false;
+  std::uint8_t table[256][3];
+  ShadeTable(table);
+  OSketch::Render(sketch, &canvas, table, nullptr);
 }
 
 void ORendererWindow::Present() {

@@ -15,7 +15,7 @@ void Win32Display::Present(WindowId id, const PixelView& source, int sourceX, in
   const std::ptrdiff_t pitch = ((24 * source.width + 31) & ~31) / 8;
   const bool inside = sourceX >= 0 && sourceY >= 0 && sourceX + width <= source.width &&
                       sourceY + height <= source.height;
-  if (inside && source.stride == -pitch) {
+  if (inside && !source.palette && source.stride == -pitch) {
     // The bottom-up 24-bit store as it is: its last row is the DIB's first.
     info.bmiHeader.biWidth = source.width;
     info.bmiHeader.biHeight = source.height;
@@ -24,7 +24,7 @@ void Win32Display::Present(WindowId id, const PixelView& source, int sourceX, in
     SetDIBitsToDevice(dc, targetX, targetY, width, height, sourceX, source.height - sourceY - height, 0,
                       source.height, bottom, &info, DIB_RGB_COLORS);
   } else {
-    // Any other view (top-down, or partly outside): through a 32-bit copy.
+    // Any other view (top-down, with a palette, or partly outside): through a 32-bit copy.
     converted_.resize(static_cast<std::size_t>(width) * height);
     ConvertRows(source, sourceX, sourceY, width, height, converted_.data(), static_cast<std::ptrdiff_t>(width) * 4);
     info.bmiHeader.biWidth = width;
