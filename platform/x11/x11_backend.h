@@ -146,11 +146,19 @@ class X11Display : public Display {
   // x11_events.cpp
   bool EventReady();
   void DrainWakePipe();
+  // Waits up to timeoutMs (-1: no limit) for the connection or the wake pipe.
   void WaitOnConnection(int timeoutMs);
-  // Whether nothing can be waiting that the last full look did not see: no
-  // request has gone out since (so no reply wait has read the connection)
-  // and Xlib's own queue is empty.
-  bool NothingSince(unsigned long request) const;
+  // A look at the connection that a later look may stand on instead of
+  // reading it again (see the looks below).
+  struct ConnectionLook {
+    bool valid = false;
+    unsigned long request = 0;  // the next request's number at the look
+  };
+  void MarkLook(ConnectionLook* look) { *look = ConnectionLook{true, XNextRequest(d_)}; }
+  // Whether X events wait in Xlib's queue. With a valid `look` taken since
+  // (which it uses up) only the queue is asked; otherwise the connection is
+  // read.
+  bool EventsWaiting(ConnectionLook* look);
   bool Translate(XEvent& xe, Event* out);
 
   // x11_keyboard.cpp
@@ -192,13 +200,19 @@ class X11Display : public Display {
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool inputSeen_ = false;
-  // Each system call costs a screen saver's idle machine: a look at the
-  // connection and the wake pipe is skipped where it cannot find anything.
-  // `emptyAt_`: request number at which PeekEvent last found nothing
-  // anywhere (valid once, for the wait that follows); `quietAt_`: request
-  // number at which a wait ended by its timeout, with neither readable.
-  bool emptyChecked_ = false, quietWait_ = false;
-  unsigned long emptyAt_ = 0, quietAt_ = 0;
+  // Each system call costs a screen saver's idle machine, so the connection
+  // and the wake pipe are read only where they may hold something. Xlib
+  // moves all that has arrived into its queue whenever it flushes or is
+  // asked what is pending, and a request that waits for its reply reads the
+  // connection too. So after a look, and while no request has gone out,
+  // Xlib's queue shows all but what arrived since the look:
+  // - `quietLook_`, taken by a wait that timed out (nothing arrived) or by a
+  //   present's flush, spares PeekEvent one read. (One only: a caller that
+  //   peeks without waiting must see what arrives after a present.)
+  // - `emptyLook_`, taken when PeekEvent finds nothing, spares the read
+  //   before the wait that follows: the wait sees what arrives.
+  ConnectionLook quietLook_, emptyLook_;
+  bool pipeReadable_ = false;  // the last wait found bytes in the wake pipe
 };
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 namespace platform {
 
 int g_signalPipe[2] = {-1, -1};
+// Set by the handlers once their byte is in the pipe.
+volatile sig_atomic_t g_signalWritten = 0;
 
 namespace {
 
@@ -25,6 +27,7 @@ void OnTerminateSignal(int) {
   char byte = kQuitByte;
   ssize_t ignored = write(g_signalPipe[1], &byte, 1);
   (void)ignored;
+  g_signalWritten = 1;
 }
 
 void OnChildSignal(int) {
@@ -32,6 +35,7 @@ void OnChildSignal(int) {
   char byte = kChildByte;
   ssize_t ignored = write(g_signalPipe[1], &byte, 1);
   (void)ignored;
+  g_signalWritten = 1;
   errno = saved;
 }
 
@@ -45,12 +49,7 @@ void X11Display::SetTimer(WindowId id, int periodMs) {
 }
 
 bool X11Display::PeekEvent(Event* event) {
-  // After a wait that timed out, neither the connection nor the wake pipe
-  // has anything: the timers alone need a look.
-  const bool quiet = quietWait_ && NothingSince(quietAt_);
-  quietWait_ = false;
-  emptyChecked_ = false;
-  if (!quiet) DrainWakePipe();
+  DrainWakePipe();
   if (quitPending_) {
     quitPending_ = false;
     *event = Event{EventKind::Quit};
@@ -62,15 +61,10 @@ bool X11Display::PeekEvent(Event* event) {
     queued_.pop_front();
     return true;
   }
-  while (quiet ? XEventsQueued(d_, QueuedAlready) > 0 : XPending(d_) > 0) {
+  while (EventsWaiting(&quietLook_)) {
     XEvent xe;
     XNextEvent(d_, &xe);
     if (Translate(xe, event)) return true;
-  }
-  if (!queued_.empty()) {
-    *event = queued_.front();
-    queued_.pop_front();
-    return true;
   }
   // The timer fires only when nothing else is waiting.
   std::uint32_t now = MonotonicMilliseconds();
@@ -81,13 +75,15 @@ bool X11Display::PeekEvent(Event* event) {
       return true;
     }
   }
-  emptyChecked_ = true;
-  emptyAt_ = XNextRequest(d_);
+  MarkLook(&emptyLook_);
   return false;
 }
 
-bool X11Display::NothingSince(unsigned long request) const {
-  return XNextRequest(d_) == request && XEventsQueued(d_, QueuedAlready) == 0;
+bool X11Display::EventsWaiting(ConnectionLook* look) {
+  const bool current = look->valid && XNextRequest(d_) == look->request;
+  look->valid = false;
+  if (current) return XEventsQueued(d_, QueuedAlready) > 0;
+  return XPending(d_) > 0;
 }
 
 void X11Display::WaitEvent() {
@@ -107,13 +103,15 @@ void X11Display::WaitEventFor(int ms) {
   WaitOnConnection(ms);
 }
 
+// Called after EventsWaiting found nothing: that flushed the requests, and
+// the queue is empty.
 void X11Display::WaitOnConnection(int timeoutMs) {
-  XFlush(d_);
   pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
   if (poll(fds, 2, timeoutMs) == 0) {
-    quietWait_ = true;
-    quietAt_ = XNextRequest(d_);
+    MarkLook(&quietLook_);  // nothing arrived
+    return;
   }
+  if (fds[1].revents) pipeReadable_ = true;
 }
 
 void X11Display::PostQuit(int code) {
@@ -145,11 +143,7 @@ void X11Display::WakeOnChildEnd() {
 // on them again and again.
 bool X11Display::EventReady() {
   if (quitPending_ || !queued_.empty()) return true;
-  // PeekEvent has just looked everywhere and found nothing.
-  const bool justLooked = emptyChecked_ && NothingSince(emptyAt_);
-  emptyChecked_ = false;
-  if (justLooked) return false;
-  while (XPending(d_)) {
+  while (EventsWaiting(&emptyLook_)) {
     XEvent xe;
     XNextEvent(d_, &xe);
     Event e;
@@ -165,6 +159,12 @@ bool X11Display::EventReady() {
 }
 
 void X11Display::DrainWakePipe() {
+  // Only our signal handlers write the pipe; a wait tells of bytes left in
+  // a pipe that no longer gets them.
+  const bool signalled = g_signalPipe[0] == wakePipe_[0] && g_signalWritten;
+  if (!signalled && !pipeReadable_) return;
+  pipeReadable_ = false;
+  if (signalled) g_signalWritten = 0;
   char buf[16];
   ssize_t n;
   while ((n = read(wakePipe_[0], buf, sizeof buf)) > 0) {

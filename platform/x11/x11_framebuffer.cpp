@@ -149,6 +149,7 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     XShmPutImage(d_, static_cast<Window>(id), w->clippedGc, w->image, bounds.left, bounds.top, bounds.left,
                  bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, False);
     XFlush(d_);
+    MarkLook(&quietLook_);  // the flush took in what had arrived
     return;
   }
   const std::vector<Rect>* puts = &converted_;
@@ -166,6 +167,7 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
                 r.bottom - r.top);
   }
   XFlush(d_);
+  MarkLook(&quietLook_);
 }
 
 void X11Display::ReleaseImage(WindowState& w) {

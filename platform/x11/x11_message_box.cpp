@@ -49,11 +49,10 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
   font->Draw("OK", 2, 0x000000, 0xE0E0E0, view, bx + (bw - ow) / 2, by + (bh - oh) / 2);
   ShowWindow(box);
   for (bool done = false; !done;) {
-    if (!XPending(d_)) {
+    if (!EventsWaiting(&quietLook_)) {
       // A termination signal ends the box as it ends the program's loop;
       // the quit stays posted for that loop.
-      pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-      poll(fds, 2, -1);
+      WaitOnConnection(-1);
       DrainWakePipe();
       if (quitPending_) break;
       continue;
