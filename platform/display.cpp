@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,11 +50,35 @@ bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth
   return *width > 0 && *height > 0;
 }
 
+namespace {
+
+// A narrow rectangle's rows each lie on other memory pages, which are
+// seldom in the cache when a tick comes: asking for the lines of the row
+// kPrefetchAhead rows below while converting one lets their fetches overlap
+// instead of waiting for one after another. (Wide rectangles stream well
+// enough on their own.)
+constexpr int kPrefetchAhead = 4;
+constexpr int kPrefetchWidest = 128;  // pixels
+
+}  // namespace
+
 void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
                  std::uint32_t* target, std::ptrdiff_t targetPitch) {
+  const bool prefetch = width <= kPrefetchWidest;
+  const int sourceBytes = source.palette ? 1 : 3;
   // Rows outside the source read as black rather than outside its memory.
   for (int r = 0; r < height; ++r) {
     std::uint32_t* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + r * targetPitch);
+    if (prefetch) {
+      // The first rows ahead of the first, then one row ahead each time.
+      for (int a = r == 0 ? 0 : kPrefetchAhead; a <= kPrefetchAhead && r + a < height; ++a) {
+        const std::uint8_t* ahead = reinterpret_cast<const std::uint8_t*>(out) + a * targetPitch;
+        for (int b = 0; b < 4 * width; b += 64) __builtin_prefetch(ahead + b, 1, 0);
+        const int sy = sourceY + r + a;
+        if (sy >= 0 && sy < source.height && sourceX >= 0 && sourceX < source.width)
+          __builtin_prefetch(source.row0 + sy * source.stride + sourceBytes * sourceX, 0, 0);
+      }
+    }
     int sy = sourceY + r;
     if (sy < 0 || sy >= source.height) {
       std::memset(out, 0, static_cast<std::size_t>(width) * 4);
