@@ -7,16 +7,21 @@
 # not a test and fails on nothing but a program that does not start.
 #
 #   bench/cost.sh [--build DIR] [--seconds N] [--loader-seconds N] [--sizes "WxH ..."]
+#                 [--seed N]
 #
 # DIR is a build folder (default build-release: `cmake --preset release` and
 # `cmake --build --preset release --target velloria grafitel velloria_data
 # standin_renderer`). The loader watches a stand-in renderer (a plain window
-# that does no work), so its figures are the loader's own.
+# that does no work), so its figures are the loader's own. The renderer picks
+# its pictures and pencils at random, so runs differ by up to a fifth; with
+# --seed it is `seeded_renderer` (target seeded_renderer), which draws the same
+# sequence in every run, for comparing two builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-release
 seconds=180
+seed=
 loader_seconds=60
 sizes="1920x1080 3840x2160"
 while [ $# -gt 0 ]; do
@@ -25,12 +30,15 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --loader-seconds) loader_seconds="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --seed) seed="$2"; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 build="$(cd "$build" && pwd)"
-for f in bin/velloria bin/grafitel bin/standin_renderer share/velloria/intro.clp; do
+program=bin/velloria
+[ -n "$seed" ] && program=bin/seeded_renderer
+for f in "$program" bin/grafitel bin/standin_renderer share/velloria/intro.clp; do
   [ -e "$build/$f" ] || { echo "cost.sh: $build/$f is missing (build it first)" >&2; exit 1; }
 done
 
@@ -84,7 +92,11 @@ printf 'DrawSpeed=100\r\n' > "$work/data/velloria.ini"
 echo "CPU as a share of one core; $(nproc) cores; $(uname -r)"
 for size in $sizes; do
   start_server "$size"
-  (cd "$work/data" && DISPLAY="$display" exec "$build/bin/velloria") &
+  if [ -n "$seed" ]; then
+    (cd "$work/data" && DISPLAY="$display" exec "$build/$program" "$work/data" "$seed") &
+  else
+    (cd "$work/data" && DISPLAY="$display" exec "$build/$program") &
+  fi
   renderer=$!
   pids+=("$renderer")
   measure "renderer $size" "$renderer" "$seconds"
