@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/bitmap_scale.h"
@@ -81,6 +82,34 @@ void AnimationTick(benchmark::State& state, int screenWidth, int screenHeight) {
     benchmark::ClobberMemory();
   }
 }
+
+// The strokes of one tick alone, with cold caches, as the renderer meets
+// them every 100 ms.
+void BM_StrokesTickCold1080p(benchmark::State& state) {
+  OSketch sketch;
+  RandomSeed(7);
+  PrepareSketch(sketch, &Photo640x480(), 28, nullptr);
+  sketch.StartAnimation(100, 1920, 1080);
+  std::vector<ORect> changed;
+  sketch.changed.Take(&changed);
+  while (sketch.nextLine < sketch.lineCount / 4) sketch.StepAnimation();
+  const int first = sketch.nextLine, perTick = sketch.linesPerTick;
+  std::vector<char> other(64 << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (sketch.nextLine >= sketch.lineCount * 3 / 4) {
+      sketch.nextLine = first;
+      sketch.linesPerTick = perTick;
+    }
+    changed.clear();
+    sketch.changed.Take(&changed);
+    for (std::size_t i = 0; i < other.size(); i += 64) other[i]++;
+    state.ResumeTiming();
+    sketch.StepAnimation();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StrokesTickCold1080p)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimationTick1080p(benchmark::State& state) { AnimationTick(state, 1920, 1080); }
 BENCHMARK(BM_AnimationTick1080p)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,10 @@ void OSketch::StartAnimation(int speed, int screenWidth, int screenHeight) {
   changed.AddAll();
 }
 
+namespace {
+constexpr int kStampsAhead = 8;
+}  // namespace
+
 bool OSketch::StepAnimation() {
   if (lineCount <= nextLine) return false;
   int n = linesPerTick;
@@ -62,6 +66,16 @@ bool OSketch::StepAnimation() {
     double pressure = w * 3 * 0.25;
     double dp = w * 0.25 / (length * 0.5);
     for (int k = 0; k < length; ++k) {
+      // The drawing's lines a few stamps on are seldom in the cache when a
+      // tick comes: asking for them now overlaps their fetches with the
+      // stamps before them.
+      const double aheadX = x + kStampsAhead * stepX, aheadY = y + kStampsAhead * stepY;
+      if (aheadX >= 0 && aheadX < width - 1 && aheadY >= 0 && aheadY < height - 1) {
+        const std::uint8_t* ahead =
+            drawing.data() + static_cast<std::size_t>(aheadY) * width + static_cast<std::size_t>(aheadX);
+        __builtin_prefetch(ahead, 1, 3);
+        __builtin_prefetch(ahead + width, 1, 3);
+      }
       PencilStamp(drawing.data(), x, y, pressure);
       // The 2 x 2 pixels that a stamp inside the drawing darkens.
       if (x >= 0 && x < width - 1 && y >= 0 && y < height - 1)
