@@ -95,7 +95,7 @@ class Display {
   virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
                        int width, int height, int targetX, int targetY) = 0;
   // Copies `count` rectangles of `source` to the window, each moved by
-  // (targetX, targetY), and waits once for all of them.
+  // (targetX, targetY), in one go.
   virtual void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
                             int targetY) = 0;
 

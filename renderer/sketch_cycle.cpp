@@ -32,10 +32,11 @@ void ORendererWindow::OnTick(int) {
       break;
     case 0:
       if (!sketch->StepAnimation()) drawState = 1;
-      if (incremental && canvasChanges.Empty() && renderedRects.empty()) {
+      // Nothing of the canvas waits to be shown here: the eraser's and the
+      // last render's changes were presented in their own ticks.
+      if (incremental) {
         PresentDrawing();
       } else {
-        CatchUpCanvas();
         Render();
         Present();
       }

@@ -148,26 +148,24 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     XSetClipRectangles(d_, w->clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
     XShmPutImage(d_, static_cast<Window>(id), w->clippedGc, w->image, bounds.left, bounds.top, bounds.left,
                  bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, False);
-    XFlush(d_);
-    MarkLook(&quietLook_);  // the flush took in what had arrived
-    return;
-  }
-  const std::vector<Rect>* puts = &converted_;
-  if (w->imageShown && converted_.size() > 1) {
-    JoinIntoBands(converted_, &joined_);
-    puts = &joined_;
-  }
-  GC gc = DefaultGC(d_, screen_);
-  for (const Rect& r : *puts) {
-    if (w->shmAttached)
-      XShmPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
-                   r.bottom - r.top, False);
-    else
-      XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
-                r.bottom - r.top);
+  } else {
+    const std::vector<Rect>* puts = &converted_;
+    if (w->imageShown && converted_.size() > 1) {
+      JoinIntoBands(converted_, &joined_);
+      puts = &joined_;
+    }
+    GC gc = DefaultGC(d_, screen_);
+    for (const Rect& r : *puts) {
+      if (w->shmAttached)
+        XShmPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                     r.bottom - r.top, False);
+      else
+        XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    }
   }
   XFlush(d_);
-  MarkLook(&quietLook_);
+  MarkLook(&quietLook_);  // the flush took in what had arrived
 }
 
 void X11Display::ReleaseImage(WindowState& w) {
