@@ -94,7 +94,14 @@ void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, i
       const std::uint8_t* p = in + x0;
       for (; c < end; ++c) out[c] = palette[p[c]];
     } else {
+      // Four bytes read for each pixel's three (all but the last pixel of
+      // the row, whose fourth byte may lie past the source's memory).
       const std::uint8_t* p = in + 3 * (x0 + c);
+      for (; c + 1 < end; ++c, p += 3) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        out[c] = v & 0xFFFFFFu;
+      }
       for (; c < end; ++c, p += 3)
         out[c] = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                  (static_cast<std::uint32_t>(p[2]) << 16);

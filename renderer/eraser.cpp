@@ -56,20 +56,32 @@ void Stamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at, const
   }
 }
 
-// One step of the fade over the columns from x0 to the right edge. A pixel
-// at the paper colour stays as it is, so pieces of rows that are all paper
-// are only read, and only the others count as changed.
-void FadeStep(OBitmap* canvas, int x0, const OPaper& paper, OChangedArea* changed) {
-  constexpr int kPiece = 64;
-  std::uint8_t paperPiece[3 * kPiece], step[3 * kPiece];
-  RepeatPaper(paper, paperPiece, kPiece);
+// One step of the fade over the columns from x0 to the right edge, in
+// pieces of rows. A pixel at the paper colour stays as it is, so a piece that
+// is all paper is only read, and only the others count as changed. The first
+// step reads every piece; each later one only those that the step before
+// changed (`pieces`), as the others were paper already.
+constexpr int kFadePiece = 64;
+void FadeStep(OBitmap* canvas, int x0, const OPaper& paper, bool firstStep, std::vector<std::uint8_t>* pieces,
+              OChangedArea* changed) {
+  std::uint8_t paperPiece[3 * kFadePiece], step[3 * kFadePiece];
+  RepeatPaper(paper, paperPiece, kFadePiece);
   std::memset(step, 13, sizeof step);
+  const int perRow = std::max(0, (canvas->Width() - x0 + kFadePiece - 1) / kFadePiece);
+  const std::size_t count = static_cast<std::size_t>(perRow) * canvas->Height();
+  if (pieces->size() != count) firstStep = true;
+  if (firstStep) pieces->assign(count, 1);
+  std::uint8_t* flag = pieces->data();
   for (int y = 0; y < canvas->Height(); ++y) {
     std::uint8_t* row = canvas->Row(y);
-    for (int x = x0; x < canvas->Width(); x += kPiece) {
-      const int n = std::min(kPiece, canvas->Width() - x);
+    for (int x = x0; x < canvas->Width(); x += kFadePiece, ++flag) {
+      if (!*flag) continue;
+      const int n = std::min(kFadePiece, canvas->Width() - x);
       std::uint8_t* p = row + 3 * x;
-      if (std::memcmp(p, paperPiece, 3 * static_cast<std::size_t>(n)) == 0) continue;
+      if (std::memcmp(p, paperPiece, 3 * static_cast<std::size_t>(n)) == 0) {
+        *flag = 0;
+        continue;
+      }
       Lighten(p, step, paperPiece, 3 * n);
       if (changed) changed->Add(x, y, x + n, y + 1);
     }
@@ -96,9 +108,10 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
   if (e.eraserPhase == 2) {
     if (e.fadeLevel + 13 < 255) {
       e.fadeLevel += 13;
-      FadeStep(canvas, std::max(0, at.sketchLeft), paper, changed);
+      FadeStep(canvas, std::max(0, at.sketchLeft), paper, e.fadeLevel == 13, &e.fadePieces, changed);
       return true;
     }
+    e.fadePieces.clear();
     e.fadeLevel = 0;
     e.eraserPhase = 0;
     return false;

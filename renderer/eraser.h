@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/bitmap.h"
 #include "renderer/changed_area.h"
@@ -21,6 +22,9 @@ struct OEraser {
   double eraserX = 0.0, eraserY = 50.0;
   double eraserVX = 1.4, eraserVY = -1.0;
   int fadeLevel = 0;
+  // The fade's pieces of canvas rows that were not yet paper at its last
+  // step, one flag each: only they can change at the next step.
+  std::vector<std::uint8_t> fadePieces;
 };
 
 struct OPaper {

@@ -20,6 +20,35 @@ void SetPixel(OBitmap& b, int x, int y, int color) {
   p[2] = (color >> 16) & 0xFF;
 }
 
+// The conversion into a window's 32-bit pixels, against the pixels read
+// one by one: whole rows, the last column (whose fourth byte may lie past
+// the row), and rectangles reaching past the source, which read as black.
+TEST(Bitmap, ConvertedRowsHoldEachPixelAndBlackOutsideTheSource) {
+  for (int width : {4, 7}) {
+    OBitmap b;
+    ASSERT_TRUE(b.Create(width, 3, 0));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) SetPixel(b, x, y, 0x10203 * (x + 1) + 0x405000 * y + 0xF0F0F0 * (x == width - 1));
+    const platform::PixelView view = b.PictureView();
+    struct Case {
+      int left, top, right, bottom;
+    };
+    for (const Case& c : {Case{0, 0, width, 3}, Case{width - 1, 0, width, 3}, Case{width - 2, 1, width + 2, 4},
+                          Case{-2, 0, 2, 1}}) {
+      const int w = c.right - c.left, h = c.bottom - c.top;
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0xDEADBEEF);
+      platform::ConvertRows(view, c.left, c.top, w, h, out.data(), 4 * static_cast<std::ptrdiff_t>(w));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int sx = c.left + x, sy = c.top + y;
+          const bool inside = sx >= 0 && sx < width && sy >= 0 && sy < 3;
+          EXPECT_EQ(out[static_cast<std::size_t>(y) * w + x], inside ? static_cast<std::uint32_t>(b.PixelAt(sx, sy)) : 0u)
+              << "width " << width << ", pixel " << sx << "," << sy;
+        }
+    }
+  }
+}
+
 TEST(Bitmap, CreateLayoutHasAlignedRowsAndSpareRow) {
   OBitmap b;
   ASSERT_TRUE(b.Create(10, 5, 0x123456));

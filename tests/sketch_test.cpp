@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -344,10 +345,11 @@ TEST_F(EraserTest, StampClippingAtTheSketchEdges) {
   EXPECT_NE(canvas.PixelAt(50 + 115, 50 + 599), 0x000000);
   EXPECT_EQ(canvas.PixelAt(50 + 115, 50 + 600), 0x000000);
   // A corner above or left of the sketch does nothing.
-  OBitmap before(canvas);
+  const std::size_t bytes = static_cast<std::size_t>(canvas.Pitch()) * 700;
+  const std::vector<std::uint8_t> before(canvas.Pixels(), canvas.Pixels() + bytes);  // (copies of a bitmap share its pixels)
   EraseStamp(&canvas, 40, 300, at, brush, OPaper{});
   EraseStamp(&canvas, 300, 49, at, brush, OPaper{});
-  EXPECT_EQ(std::memcmp(before.Pixels(), canvas.Pixels(), static_cast<std::size_t>(canvas.Pitch()) * 700), 0);
+  EXPECT_EQ(std::memcmp(before.data(), canvas.Pixels(), bytes), 0);
 }
 
 TEST_F(EraserTest, LighteningStopsAtThePaperColour) {
@@ -368,6 +370,38 @@ TEST_F(EraserTest, FadeBrightensOnNineteenTicksAndEndsOnTheTwentieth) {
   EXPECT_EQ(canvas.PixelAt(49, 10), 0x000000);
   EXPECT_EQ(canvas.PixelAt(50, 10), 0xE4D5C2);
   EXPECT_EQ(canvas.PixelAt(899, 699), 0xE4D5C2);
+}
+
+// Every step lightens each byte right of the sketch's left edge by 13, up to
+// the paper's channel (and brings those above it down to it), whatever the
+// steps before left: a canvas of all sorts of pixels, among them some far
+// from the paper, checked after each step against that rule.
+TEST_F(EraserTest, EachFadeStepLightensEveryPixelTowardsThePaper) {
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    std::uint8_t* row = canvas.Row(y);
+    for (int x = 0; x < 3 * canvas.Width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      // Rows of paper, rows of near-paper, rows of anything.
+      const int kind = y % 3;
+      const std::uint8_t paper[3] = {0xC2, 0xD5, 0xE4};
+      row[x] = kind == 0 ? paper[x % 3] : kind == 1 ? static_cast<std::uint8_t>(paper[x % 3] - (seed >> 28))
+                                                    : static_cast<std::uint8_t>(seed >> 24);
+    }
+  }
+  // (A copy of the bytes: copies of a bitmap share its pixels.)
+  const std::size_t bytes = static_cast<std::size_t>(canvas.Pitch()) * canvas.Height();
+  std::vector<std::uint8_t> expected(canvas.Pixels(), canvas.Pixels() + bytes);
+  eraser.eraserPhase = 2;
+  for (int step = 1; Transition(eraser, &canvas, at, brush, OPaper{}); ++step) {
+    const std::uint8_t paper[3] = {0xC2, 0xD5, 0xE4};
+    for (int y = 0; y < canvas.Height(); ++y) {
+      std::uint8_t* row = expected.data() + (canvas.Row(y) - canvas.Pixels());
+      for (int x = 3 * at.sketchLeft; x < 3 * canvas.Width(); ++x)
+        row[x] = static_cast<std::uint8_t>(std::min(std::min(row[x] + 13, 255), static_cast<int>(paper[x % 3])));
+    }
+    ASSERT_EQ(std::memcmp(expected.data(), canvas.Pixels(), bytes), 0) << "step " << step;
+  }
 }
 
 TEST_F(EraserTest, SweepLeavesAtTheLowerRightAndResets) {
