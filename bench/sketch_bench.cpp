@@ -83,15 +83,28 @@ void AnimationTick(benchmark::State& state, int screenWidth, int screenHeight) {
   }
 }
 
-// The strokes of one tick alone, with cold caches, as the renderer meets
-// them every 100 ms.
+// The strokes of one tick, with cold caches, as the renderer meets them
+// every 100 ms: alone (0), and then converting the changed rectangles from
+// the drawing into a window-sized image through a palette, as a present does
+// (1). (Writing each darkened pixel's colour into that image as it is stamped
+// instead was tried: it costs the same, waiting for the same image lines.)
 void BM_StrokesTickCold1080p(benchmark::State& state) {
+  const int how = static_cast<int>(state.range(0));
   OSketch sketch;
   RandomSeed(7);
   PrepareSketch(sketch, &Photo640x480(), 28, nullptr);
   sketch.StartAnimation(100, 1920, 1080);
   std::vector<ORect> changed;
   sketch.changed.Take(&changed);
+  std::vector<std::uint32_t> image(1920 * 1080), palette(256);
+  for (int d = 0; d < 256; ++d) palette[d] = 0x010101u * static_cast<std::uint32_t>(d);
+  const int left = (1920 - sketch.width) / 2, top = (1080 - sketch.height) / 2;
+  std::uint32_t* corner = image.data() + top * 1920 + left;
+  platform::PixelView view;
+  view.row0 = sketch.drawing.data();
+  view.stride = view.width = sketch.width;
+  view.height = sketch.height;
+  view.palette = palette.data();
   while (sketch.nextLine < sketch.lineCount / 4) sketch.StepAnimation();
   const int first = sketch.nextLine, perTick = sketch.linesPerTick;
   std::vector<char> other(64 << 20);
@@ -106,10 +119,17 @@ void BM_StrokesTickCold1080p(benchmark::State& state) {
     for (std::size_t i = 0; i < other.size(); i += 64) other[i]++;
     state.ResumeTiming();
     sketch.StepAnimation();
+    if (how == 1) {
+      changed.clear();
+      sketch.changed.Take(&changed);
+      for (const ORect& r : changed)
+        platform::ConvertRows(view, r.left, r.top, r.right - r.left, r.bottom - r.top, corner + r.top * 1920 + r.left,
+                              1920 * 4);
+    }
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_StrokesTickCold1080p)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokesTickCold1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimationTick1080p(benchmark::State& state) { AnimationTick(state, 1920, 1080); }
 BENCHMARK(BM_AnimationTick1080p)->Unit(benchmark::kMillisecond);
