@@ -1,0 +1,97 @@
+// Where the renderer's CPU goes, phase by phase: drives the renderer's own
+// ticks on the display, 100 ms apart, with its random generator seeded, and
+// times each tick on this thread's CPU clock, by the phase it ran in
+// (drawing, preparing a picture, erasing, fading). Also reports the X
+// server's CPU over the run when given its process id. Run by tick_phases.sh.
+//
+//   tick_phases DATA_FOLDER TICKS SEED [X_SERVER_PID]
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/data_folders.h"
+#include "renderer/main_window.h"
+#include "renderer/playlist.h"
+#include "renderer/random.h"
+
+namespace {
+
+long long ThreadNanoseconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// CPU time of a process's main thread in nanoseconds (0 when unknown).
+long long ProcessNanoseconds(long pid) {
+  if (pid <= 0) return 0;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/schedstat", pid);
+  long long run = 0;
+  if (FILE* f = std::fopen(path, "r")) {
+    if (std::fscanf(f, "%lld", &run) != 1) run = 0;
+    std::fclose(f);
+  }
+  return run;
+}
+
+enum { kDrawing, kPreparing, kErasing, kFading, kPhases };
+const char* const kPhaseNames[kPhases] = {"drawing", "preparing", "erasing", "fading"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5 || std::atoi(argv[2]) <= 0) {
+    std::fprintf(stderr, "usage: tick_phases DATA_FOLDER TICKS SEED [X_SERVER_PID]\n");
+    return 2;
+  }
+  const int ticks = std::atoi(argv[2]);
+  const long serverPid = argc == 5 ? std::atol(argv[4]) : 0;
+  OPlaylist playlist;
+  ORendererWindow window(&playlist);
+  window.folders = FindDataFolders(argv[1]);
+  playlist.SetFolders(window.folders.pictureFolders);
+  window.noCaption = true;
+  window.fixedFrame = true;
+  window.backgroundColor = 0xFFFFFF;
+  if (!window.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
+  window.Show();
+  // Only the ticks called below: the window's own timer would add more.
+  window.SetTickInterval(1 << 30);
+  RandomSeed(static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+  bool dispatched;
+  int code;
+  const auto dispatchAll = [&] {
+    while (!window.DispatchOnePending(&dispatched, &code) && dispatched) {
+    }
+  };
+  dispatchAll();
+
+  long long spent[kPhases] = {}, count[kPhases] = {}, total = 0;
+  const long long server0 = ProcessNanoseconds(serverPid);
+  for (int i = 0; i < ticks; ++i) {
+    const int phase = window.drawState == 1   ? kPreparing
+                      : window.drawState == 2 ? (window.eraser.eraserPhase == 2 ? kFading : kErasing)
+                                              : kDrawing;
+    const long long start = ThreadNanoseconds();
+    window.OnTick(100);
+    dispatchAll();
+    const long long tick = ThreadNanoseconds() - start;
+    spent[phase] += tick;
+    count[phase]++;
+    total += tick;
+    if ((i + 1) % 100 == 0) std::fprintf(stderr, "\r%d of %d ticks", i + 1, ticks);
+    usleep(100000);
+  }
+  std::fprintf(stderr, "\n");
+  std::printf("%d ticks: %.3f ms a tick, %.3f %% of a core at 10 ticks a second\n", ticks, total / 1e6 / ticks,
+              total / 1e6 / ticks / 100 * 100);
+  if (serverPid > 0)
+    std::printf("X server: %.3f ms a tick\n", (ProcessNanoseconds(serverPid) - server0) / 1e6 / ticks);
+  for (int p = 0; p < kPhases; ++p)
+    std::printf("  %-9s %5lld ticks  %8.3f ms a tick  %8.1f ms  %4.1f %%\n", kPhaseNames[p], count[p],
+                count[p] ? spent[p] / 1e6 / count[p] : 0.0, spent[p] / 1e6, total ? 100.0 * spent[p] / total : 0.0);
+  return 0;
+}
