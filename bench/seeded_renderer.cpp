@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/data_folders.h"
+#include "bench/renderer_window.h"
 #include "platform/platform.h"
-#include "renderer/main_window.h"
-#include "renderer/playlist.h"
 #include "renderer/random.h"
 
 int main(int argc, char** argv) {
@@ -21,12 +19,7 @@ int main(int argc, char** argv) {
   OPlaylist playlist;
   ORendererWindow window(&playlist);
   platform::DefaultDisplay().QuitOnTerminateSignal();
-  window.folders = FindDataFolders(argv[1]);
-  playlist.SetFolders(window.folders.pictureFolders);
-  window.noCaption = true;
-  window.fixedFrame = true;
-  window.backgroundColor = 0xFFFFFF;
-  if (!window.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
+  if (!CreateRendererWindow(window, playlist, argv[1])) return 1;
   RandomSeed(static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
   window.SetTickInterval(1);
   window.Show();

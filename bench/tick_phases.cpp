@@ -11,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/data_folders.h"
-#include "renderer/main_window.h"
-#include "renderer/playlist.h"
+#include "bench/renderer_window.h"
 #include "renderer/random.h"
 
 namespace {
@@ -51,12 +49,7 @@ int main(int argc, char** argv) {
   const long serverPid = argc == 5 ? std::atol(argv[4]) : 0;
   OPlaylist playlist;
   ORendererWindow window(&playlist);
-  window.folders = FindDataFolders(argv[1]);
-  playlist.SetFolders(window.folders.pictureFolders);
-  window.noCaption = true;
-  window.fixedFrame = true;
-  window.backgroundColor = 0xFFFFFF;
-  if (!window.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
+  if (!CreateRendererWindow(window, playlist, argv[1])) return 1;
   window.Show();
   // Only the ticks called below: the window's own timer would add more.
   window.SetTickInterval(1 << 30);
