@@ -54,6 +54,11 @@ bool OSketch::StepAnimation() {
   if (lineCount <= nextLine) return false;
   int n = linesPerTick;
   if (nextLine + n >= lineCount) n = lineCount - nextLine;
+  // Whether a stamp at (x, y) lies inside the drawing, with the pixel below
+  // right of it: only then does it darken its 2 x 2 pixels.
+  const auto inside = [right = width - 1, bottom = height - 1](double x, double y) {
+    return x >= 0 && x < right && y >= 0 && y < bottom;
+  };
   for (int i = nextLine; i < nextLine + n; ++i) {
     const OLine& l = lines[i];
     double x = l.x0 * 0.01 * scale, y = l.y0 * 0.01 * scale;
@@ -70,7 +75,7 @@ bool OSketch::StepAnimation() {
       // tick comes: asking for them now overlaps their fetches with the
       // stamps before them.
       const double aheadX = x + kStampsAhead * stepX, aheadY = y + kStampsAhead * stepY;
-      if (aheadX >= 0 && aheadX < width - 1 && aheadY >= 0 && aheadY < height - 1) {
+      if (inside(aheadX, aheadY)) {
         const std::uint8_t* ahead =
             drawing.data() + static_cast<std::size_t>(aheadY) * width + static_cast<std::size_t>(aheadX);
         __builtin_prefetch(ahead, 1, 3);
@@ -78,7 +83,7 @@ bool OSketch::StepAnimation() {
       }
       PencilStamp(drawing.data(), x, y, pressure);
       // The 2 x 2 pixels that a stamp inside the drawing darkens.
-      if (x >= 0 && x < width - 1 && y >= 0 && y < height - 1)
+      if (inside(x, y))
         changed.AddSquareOfTwo(static_cast<int>(x), static_cast<int>(y));
       pressure += dp;
       if (pressure > maxWidth && dp > 0) dp = -dp;
