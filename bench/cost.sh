@@ -7,7 +7,7 @@
 # not a test and fails on nothing but a program that does not start.
 #
 #   bench/cost.sh [--build DIR] [--seconds N] [--loader-seconds N] [--sizes "WxH ..."]
-#                 [--seed N]
+#                 [--seed N] [--phases TICKS]
 #
 # DIR is a build folder (default build-release: `cmake --preset release` and
 # `cmake --build --preset release --target velloria grafitel velloria_data
@@ -15,13 +15,18 @@
 # that does no work), so its figures are the loader's own. The renderer picks
 # its pictures and pencils at random, so runs differ by up to a fifth; with
 # --seed it is `seeded_renderer` (target seeded_renderer), which draws the same
-# sequence in every run, for comparing two builds.
+# sequence in every run, for comparing two builds. With --phases, instead of
+# the runs above, `tick_phases` (target tick_phases) drives TICKS of the
+# renderer's ticks at each size, 100 ms apart with the seed (default 5), and
+# reports their CPU time by phase (drawing, preparing a picture, erasing,
+# fading) and the X server's per tick; the timer's wakeups are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-release
 seconds=180
 seed=
+phases=
 loader_seconds=60
 sizes="1920x1080 3840x2160"
 while [ $# -gt 0 ]; do
@@ -31,14 +36,17 @@ while [ $# -gt 0 ]; do
     --loader-seconds) loader_seconds="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --phases) phases="$2"; shift 2 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 build="$(cd "$build" && pwd)"
 program=bin/velloria
 [ -n "$seed" ] && program=bin/seeded_renderer
-for f in "$program" bin/grafitel bin/standin_renderer share/velloria/intro.clp; do
+needed=("$program" bin/grafitel bin/standin_renderer share/velloria/intro.clp)
+[ -n "$phases" ] && needed=(bin/tick_phases share/velloria/intro.clp)
+for f in "${needed[@]}"; do
   [ -e "$build/$f" ] || { echo "cost.sh: $build/$f is missing (build it first)" >&2; exit 1; }
 done
 
@@ -88,15 +96,23 @@ mkdir -p "$work/data"
 ln -s "$build/share/velloria/clp" "$work/data/clp"
 ln -s "$build/share/velloria/intro.clp" "$work/data/intro.clp"
 printf 'DrawSpeed=100\r\n' > "$work/data/velloria.ini"
+renderer_args=()
+[ -n "$seed" ] && renderer_args=("$work/data" "$seed")
+
+if [ -n "$phases" ]; then
+  for size in $sizes; do
+    start_server "$size"
+    echo "renderer ticks at $size, seed ${seed:-5}"
+    DISPLAY="$display" "$build/bin/tick_phases" "$work/data" "$phases" "${seed:-5}" "$xvfb"
+    stop "$xvfb"
+  done
+  exit 0
+fi
 
 echo "CPU as a share of one core; $(nproc) cores; $(uname -r)"
 for size in $sizes; do
   start_server "$size"
-  if [ -n "$seed" ]; then
-    (cd "$work/data" && DISPLAY="$display" exec "$build/$program" "$work/data" "$seed") &
-  else
-    (cd "$work/data" && DISPLAY="$display" exec "$build/$program") &
-  fi
+  (cd "$work/data" && DISPLAY="$display" exec "$build/$program" "${renderer_args[@]}") &
   renderer=$!
   pids+=("$renderer")
   measure "renderer $size" "$renderer" "$seconds"

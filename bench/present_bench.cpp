@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/cold_caches.h"
 #include "framework/bitmap.h"
 #include "platform/platform.h"
 
@@ -59,7 +60,7 @@ void BM_ConvertScatteredRectsCold(benchmark::State& state) {
   view.width = kWidth;
   view.height = kHeight;
   view.palette = palette;
-  std::vector<char> other(64 << 20);
+  OColdCaches caches;
   std::mt19937 random(1);
   std::vector<platform::Rect> rects;
   for (auto _ : state) {
@@ -71,7 +72,7 @@ void BM_ConvertScatteredRectsCold(benchmark::State& state) {
       rects.push_back(platform::Rect{x, y, x + w, y + h});
       pixels += w * h;
     }
-    for (std::size_t i = 0; i < other.size(); i += 64) other[i]++;
+    caches.Flush();
     state.ResumeTiming();
     for (const platform::Rect& r : rects)
       platform::ConvertRows(view, r.left, r.top, r.right - r.left, r.bottom - r.top,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cold_caches.h"
 #include "framework/bitmap.h"
 #include "framework/bitmap_scale.h"
 #include "renderer/eraser.h"
@@ -107,7 +108,7 @@ void BM_StrokesTickCold1080p(benchmark::State& state) {
   view.palette = palette.data();
   while (sketch.nextLine < sketch.lineCount / 4) sketch.StepAnimation();
   const int first = sketch.nextLine, perTick = sketch.linesPerTick;
-  std::vector<char> other(64 << 20);
+  OColdCaches caches;
   for (auto _ : state) {
     state.PauseTiming();
     if (sketch.nextLine >= sketch.lineCount * 3 / 4) {
@@ -116,7 +117,7 @@ void BM_StrokesTickCold1080p(benchmark::State& state) {
     }
     changed.clear();
     sketch.changed.Take(&changed);
-    for (std::size_t i = 0; i < other.size(); i += 64) other[i]++;
+    caches.Flush();
     state.ResumeTiming();
     sketch.StepAnimation();
     if (how == 1) {

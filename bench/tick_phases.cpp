@@ -2,14 +2,17 @@
 // ticks on the display, 100 ms apart, with its random generator seeded, and
 // times each tick on this thread's CPU clock, by the phase it ran in
 // (drawing, preparing a picture, erasing, fading). Also reports the X
-// server's CPU over the run when given its process id. Run by tick_phases.sh.
+// server's CPU over the run when given its process id. Run by
+// bench/cost.sh --phases.
 //
 //   tick_phases DATA_FOLDER TICKS SEED [X_SERVER_PID]
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/renderer_window.h"
 #include "renderer/random.h"
@@ -22,17 +25,23 @@ long long ThreadNanoseconds() {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// CPU time of a process's main thread in nanoseconds (0 when unknown).
+// CPU time of every thread of a process in nanoseconds (0 when unknown).
 long long ProcessNanoseconds(long pid) {
   if (pid <= 0) return 0;
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%ld/schedstat", pid);
-  long long run = 0;
-  if (FILE* f = std::fopen(path, "r")) {
-    if (std::fscanf(f, "%lld", &run) != 1) run = 0;
-    std::fclose(f);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  long long total = 0;
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    long long run = 0;
+    if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+      if (std::fscanf(f, "%lld", &run) == 1) total += run;
+      std::fclose(f);
+    }
   }
-  return run;
+  closedir(dir);
+  return total;
 }
 
 enum { kDrawing, kPreparing, kErasing, kFading, kPhases };
