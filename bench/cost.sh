@@ -7,7 +7,7 @@
 # not a test and fails on nothing but a program that does not start.
 #
 #   bench/cost.sh [--build DIR] [--seconds N] [--loader-seconds N] [--sizes "WxH ..."]
-#                 [--seed N] [--phases TICKS]
+#                 [--seed N] [--phases TICKS] [--floor]
 #
 # DIR is a build folder (default build-release: `cmake --preset release` and
 # `cmake --build --preset release --target velloria grafitel velloria_data
@@ -20,6 +20,10 @@
 # renderer's ticks at each size, 100 ms apart with the seed (default 5), and
 # reports their CPU time by phase (drawing, preparing a picture, erasing,
 # fading) and the X server's per tick; the timer's wakeups are left out.
+# With --floor, the renderer runs are replaced by `tick_floor` (target
+# tick_floor): the renderer's window and 100 ms tick putting one 8x8 square
+# a tick, then the same ticks without the put, weighed from 3 s after the
+# start; what a tick costs this machine before any drawing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +31,7 @@ build=build-release
 seconds=180
 seed=
 phases=
+floor=
 loader_seconds=60
 sizes="1920x1080 3840x2160"
 while [ $# -gt 0 ]; do
@@ -37,7 +42,8 @@ while [ $# -gt 0 ]; do
     --sizes) sizes="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --phases) phases="$2"; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --floor) floor=1; shift ;;
+    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -46,6 +52,7 @@ program=bin/velloria
 [ -n "$seed" ] && program=bin/seeded_renderer
 needed=("$program" bin/grafitel bin/standin_renderer share/velloria/intro.clp)
 [ -n "$phases" ] && needed=(bin/tick_phases share/velloria/intro.clp)
+[ -n "$floor" ] && needed=(bin/tick_floor)
 for f in "${needed[@]}"; do
   [ -e "$build/$f" ] || { echo "cost.sh: $build/$f is missing (build it first)" >&2; exit 1; }
 done
@@ -109,15 +116,31 @@ if [ -n "$phases" ]; then
   exit 0
 fi
 
-echo "CPU as a share of one core; $(nproc) cores; $(uname -r)"
-for size in $sizes; do
+# Starts a server of `size`, runs the program on it from the data folder,
+# weighs it from `settle` seconds after its start, and stops both.
+weigh() {  # label size settle program [arguments...]
+  local label="$1" size="$2" settle="$3" pid
+  shift 3
   start_server "$size"
-  (cd "$work/data" && DISPLAY="$display" exec "$build/$program" "${renderer_args[@]}") &
-  renderer=$!
-  pids+=("$renderer")
-  measure "renderer $size" "$renderer" "$seconds"
-  stop "$renderer"
+  (cd "$work/data" && DISPLAY="$display" exec "$@") &
+  pid=$!
+  pids+=("$pid")
+  [ "$settle" -gt 0 ] && sleep "$settle"
+  measure "$label" "$pid" "$seconds"
+  stop "$pid"
   stop "$xvfb"
+}
+
+echo "CPU as a share of one core; $(nproc) cores; $(uname -r)"
+if [ -n "$floor" ]; then
+  for size in $sizes; do
+    weigh "tick floor $size" "$size" 3 "$build/bin/tick_floor"
+    weigh "tick floor $size (no put)" "$size" 3 "$build/bin/tick_floor" --no-present
+  done
+  exit 0
+fi
+for size in $sizes; do
+  weigh "renderer $size" "$size" 0 "$build/$program" "${renderer_args[@]}"
 done
 
 # The loader beside its own configuration, watching a stand-in renderer.
