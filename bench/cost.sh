@@ -9,8 +9,8 @@
 #   bench/cost.sh [--build DIR] [--seconds N] [--loader-seconds N] [--sizes "WxH ..."]
 #                 [--seed N] [--phases TICKS] [--floor]
 #
-# DIR is a build folder (default build-release: `cmake --preset release` and
-# `cmake --build --preset release --target velloria grafitel velloria_data
+# DIR is a build folder (default build-bench: `cmake --preset bench` and
+# `cmake --build --preset bench --target velloria grafitel velloria_data
 # standin_renderer`). The loader watches a stand-in renderer (a plain window
 # that does no work), so its figures are the loader's own. The renderer picks
 # its pictures and pencils at random, so runs differ by up to a fifth; with
@@ -27,7 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-release
+build=build-bench
 seconds=180
 seed=
 phases=

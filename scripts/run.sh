@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the screen saver optimised (the release preset,
-# only the renderer and its data folder: no tests, tools or benchmarks beyond
-# what the data folder needs) and runs it on the bundled pictures. With a
-# display it covers the screen until a key or a click; without one it runs in
-# a virtual display for about 20 seconds and writes screenshots of the cycle
-# to a folder it names.
+# Installs the packages of the run list (scripts/setup.sh run), builds the
+# screen saver optimised (the release preset, only the renderer and its data
+# folder: no tests, tools or benchmarks beyond what the data folder needs)
+# and runs it on the bundled pictures. With a display it covers the screen
+# until a key or a click; without one it runs in a virtual display for about
+# 20 seconds and writes screenshots of the cycle to a folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release --target velloria velloria_data
 data="$PWD/build-release/share/velloria"
@@ -28,7 +28,7 @@ echo "No display: running the screen saver in a virtual 1280x720 display for 20 
 for t in 1 3 6 10 15 20; do
   sleep $(( t - ${last:-0} ))
   last=$t
-  DISPLAY="$display" xwd -root -silent | /usr/bin/convert xwd:- "$shots/after-${t}s.png"
+  DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shots/after-${t}s.png"
 done
 kill -TERM $renderer 2>/dev/null || true
 wait $renderer 2>/dev/null || true

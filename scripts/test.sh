@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Installs every package list (run, test and windows: scripts/setup.sh),
+# builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run test windows
 cmake --preset default
 cmake --build --preset default
 ctest --preset default --timeout 600

@@ -18,6 +18,7 @@
 #include "framework/clip.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
+#include "tests/support/paths.h"
 #include "tests/support/wait.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -36,8 +37,7 @@ class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // Readable by everyone: the screen-saver daemon runs as another user.
-    char pattern[] = "/tmp/velloria-install-XXXXXX";
-    root = mkdtemp(pattern) ? pattern : "";
+    root = MakeScratchFolder("velloria-install");
     chmod(root.c_str(), 0755);
     installed = Shell("DESTDIR=" + root + "/dest " CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR
                       " --prefix /usr >" + root + "/install.log 2>&1") == 0;
@@ -46,7 +46,6 @@ class Installed : public ::testing::Test {
   static void TearDownTestSuite() {
     delete server;
     server = nullptr;
-    if (!root.empty()) Shell("rm -rf " + root);
   }
   void SetUp() override {
     ASSERT_FALSE(root.empty());

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "loader/picture.h"
+#include "tests/fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/velloria-bmp-fuzz-" + std::to_string(getpid()) + ".bmp";
+  static const std::string path = FuzzScratchPath("input.bmp");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -11,6 +11,7 @@
 
 #include "framework/clip.h"
 #include "framework/clip_writer.h"
+#include "tests/fuzz/scratch.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string ClipOfJpeg(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/velloria-clip-fuzz-" + std::to_string(getpid()) + ".clp";
+  static const std::string path = FuzzScratchPath("input.clp");
   const std::string bytes = size >= 4 && data[0] == 'J' ? ClipOfJpeg(data, size)
                                                         : std::string(reinterpret_cast<const char*>(data), size);
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/photo.h"
+#include "tests/fuzz/scratch.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void Touch(const OBitmap& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/velloria-photo-fuzz-" + std::to_string(getpid()) + ".jpg";
+  static const std::string path = FuzzScratchPath("input.jpg");
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

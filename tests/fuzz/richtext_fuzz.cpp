@@ -13,6 +13,7 @@
 
 #include "framework/clip_writer.h"
 #include "setup/richtext/scroll_text.h"
+#include "tests/fuzz/scratch.h"
 
 // Text measured without fonts: a fixed advance per character, in step with
 // the point size.
@@ -35,7 +36,7 @@ std::string pictures, started;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char here[4096];
   started = getcwd(here, sizeof here) ? here : ".";
-  pictures = "/tmp/velloria-richtext-fuzz-" + std::to_string(getpid());
+  pictures = FuzzScratchPath("pictures");
   mkdir(pictures.c_str(), 0777);
   OBitmap picture;
   picture.Create(30, 20, 0x00FF00);

@@ -10,5 +10,12 @@ shift 3
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32"
 mkdir -p "$corpus"
 cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-exec "$fuzzer" "$corpus" -max_total_time="${VELLORIA_FUZZ_SECONDS:-40}" -rss_limit_mb=512 -malloc_limit_mb=512 \
+# The files the fuzzer writes for its reader go to a folder of this run's,
+# removed when the run ends however it ends.
+VELLORIA_FUZZ_SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/velloria-fuzz-XXXXXX")"
+export VELLORIA_FUZZ_SCRATCH
+trap 'rm -rf "$VELLORIA_FUZZ_SCRATCH"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+"$fuzzer" "$corpus" -max_total_time="${VELLORIA_FUZZ_SECONDS:-40}" -rss_limit_mb=512 -malloc_limit_mb=512 \
   -timeout=10 -print_final_stats=1 "$@"

@@ -9,6 +9,7 @@
 
 #include "framework/clip_writer.h"
 #include "platform/files.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string EmptyJpegImage(int side) {
 
 // A real 8x8 JPEG stream whose frame header then claims 16000 x 16000.
 std::vector<std::uint8_t> JpegClaimingHugeSize() {
-  const std::string path = "/tmp/velloria-hostile-" + std::to_string(getpid()) + ".jpg";
+  const std::string path = ScratchDir() + "/hostile-source.jpg";
   std::string bytes;
   if (std::system(("/usr/bin/convert -size 8x8 xc:gray " + path).c_str()) == 0) platform::ReadWholeFile(path, &bytes);
   unlink(path.c_str());

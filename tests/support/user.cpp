@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/paths.h"
+
 namespace {
 
 bool Nobody(uid_t* uid, gid_t* gid) {
@@ -21,13 +23,12 @@ bool Nobody(uid_t* uid, gid_t* gid) {
 }  // namespace
 
 std::string UserScratchDir() {
-  char pattern[] = "/tmp/velloria-user-XXXXXX";
-  if (!mkdtemp(pattern)) return "";
+  const std::string folder = MakeScratchFolder("velloria-user");
   uid_t uid;
   gid_t gid;
-  if (geteuid() == 0 && (!Nobody(&uid, &gid) || chown(pattern, uid, gid) != 0)) return "";
-  chmod(pattern, 0755);
-  return pattern;
+  if (geteuid() == 0 && (!Nobody(&uid, &gid) || chown(folder.c_str(), uid, gid) != 0)) return "";
+  chmod(folder.c_str(), 0755);
+  return folder;
 }
 
 int RunAsUser(const std::function<int()>& body) {

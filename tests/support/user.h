@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-// A fresh folder under /tmp that the ordinary user owns; "" when it cannot
-// be made.
+// A fresh scratch folder (removed when the process ends) that the ordinary
+// user owns; "" when it cannot be given to that user.
 std::string UserScratchDir();
 // Runs `body` in a child process as the ordinary user and returns its result
 // (0..255), or -1 when the child could not take that user's identity.
