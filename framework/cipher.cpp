@@ -141,19 +141,22 @@ std::uint8_t NextPaddingByte() {
 }  // namespace
 
 const std::uint8_t* ClipKey() {
-  static std::uint8_t key[8];
-  static bool ready = false;
-  if (!ready) {
-    const char* fromEnvironment = std::getenv("VELLORIA_CLIP_KEY");
-    if (fromEnvironment && std::strlen(fromEnvironment) == 8) {
-      std::memcpy(key, fromEnvironment, 8);
-    } else {
-      if (fromEnvironment) std::fprintf(stderr, "VELLORIA_CLIP_KEY must hold 8 bytes; using the built-in key\n");
-      for (int i = 0; i < 8; ++i) key[i] = BuiltInKey(i);
+  // Made once, on whichever thread reads a clip first (the renderer reads
+  // them on its picture reader's thread too).
+  struct Key {
+    std::uint8_t bytes[8];
+    Key() {
+      const char* fromEnvironment = std::getenv("VELLORIA_CLIP_KEY");
+      if (fromEnvironment && std::strlen(fromEnvironment) == 8) {
+        std::memcpy(bytes, fromEnvironment, 8);
+      } else {
+        if (fromEnvironment) std::fprintf(stderr, "VELLORIA_CLIP_KEY must hold 8 bytes; using the built-in key\n");
+        for (int i = 0; i < 8; ++i) bytes[i] = BuiltInKey(i);
+      }
     }
-    ready = true;
-  }
-  return key;
+  };
+  static const Key key;
+  return key.bytes;
 }
 
 void DesSetKey(const std::uint8_t keyBytes[8], DesKeySchedule* schedule) {

@@ -31,6 +31,10 @@ namespace platform {
 // Whether `path` names a regular file (after following symbolic links).
 bool IsRegularFile(const std::string& path);
 
+// What `path` names, after following symbolic links.
+enum class PathKind { Missing, Folder, Other };
+PathKind KindOfPath(const std::string& path);
+
 // Reads a whole file as raw bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 

@@ -133,5 +133,12 @@ int main(int argc, char** argv) {
   if (!mainWindow.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
-  return mainWindow.Run();
+  const int code = mainWindow.Run();
+  // The picture reader may be stuck in a read that the kernel does not give
+  // up (a stalled network share). The window and the server connection go
+  // first, so nothing of the program stays on the screen, and the process
+  // ends without waiting for the reader or running static destructors.
+  platform::SetDefaultDisplay(nullptr);
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

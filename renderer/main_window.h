@@ -15,6 +15,7 @@
 #include "framework/window.h"
 #include "renderer/changed_area.h"
 #include "renderer/eraser.h"
+#include "renderer/picture_feed.h"
 #include "renderer/playlist.h"
 #include "renderer/sketch.h"
 
@@ -33,7 +34,7 @@ struct OSettingsOverrides {
 
 class ORendererWindow : public OWindow {
  public:
-  explicit ORendererWindow(OPlaylist* playlist) : playlistSource(playlist) {}
+  explicit ORendererWindow(OPlaylist* playlist) : feed(playlist), playlistSource(playlist) {}
 
   bool OnInit() override;
   void OnDestroy() override;
@@ -46,8 +47,17 @@ class ORendererWindow : public OWindow {
   void OnKeyDown(int, int) override { Close(); }
   void OnChar(signed char, int) override { PostQuit(0); }
 
-  // The per-picture preparation of the sketch cycle.
+  // The per-picture preparation of the sketch cycle: takes pictures from the
+  // reader until one is prepared, the reader keeps the tick waiting for
+  // kPictureWaitMs, or the program ends.
   void StartPicture();
+  // drawState while the reader is still at work on the next picture: each
+  // tick asks again, and the rest of the time the window answers input.
+  static constexpr int kWaitingForPicture = -2;
+  // How long one tick waits for the reader (on the display's clock, which a
+  // test may drive: then until the reader answers), and how long it goes on
+  // skipping unreadable files.
+  static constexpr int kPictureWaitMs = 20;
   // Paints the sketch onto the canvas with the current pencil.
   void Render();
   // Shows the canvas in the window.
@@ -78,9 +88,13 @@ class ORendererWindow : public OWindow {
   std::optional<std::string> photoFolderOption;
   std::optional<std::string> photoFolderSetting;
 
+  // The pictures of the playlist, read on the reader thread.
+  OPictureFeed feed;
   // Pictures that could not be loaded since the last good one; once they
   // are as many as the folder holds, the program ends.
   std::set<std::string> unreadablePictures;
+  // Unreadable files already told on stderr (each once a run).
+  std::set<std::string> toldUnreadable;
   // Each tick paints and shows only the pixels that changed (the default),
   // or the whole sketch and the whole canvas: the screen ends up the same.
   bool incremental = true;
@@ -88,6 +102,13 @@ class ORendererWindow : public OWindow {
  private:
   int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }
   void StartAnimationAndPlace();
+  // The pencil of the next picture: drawn whatever the pencil type.
+  void TakePencil();
+  // Tells of an unreadable file and counts it; false when the program ends
+  // because no picture is readable.
+  bool SkipUnreadable(const OReadPicture& read);
+  // Prepares the lines of the picture read; false when a quit came meanwhile.
+  void PreparePicture(std::unique_ptr<OClip> clip);
   // The colours of the drawing's darknesses in the pencil of this picture.
   void ShadeTable(std::uint8_t table[256][3]) const;
   // A drawing tick shows the strokes straight from the drawing, through its

@@ -6,6 +6,24 @@
 #include "platform/files.h"
 #include "renderer/random.h"
 
+OPictureScan ScanPictureFolders(const std::vector<std::string>& clipFolders, const std::string& photoFolder) {
+  OPictureScan scan;
+  for (const std::string& folder : clipFolders)
+    for (const std::string& name : platform::ListFilesWithExtension(folder, ".clp")) scan.paths.push_back(folder + "/" + name);
+  if (photoFolder.empty()) return scan;
+  switch (platform::KindOfPath(photoFolder)) {
+    case platform::PathKind::Missing: scan.photoFolderProblem = "no such folder"; return scan;
+    case platform::PathKind::Other: scan.photoFolderProblem = "not a folder"; return scan;
+    case platform::PathKind::Folder: break;
+  }
+  // Only names are kept: a photo is read when its turn comes.
+  const std::size_t clips = scan.paths.size();
+  for (std::string& path : platform::ListFilesRecursively(photoFolder, {".jpg", ".jpeg", ".png"}))
+    scan.paths.push_back(std::move(path));
+  if (scan.paths.size() == clips) scan.photoFolderProblem = "no JPEG or PNG photos in it";
+  return scan;
+}
+
 bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
   if (playlist.empty()) ScanPictures();
   if (playlist.empty()) {
@@ -17,13 +35,8 @@ bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
   return true;
 }
 
-void OPlaylist::ScanPictures() {
-  for (const std::string& folder : folders_)
-    for (const std::string& name : platform::ListFilesWithExtension(folder, ".clp")) playlist.push_back(folder + "/" + name);
-  // Only names are kept: a photo is read when its turn comes.
-  if (!photoFolder_.empty())
-    for (std::string& path : platform::ListFilesRecursively(photoFolder_, {".jpg", ".jpeg", ".png"}))
-      playlist.push_back(std::move(path));
+void OPlaylist::Fill(std::vector<std::string> paths) {
+  playlist = std::move(paths);
   lastScanCount_ = static_cast<int>(playlist.size());
   const int count = lastScanCount_;
   const int passes = RandomBelow(6);

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/printable_name.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_colors.h"
-#include "renderer/picture_file.h"
 #include "renderer/random.h"
 #include "renderer/sketch_levels.h"
 
 void ORendererWindow::OnTick(int) {
   switch (drawState) {
-    case 1: {
-      const int drawn = RandomBelow(kPencilColorCount);
-      if (pencilType == 2) pencilColor = kPencilColors[drawn];
+    case 1:
+      TakePencil();
       Present();
       StartPicture();
       BuildEraser(brushMask, 35);
       break;
-    }
+    case kWaitingForPicture:
+      StartPicture();
+      break;
     case 2:
       if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue},
                       &canvasChanges)) {
@@ -56,24 +57,60 @@ void ORendererWindow::StartAnimationAndPlace() {
   placement.sketchTop = (height - sketch->height) / 2;
 }
 
+void ORendererWindow::TakePencil() {
+  const int drawn = RandomBelow(kPencilColorCount);
+  if (pencilType == 2) pencilColor = kPencilColors[drawn];
+}
+
 void ORendererWindow::StartPicture() {
   drawState = -1;
-  std::string path;
-  if (!playlistSource->NextPicture(&path, this)) return;
-  picture = new OClip;
-  std::string why;
-  if (!LoadPictureFile(path, picture, &why)) {
-    // One unreadable file does not stop the show: the next tick takes the
-    // next picture. A folder of nothing but unreadable files ends it.
-    std::fprintf(stderr, "velloria: %s: %s, skipped\n", path.c_str(), why.c_str());
-    delete picture;
-    picture = nullptr;
-    drawState = 1;
-    unreadablePictures.insert(path);
-    if (static_cast<int>(unreadablePictures.size()) >= std::max(1, playlistSource->LastScanCount())) PostQuit(255);
-    return;
+  const std::uint32_t start = display->Milliseconds();
+  const auto spent = [&] { return static_cast<int>(display->Milliseconds() - start); };
+  for (;;) {
+    OReadPicture read;
+    switch (feed.Next(&read)) {
+      case OPictureFeed::Result::Waiting:
+        if (spent() >= kPictureWaitMs) {
+          drawState = kWaitingForPicture;
+          return;
+        }
+        feed.Wait(kPictureWaitMs - spent());
+        break;
+      case OPictureFeed::Result::NoPicture:
+        PostQuit(255);
+        return;
+      case OPictureFeed::Result::Unreadable:
+        // One unreadable file does not stop the show: the next picture is
+        // taken with a pencil of its own, as on a tick of its own. A folder
+        // of nothing but unreadable files ends it.
+        if (!SkipUnreadable(read)) return;
+        if (spent() >= kPictureWaitMs) {
+          // The next tick goes on, as it would after one unreadable file.
+          drawState = 1;
+          return;
+        }
+        TakePencil();
+        Present();
+        break;
+      case OPictureFeed::Result::Picture:
+        unreadablePictures.clear();
+        PreparePicture(std::move(read.clip));
+        return;
+    }
   }
-  unreadablePictures.clear();
+}
+
+bool ORendererWindow::SkipUnreadable(const OReadPicture& read) {
+  if (toldUnreadable.insert(read.path).second)
+    std::fprintf(stderr, "velloria: %s: %s, skipped\n", PrintableName(read.path).c_str(), PrintableName(read.why).c_str());
+  unreadablePictures.insert(read.path);
+  if (static_cast<int>(unreadablePictures.size()) < std::max(1, playlistSource->LastScanCount())) return true;
+  PostQuit(255);
+  return false;
+}
+
+void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
+  picture = clip.release();
   const OBitmap* image = picture->FirstImage();
   bool quit = false;
   PrepareSketch(*sketch, image, contrast, [&] {

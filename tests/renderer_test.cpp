@@ -420,7 +420,8 @@ TEST_F(RendererTest, PhotoFolderTreeJoinsTheClipsAndBadPhotosAreSkippedByName) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
 
-  // One whole cycle: every good picture prepared, each bad one skipped with a line naming it.
+  // Two whole cycles: every good picture prepared twice, each bad one
+  // skipped twice but told once, with a line naming it.
   EnterFolder(tree.data);
   OPlaylist playlist(tree.data + "/clp");
   CycleRecorder w(&playlist);
@@ -428,12 +429,13 @@ TEST_F(RendererTest, PhotoFolderTreeJoinsTheClipsAndBadPhotosAreSkippedByName) {
   ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
   w.SetTickInterval(1);
   display->SetClockStepPerPeek(40);
-  w.quitAfterStarts = 6;
+  int prepared = 0;
+  w.afterPrepared = [&] {
+    if (++prepared == 2 * 4) w.PostQuit(42);
+  };
   testing::internal::CaptureStderr();
   EXPECT_EQ(w.Run(), 42);
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(w.skipped, 2);
-  EXPECT_TRUE(playlist.playlist.empty());
   for (const std::string& bad : tree.bad) EXPECT_NE(errors.find("velloria: " + bad + ": "), std::string::npos) << errors;
   EXPECT_NE(errors.find("Premature end of JPEG file"), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;

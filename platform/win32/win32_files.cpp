@@ -89,6 +89,12 @@ bool IsRegularFile(const std::string& path) {
          !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
+PathKind KindOfPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::Other;
+}
+
 std::string ExecutablePath() {
   char buf[MAX_PATH + 1];
   const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);

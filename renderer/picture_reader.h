@@ -1,0 +1,53 @@
+// The renderer's file work on a thread of its own: the scan of the picture
+// folders, and reading and decoding pictures, answered in the order asked.
+// The window's thread only asks and takes answers, so a slow or stalled
+// disk never holds up its ticks, its input or its end.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/clip.h"
+#include "renderer/playlist.h"
+
+// One picture read for preparation.
+struct OReadPicture {
+  std::string path;
+  std::unique_ptr<OClip> clip;  // null when there is no picture to prepare
+  std::string why;              // then: the reason
+};
+
+class OPictureReader {
+ public:
+  OPictureReader();
+  // Asks the thread to stop and leaves it: a read stuck in the kernel never
+  // holds up the window's thread or the program's end.
+  ~OPictureReader();
+  OPictureReader(const OPictureReader&) = delete;
+  OPictureReader& operator=(const OPictureReader&) = delete;
+
+  // Scans the clip folders (".clp" files) and the photo folder (JPEG and
+  // PNG files, subfolders too; "" for none).
+  void StartScan(const std::vector<std::string>& clipFolders, const std::string& photoFolder);
+  bool TakeScan(OPictureScan* scan);
+  // Reads and decodes a picture file; answers come in the order asked. The
+  // thread decodes ahead while at most one decoded picture waits untaken.
+  void StartRead(const std::string& path);
+  bool TakeRead(OReadPicture* picture);
+  // True when the next answer is there: a scan's, or else a read's.
+  bool AnswerWaiting() const;
+  // Waits up to `ms` milliseconds for an answer to arrive.
+  void WaitForAnswer(int ms) const;
+
+ private:
+  struct Shared;
+  struct Job;
+  // The thread's loop; it holds its own share of the state.
+  static void Work(std::shared_ptr<Shared> shared);
+  void EnsureThread();
+  void Ask(Job job);
+  std::shared_ptr<Shared> shared_;
+  bool started_ = false;
+  bool inline_ = false;  // no thread could be started: jobs run when asked
+};
