@@ -20,6 +20,10 @@ extern TextStyle textStyle;
 
 // The largest side of a picture the programs decode or create from a file.
 constexpr int kLargestPictureSide = 16384;
+// The largest picture file (a JPEG or PNG photo) the programs read: 256 MiB,
+// well above a photo of the 50-million-pixel budget, so that a huge or sparse
+// file is refused by its size before anything is read.
+constexpr unsigned long long kLargestPictureFile = 256ull << 20;
 
 struct ORect {
   int left, top, right, bottom;

@@ -43,16 +43,35 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings (level -1) tell of corrupt data; in strict decoding they end it.
+// The warnings that tell of damaged picture data: a truncated file, bad
+// entropy codes, markers out of place. Others (an unknown JFIF revision, an
+// unknown Adobe transform code) leave the picture whole.
+bool TellsOfCorruptData(int code) {
+  switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Warnings (level -1) about corrupt data end a strict decode.
 void EmitMessage(j_common_ptr cinfo, int level) {
   ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  if (level < 0 && err->strict) ErrorExit(cinfo);
+  if (level < 0 && err->strict && TellsOfCorruptData(cinfo->err->msg_code)) ErrorExit(cinfo);
   (*err->libraryEmit)(cinfo, level);
 }
 
 struct Source {
   jpeg_source_mgr pub;
-  FILE* file;                  // file form
+  platform::InputFile* file;   // file form
   const std::uint8_t* data;    // memory form
   std::size_t size, position;
   JOCTET* buffer;
@@ -65,7 +84,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
   Source* src = reinterpret_cast<Source*>(cinfo->src);
   std::size_t count;
   if (src->file) {
-    count = std::fread(src->buffer, 1, kInputBufferSize, src->file);
+    count = src->file->ReadSome(src->buffer, kInputBufferSize);
   } else {
     count = std::min<std::size_t>(kInputBufferSize, src->size - src->position);
     std::memcpy(src->buffer, src->data + src->position, count);
@@ -97,7 +116,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
-void UseSource(j_decompress_ptr cinfo, FILE* file, const std::uint8_t* data, std::size_t size) {
+void UseSource(j_decompress_ptr cinfo, platform::InputFile* file, const std::uint8_t* data, std::size_t size) {
   if (!cinfo->src) {
     cinfo->src = static_cast<jpeg_source_mgr*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(Source)));
@@ -117,6 +136,47 @@ void UseSource(j_decompress_ptr cinfo, FILE* file, const std::uint8_t* data, std
   src->data = data;
   src->size = size;
   src->position = 0;
+}
+
+// The EXIF orientation, looked for in one APP1 segment at a time: a file of
+// many large segments costs no more memory than one.
+struct SOrientationScan {
+  int orientation = 1;
+  JOCTET* segment = nullptr;  // room for one segment, from the decoder's pool
+};
+
+// Copies `count` bytes from the source (which never suspends) to `out`.
+void TakeBytes(j_decompress_ptr cinfo, JOCTET* out, std::size_t count) {
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > 0) {
+    if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+    const std::size_t part = std::min(count, src->bytes_in_buffer);
+    std::memcpy(out, src->next_input_byte, part);
+    src->next_input_byte += part;
+    src->bytes_in_buffer -= part;
+    out += part;
+    count -= part;
+  }
+}
+
+// APP1 segments: until one gives an orientation other than 1, each is read
+// and looked at; the rest are skipped.
+boolean ReadApp1(j_decompress_ptr cinfo) {
+  auto* scan = static_cast<SOrientationScan*>(cinfo->client_data);
+  JOCTET lengthBytes[2];
+  TakeBytes(cinfo, lengthBytes, 2);
+  const long length = ((lengthBytes[0] << 8) | lengthBytes[1]) - 2L;
+  if (length <= 0) return TRUE;
+  if (scan->orientation != 1) {
+    (*cinfo->src->skip_input_data)(cinfo, length);
+    return TRUE;
+  }
+  if (!scan->segment)
+    scan->segment = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 0xFFFF));
+  TakeBytes(cinfo, scan->segment, static_cast<std::size_t>(length));
+  scan->orientation = ExifOrientation(scan->segment, static_cast<std::size_t>(length));
+  return TRUE;
 }
 
 // Stores one decoded row in the bitmap's blue, green, red order.
@@ -149,14 +209,18 @@ int ScaleDenominator(JDIMENSION width, JDIMENSION height, int keep) {
 
 // The decode itself, under the error jump of DecodeWithErrorJump. Its
 // variables are all made after the setjmp, so none is needed after a jump.
-bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, std::FILE* file,
+bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, platform::InputFile* file,
                  const std::uint8_t* data, std::size_t size, const OJpegRequest& request, OJpegResult* result) {
   OJpegResult ignored;
   if (!result) result = &ignored;
   jpeg_create_decompress(&cinfo);
   if (request.pixelBudget > 0) cinfo.mem->max_memory_to_use = kBudgetedWorkingMemory;
   UseSource(&cinfo, file, data, size);
-  if (request.readOrientation) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  SOrientationScan scan;
+  if (request.readOrientation) {
+    cinfo.client_data = &scan;
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
+  }
   jpeg_read_header(&cinfo, TRUE);
   result->storedWidth = static_cast<int>(cinfo.image_width);
   result->storedHeight = static_cast<int>(cinfo.image_height);
@@ -169,11 +233,7 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
   if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide)
     return refuse("JPEG of " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
                   " pixels refused (larger than " + std::to_string(kMaxSide) + " on a side)");
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1) {
-      result->orientation = ExifOrientation(m->data, m->data_length);
-      if (result->orientation != 1) break;
-    }
+  result->orientation = scan.orientation;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(ScaleDenominator(cinfo.image_width, cinfo.image_height, request.keepSide));
   jpeg_calc_output_dimensions(&cinfo);
@@ -203,7 +263,7 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
 // The library's errors come back here through ErrorExit's longjmp. The
 // decoder's state (cinfo, err) belongs to the caller, and this frame changes
 // nothing after the setjmp, so all of it is still good after a jump.
-bool DecodeWithErrorJump(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, std::FILE* file,
+bool DecodeWithErrorJump(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, platform::InputFile* file,
                          const std::uint8_t* data, std::size_t size, const OJpegRequest& request,
                          OJpegResult* result) {
   if (setjmp(err.jump)) {
@@ -215,7 +275,7 @@ bool DecodeWithErrorJump(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitm
 
 }  // namespace
 
-bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std::size_t size,
+bool DecodeJpeg(OBitmap& bitmap, platform::InputFile* file, const std::uint8_t* data, std::size_t size,
                 const OJpegRequest& request, OJpegResult* result) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
@@ -231,11 +291,9 @@ bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std:
 
 
 bool OBitmap::LoadJpeg(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  bool ok = DecodeJpeg(*this, file, nullptr, 0, OJpegRequest(), nullptr);
-  std::fclose(file);
-  return ok;
+  platform::InputFile file;
+  if (!file.Open(path, kLargestPictureFile)) return false;
+  return DecodeJpeg(*this, &file, nullptr, 0, OJpegRequest(), nullptr);
 }
 
 bool OBitmap::LoadJpegFromMemory(const std::uint8_t* data, std::size_t size) {

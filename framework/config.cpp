@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/input_file.h"
 
 namespace {
+
+// A settings file is a few lines: a larger one (or a device, or a FIFO) is
+// not read at all.
+constexpr std::uint64_t kLargestSettingsFile = 1 << 20;
 
 // Keys built while parsing: at most this many bytes per byte of text (plus
 // a little), each counted with this much more for its bookkeeping.
@@ -60,7 +65,7 @@ bool OConfig::Load(const char* path) {
   sections.clear();
   keys.clear();
   text.clear();
-  if (!platform::ReadWholeFile(path, &text)) {
+  if (!platform::ReadRegularFile(path, kLargestSettingsFile, &text)) {
     failed = 1;
     return false;
   }

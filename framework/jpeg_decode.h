@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "framework/bitmap.h"
+#include "platform/input_file.h"
 
 struct OJpegRequest {
   // With a value above 0 the decoder scales by 1/2, 1/4 or 1/8 while the
@@ -16,7 +16,8 @@ struct OJpegRequest {
   // The most pixels the decoded picture may have; 0: only the side limit.
   long long pixelBudget = 0;
   // A warning about corrupt data (a truncated file included) fails the
-  // decode instead of giving a partly grey picture.
+  // decode instead of giving a partly grey picture. Other warnings (an
+  // unknown JFIF revision, say) never do.
   bool strict = false;
   bool readOrientation = false;
 };
@@ -29,6 +30,7 @@ struct OJpegResult {
   std::string* message = nullptr;
 };
 
-// Decodes from an open file (`data` null) or from memory.
-bool DecodeJpeg(OBitmap& bitmap, std::FILE* file, const std::uint8_t* data, std::size_t size,
+// Decodes from an open file, read in order from where it stands (`data`
+// null), or from memory.
+bool DecodeJpeg(OBitmap& bitmap, platform::InputFile* file, const std::uint8_t* data, std::size_t size,
                 const OJpegRequest& request, OJpegResult* result);

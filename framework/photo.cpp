@@ -1,6 +1,5 @@
 #include "framework/photo.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "framework/bitmap_orient.h"
@@ -16,7 +15,7 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 bool IsJpeg(const std::uint8_t* b, std::size_t size) { return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 bool IsPng(const std::uint8_t* b, std::size_t size) { return size >= 8 && std::memcmp(b, kPngSignature, 8) == 0; }
 
-bool DecodeJpegPhoto(std::FILE* file, const std::uint8_t* data, std::size_t size, const OPhotoRequest& request,
+bool DecodeJpegPhoto(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoRequest& request,
                      OBitmap* picture, OPhotoInfo* info, std::string* error) {
   OJpegRequest jpeg;
   jpeg.keepSide = request.fitForSketch ? kPhotoScaledSide : 0;
@@ -35,7 +34,7 @@ bool DecodeJpegPhoto(std::FILE* file, const std::uint8_t* data, std::size_t size
   return ok;
 }
 
-bool DecodePngPhoto(std::FILE* file, const std::uint8_t* data, std::size_t size, const OPhotoRequest& request,
+bool DecodePngPhoto(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoRequest& request,
                     OBitmap* picture, OPhotoInfo* info, std::string* error) {
   OPngRequest png;
   if (request.fitForSketch) {
@@ -47,7 +46,7 @@ bool DecodePngPhoto(std::FILE* file, const std::uint8_t* data, std::size_t size,
   return DecodePng(file, data, size, png, picture, &info->storedWidth, &info->storedHeight, error);
 }
 
-bool Decode(std::FILE* file, const std::uint8_t* head, std::size_t headSize, const std::uint8_t* data,
+bool Decode(platform::InputFile* file, const std::uint8_t* head, std::size_t headSize, const std::uint8_t* data,
             std::size_t size, const OPhotoRequest& request, OBitmap* picture, OPhotoInfo* info, std::string* error) {
   OPhotoInfo ignored;
   if (!info) info = &ignored;
@@ -91,20 +90,23 @@ bool DecodePhoto(const std::uint8_t* data, std::size_t size, const OPhotoRequest
 
 bool ReadPhoto(const std::string& path, const OPhotoRequest& request, OBitmap* picture, OPhotoInfo* info,
                std::string* error) {
-  // A FIFO or a device named like a photo would block or never end.
-  if (!platform::IsRegularFile(path)) {
-    *error = "not a readable file";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = "cannot open the file";
+  // A FIFO or a device named like a photo would block or never end, and a
+  // huge (or sparse) file would take minutes: both are refused unread. The
+  // decoders read the file in order, a block at a time.
+  platform::InputFile file;
+  const char* why = nullptr;
+  if (!file.Open(path, kLargestPictureFile, &why)) {
+    if (std::strcmp(why, "file too large") == 0)
+      *error = std::string(why) + " (more than " + std::to_string(kLargestPictureFile >> 20) + " MiB)";
+    else
+      *error = std::string("not a readable file (") + why + ")";
     return false;
   }
   std::uint8_t head[8];
-  const std::size_t headSize = std::fread(head, 1, sizeof head, file);
-  std::rewind(file);
-  const bool ok = Decode(file, head, headSize, nullptr, 0, request, picture, info, error);
-  std::fclose(file);
-  return ok;
+  const std::size_t headSize = file.ReadSome(head, sizeof head);
+  if (!file.Rewind()) {
+    *error = "cannot read the file";
+    return false;
+  }
+  return Decode(&file, head, headSize, nullptr, 0, request, picture, info, error);
 }

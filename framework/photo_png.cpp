@@ -11,6 +11,7 @@ namespace {
 
 struct Context {
   std::string* error;
+  platform::InputFile* file;  // or the bytes in memory:
   const std::uint8_t* data;
   std::size_t size, position;
 };
@@ -22,8 +23,12 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+void ReadInput(png_structp png, png_bytep out, png_size_t count) {
   Context* c = static_cast<Context*>(png_get_io_ptr(png));
+  if (c->file) {
+    if (!c->file->Read(out, count)) png_error(png, "the file ends early");
+    return;
+  }
   if (count > c->size - c->position) png_error(png, "the data ends early");
   std::memcpy(out, c->data + c->position, count);
   c->position += count;
@@ -153,9 +158,9 @@ bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap
 
 }  // namespace
 
-bool DecodePng(std::FILE* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
+bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
                OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error) {
-  Context context{error, data, size, 0};
+  Context context{error, file, data, size, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -163,8 +168,7 @@ bool DecodePng(std::FILE* file, const std::uint8_t* data, std::size_t size, cons
     *error = "no memory for the PNG decoder";
     return false;
   }
-  if (file) png_init_io(png, file);
-  else png_set_read_fn(png, &context, ReadFromMemory);
+  png_set_read_fn(png, &context, ReadInput);
   const bool ok = Decode(png, info, request, picture, storedWidth, storedHeight, error);
   png_destroy_read_struct(&png, &info, nullptr);
   return ok;

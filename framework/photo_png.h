@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "framework/bitmap.h"
+#include "platform/input_file.h"
 
 struct OPngRequest {
   // Pictures with a side of fitLimit or more come out with fitSide on the
@@ -21,7 +21,7 @@ struct OPngRequest {
   long long pixelBudget = 0;
 };
 
-// Decodes from an open file (`data` null) or from memory. `storedWidth` and
+// Decodes from an open file, read in order (`data` null), or from memory. `storedWidth` and
 // `storedHeight` get the declared size once it is read.
-bool DecodePng(std::FILE* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
+bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
                OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error);

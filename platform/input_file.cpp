@@ -109,4 +109,25 @@ bool InputFile::Read(void* out, std::size_t n) {
   return true;
 }
 
+bool InputFile::Rewind() {
+  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+  position_ = pulled_ = 0;
+  bufferAt_ = bufferEnd_ = 0;
+  return true;
+}
+
+std::size_t InputFile::ReadSome(void* out, std::size_t n) {
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(n, Left()));
+  return Read(out, count) ? count : 0;
+}
+
+bool ReadRegularFile(const std::string& path, std::uint64_t largest, std::string* bytes, const char** why) {
+  InputFile file;
+  if (!file.Open(path, largest, why)) return false;
+  bytes->resize(static_cast<std::size_t>(file.Size()));
+  if (file.Read(&(*bytes)[0], bytes->size())) return true;
+  bytes->clear();
+  return Refuse(why, "cannot read the file");
+}
+
 }  // namespace platform

@@ -25,6 +25,10 @@ class InputFile {
   std::uint64_t Left() const { return size_ - position_; }
   // Reads exactly `n` bytes; false (reading nothing more) when fewer are left.
   bool Read(void* out, std::size_t n);
+  // Reads up to `n` bytes, fewer only where the file ends; returns how many.
+  std::size_t ReadSome(void* out, std::size_t n);
+  // Goes back to the start of the file.
+  bool Rewind();
 
  private:
   bool Fill();
@@ -34,5 +38,10 @@ class InputFile {
   std::vector<std::uint8_t> buffer_;
   std::size_t bufferAt_ = 0, bufferEnd_ = 0;
 };
+
+// Reads the whole of a regular file of at most `largest` bytes; false, with
+// the reason in `why`, for anything else (a folder, a FIFO, a device, a
+// larger file) or when it cannot be read.
+bool ReadRegularFile(const std::string& path, std::uint64_t largest, std::string* bytes, const char** why = nullptr);
 
 }  // namespace platform

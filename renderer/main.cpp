@@ -5,6 +5,8 @@
 #include <string>
 
 #include "framework/data_folders.h"
+#include "framework/printable_name.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_option.h"
@@ -123,6 +125,12 @@ int main(int argc, char** argv) {
   display.QuitOnTerminateSignal();
   if (host) mainWindow.UseExistingWindow(host);
 
+  if (!dataFolder.empty()) {
+    const platform::PathKind kind = platform::KindOfPath(dataFolder);
+    if (kind != platform::PathKind::Folder)
+      std::fprintf(stderr, "velloria: --data %s: %s\n", PrintableName(dataFolder).c_str(),
+                   kind == platform::PathKind::Missing ? "no such folder" : "not a folder");
+  }
   mainWindow.folders = FindDataFolders(dataFolder);
   playlist.SetFolders(mainWindow.folders.pictureFolders);
 

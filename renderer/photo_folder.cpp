@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -17,6 +17,9 @@ std::string ExpandHome(const std::string& path, const std::string& home) {
   if (path.rfind("~/", 0) == 0 && !home.empty()) return home + path.substr(1);
   return path;
 }
+
+// The X screen saver's settings are some tens of kilobytes.
+constexpr std::uint64_t kLargestScreenSaverSettings = 1 << 20;
 
 }  // namespace
 
@@ -34,6 +37,7 @@ std::string ChoosePhotoFolder(const std::string* option, const std::string* sett
   if (option) return ExpandHome(*option, home);
   if (setting) return ExpandHome(Trimmed(*setting), home);
   std::string text;
-  if (home.empty() || !platform::ReadWholeFile(home + "/.xscreensaver", &text)) return std::string();
+  if (home.empty() || !platform::ReadRegularFile(home + "/.xscreensaver", kLargestScreenSaverSettings, &text))
+    return std::string();
   return ExpandHome(ImageDirectoryOf(text), home);
 }

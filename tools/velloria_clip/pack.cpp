@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "framework/clip_writer.h"
+#include "framework/printable_name.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "tools/common/image_io.h"
 #include "tools/velloria_clip/commands.h"
 
@@ -19,16 +21,26 @@ namespace {
 constexpr int kJpegQuality = 92;
 
 // Adds one photo as an enciphered JPEG image; a JPEG that needs neither
-// turning upright nor scaling is stored byte for byte.
+// turning upright nor scaling is stored byte for byte. The file is read
+// once: the bytes stored are the bytes decoded.
 bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, int* width, int* height) {
+  std::string bytes;
+  const char* why = nullptr;
+  if (!platform::ReadRegularFile(path, kLargestPictureFile, &bytes, &why)) {
+    *error = why;
+    return false;
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   OBitmap picture;
   OPhotoInfo info;
-  if (!LoadPicture(path, OPhotoRequest(), &picture, error, &info)) return false;
+  const bool photo = LooksLikePhoto(data, bytes.size());
+  // Anything else is read as a clip (or refused) by the tools' reader.
+  if (photo ? !DecodePhoto(data, bytes.size(), OPhotoRequest(), &picture, &info, error)
+            : !LoadPicture(path, OPhotoRequest(), &picture, error, &info))
+    return false;
   *width = picture.Width();
   *height = picture.Height();
-  std::string bytes;
-  if (info.jpeg && info.orientation == 1 && info.storedWidth == *width && info.storedHeight == *height &&
-      platform::ReadWholeFile(path, &bytes)) {
+  if (photo && info.jpeg && info.orientation == 1 && info.storedWidth == *width && info.storedHeight == *height) {
     writer.AddJpegImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), *width, *height);
     return true;
   }
@@ -38,13 +50,22 @@ bool AddPhoto(OClipWriter& writer, const std::string& path, std::string* error, 
   return true;
 }
 
-// The clip name of each photo: its name without the extension, or, where
-// another photo shares that (holiday.jpg and holiday.PNG), its whole name,
-// so that no clip is written over another. Stems are compared without
-// regard to case, as the renderer lists clips. False, naming both, when two
-// photos would still meet.
+// The clip name of each photo (a path below the photo folder): its path
+// without the extension, folders joined by "_", or, where another photo
+// shares that (holiday.jpg and holiday.PNG), its whole path, so that no
+// clip is written over another. Names are compared without regard to case,
+// as the renderer lists clips. False, naming both, when two photos would
+// still meet.
 bool ClipNames(const std::vector<std::string>& photos, std::vector<std::string>* stems, std::string* error) {
-  auto stemOf = [](const std::string& name) { return name.substr(0, name.find_last_of('.')); };
+  auto flat = [](std::string s) {
+    std::replace(s.begin(), s.end(), '/', '_');
+    return s;
+  };
+  auto stemOf = [&](const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    return flat(dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name : name.substr(0, dot));
+  };
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -54,9 +75,12 @@ bool ClipNames(const std::vector<std::string>& photos, std::vector<std::string>*
   std::map<std::string, std::string> taken;
   stems->clear();
   for (const std::string& name : photos) {
-    const std::string stem = stemCount[lower(stemOf(name))] > 1 ? name : stemOf(name);
+    const std::string stem = stemCount[lower(stemOf(name))] > 1 ? flat(name) : stemOf(name);
     auto [at, fresh] = taken.emplace(stem, name);
-    if (!fresh) return *error = at->second + " and " + name + " would both become " + stem + ".clp", false;
+    if (!fresh)
+      return *error = PrintableName(at->second) + " and " + PrintableName(name) + " would both become " +
+                      PrintableName(stem) + ".clp",
+             false;
     stems->push_back(stem);
   }
   return true;
@@ -87,7 +111,7 @@ int PackCommand(const std::string& out, const std::vector<std::string>& photos) 
     std::string error;
     int w, h;
     if (!AddPhoto(writer, photo, &error, &w, &h)) {
-      std::fprintf(stderr, "velloria-clip: %s: %s\n", photo.c_str(), error.c_str());
+      std::fprintf(stderr, "velloria-clip: %s: %s\n", PrintableName(photo).c_str(), error.c_str());
       return 1;
     }
   }
@@ -99,16 +123,24 @@ int PackCommand(const std::string& out, const std::vector<std::string>& photos) 
 }
 
 int PhotosCommand(const std::string& inDir, const std::string& outDir) {
+  // The photos below the folder, subfolders included, as the renderer's
+  // photo folder finds them; named by their paths below it.
+  const platform::PathKind kind = platform::KindOfPath(inDir);
+  if (kind != platform::PathKind::Folder) {
+    std::fprintf(stderr, "velloria-clip: %s: %s\n", PrintableName(inDir).c_str(),
+                 kind == platform::PathKind::Missing ? "no such folder" : "not a folder");
+    return 1;
+  }
   std::vector<std::string> names;
-  for (const char* ext : {".jpg", ".jpeg", ".png"})
-    for (const std::string& n : platform::ListFilesWithExtension(inDir, ext)) names.push_back(n);
+  for (const std::string& path : platform::ListFilesRecursively(inDir, {".jpg", ".jpeg", ".png"}))
+    names.push_back(path.substr(inDir.size() + 1));
   std::sort(names.begin(), names.end());
   if (names.empty()) {
-    std::fprintf(stderr, "velloria-clip: no JPEG or PNG photos in %s\n", inDir.c_str());
+    std::fprintf(stderr, "velloria-clip: no JPEG or PNG photos in %s\n", PrintableName(inDir).c_str());
     return 1;
   }
   if (!platform::MakeDirectories(outDir)) {
-    std::fprintf(stderr, "velloria-clip: cannot create %s\n", outDir.c_str());
+    std::fprintf(stderr, "velloria-clip: cannot create %s\n", PrintableName(outDir).c_str());
     return 1;
   }
   std::vector<std::string> stems;
@@ -124,12 +156,13 @@ int PhotosCommand(const std::string& inDir, const std::string& outDir) {
     std::string error;
     int w = 0, h = 0;
     if (!AddPhoto(writer, inDir + "/" + name, &error, &w, &h) || !writer.Save(target)) {
-      if (error.empty()) error = "cannot write " + target;
-      std::fprintf(stderr, "[%d/%zu] %s: %s\n", index, names.size(), name.c_str(), error.c_str());
+      if (error.empty()) error = "cannot write " + PrintableName(target);
+      std::fprintf(stderr, "[%d/%zu] %s: %s\n", index, names.size(), PrintableName(name).c_str(), error.c_str());
       ++failures;
       continue;
     }
-    std::printf("[%d/%zu] %s -> %s (%dx%d)\n", index, names.size(), name.c_str(), target.c_str(), w, h);
+    std::printf("[%d/%zu] %s -> %s (%dx%d)\n", index, names.size(), PrintableName(name).c_str(),
+                PrintableName(target).c_str(), w, h);
     std::fflush(stdout);
   }
   return failures == 0 ? 0 : 1;
