@@ -1,0 +1,118 @@
+// The real renderer reading its photos from a file system that answers at
+// 4 KB a second, or never: a key or SIGTERM still ends it at once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "renderer/pencil_colors.h"
+#include "tests/support/paths.h"
+#include "tests/support/ppm.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+bool FuseUsable() {
+  const int fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  platform::ReadWholeFile(path, &text);
+  return text;
+}
+
+class VelloriaOnSlowFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XvfbServer(640, 480); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!FuseUsable()) GTEST_SKIP() << "/dev/fuse cannot be opened here: no FUSE file system can be mounted";
+    ASSERT_TRUE(server->Running()) << "Xvfb did not start";
+    dir = ScratchDir() + "/slow-files-" + std::to_string(++runs);
+    mount = dir + "/mnt";
+    log = dir + "/reads.log";
+    platform::MakeDirectories(mount);
+    platform::MakeDirectories(dir + "/data/clp");
+    // A file system of its own for each case: a read left stalled by one
+    // case would hold up the next one's open of the same file.
+    fileSystem = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", std::string(VELLORIA_SOURCE_DIR) + "/tests/support/slow_photos_fs.py",
+                                 AssetPath("photos/chelsea_cat_451x300.jpg"), mount, log},
+        dir, std::vector<std::string>{});
+    ASSERT_TRUE(WaitUntil([&] { return platform::IsRegularFile(mount + "/slow/photo.jpg"); }))
+        << "the FUSE file system did not come up";
+  }
+  void TearDown() override {
+    // Ending the file system fails whatever read it still holds.
+    if (fileSystem) fileSystem->Signal(SIGKILL);
+    fileSystem.reset();
+    if (!mount.empty()) std::system(("umount -l " + mount + " 2>/dev/null; rm -rf " + dir).c_str());
+  }
+
+  // Starts the renderer on one folder of the file system, waits until its
+  // reader is inside a read there, ends it with `end` and gives the
+  // milliseconds until it has ended, or -1 after `limitMs`.
+  long EndWhileReading(const std::string& folder, const std::function<void(ChildProcess&)>& end, int limitMs) {
+    ChildProcess p({BinPath("velloria"), "-photos", mount + "/" + folder}, dir + "/data",
+                   {"DISPLAY=" + server->Name()});
+    EXPECT_TRUE(WaitUntil([&] { return FileText(log).find("read /" + folder + "/") != std::string::npos; }))
+        << "the renderer never read the photo";
+    EXPECT_TRUE(WaitUntil([&] { return ChannelDistance(ScreenPixel(server->Name(), 0, 0), kPaperColor) <= 2; }))
+        << "the renderer's paper never showed";
+    EXPECT_TRUE(p.Running());
+    const auto start = std::chrono::steady_clock::now();
+    end(p);
+    const bool ended = WaitUntil([&] { return !p.Running(); }, limitMs);
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    std::printf("%s: ended %ld ms after the request\n", folder.c_str(), ms);
+    return ended ? ms : -1;
+  }
+
+  static XvfbServer* server;
+  static int runs;
+  std::string dir, mount, log;
+  std::unique_ptr<ChildProcess> fileSystem;
+};
+XvfbServer* VelloriaOnSlowFiles::server = nullptr;
+int VelloriaOnSlowFiles::runs = 0;
+
+// The contract: within a second of the key or the signal.
+constexpr int kEndContractMs = 1000;
+
+TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAPhotoComesAt4KBASecond) {
+  EXPECT_GE(EndWhileReading("slow", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
+}
+
+TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAPhotoComesAt4KBASecond) {
+  EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
+}
+
+TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAReadNeverReturns) {
+  EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
+}
+
+TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAReadNeverReturns) {
+  EXPECT_GE(EndWhileReading("stall", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
+}
+
+}  // namespace
