@@ -1,7 +1,8 @@
 // Where the renderer's CPU goes, phase by phase: drives the renderer's own
 // ticks on the display, 100 ms apart, with its random generator seeded, and
 // times each tick on this thread's CPU clock, by the phase it ran in
-// (drawing, preparing a picture, erasing, fading). Also reports the X
+// (drawing, preparing a picture, waiting for the picture reader, erasing,
+// fading), with the longest tick of each phase on the CPU and wall clocks. Also reports the X
 // server's CPU over the run when given its process id. Run by
 // bench/cost.sh --phases.
 //
@@ -10,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,8 +46,14 @@ long long ProcessNanoseconds(long pid) {
   return total;
 }
 
-enum { kDrawing, kPreparing, kErasing, kFading, kPhases };
-const char* const kPhaseNames[kPhases] = {"drawing", "preparing", "erasing", "fading"};
+long long WallNanoseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+enum { kDrawing, kPreparing, kWaiting, kErasing, kFading, kPhases };
+const char* const kPhaseNames[kPhases] = {"drawing", "preparing", "waiting", "erasing", "fading"};
 
 }  // namespace
 
@@ -72,15 +80,20 @@ int main(int argc, char** argv) {
   dispatchAll();
 
   long long spent[kPhases] = {}, count[kPhases] = {}, total = 0;
+  long long longest[kPhases] = {}, longestWall[kPhases] = {};
   const long long server0 = ProcessNanoseconds(serverPid);
   for (int i = 0; i < ticks; ++i) {
-    const int phase = window.drawState == 1   ? kPreparing
+    // Waiting: the picture reader is still reading the next picture.
+    const int phase = window.drawState == 1                                  ? kPreparing
+                      : window.drawState == ORendererWindow::kWaitingForPicture ? kWaiting
                       : window.drawState == 2 ? (window.eraser.eraserPhase == 2 ? kFading : kErasing)
                                               : kDrawing;
-    const long long start = ThreadNanoseconds();
+    const long long start = ThreadNanoseconds(), wallStart = WallNanoseconds();
     window.OnTick(100);
     dispatchAll();
     const long long tick = ThreadNanoseconds() - start;
+    longest[phase] = std::max(longest[phase], tick);
+    longestWall[phase] = std::max(longestWall[phase], WallNanoseconds() - wallStart);
     spent[phase] += tick;
     count[phase]++;
     total += tick;
@@ -93,7 +106,8 @@ int main(int argc, char** argv) {
   if (serverPid > 0)
     std::printf("X server: %.3f ms a tick\n", (ProcessNanoseconds(serverPid) - server0) / 1e6 / ticks);
   for (int p = 0; p < kPhases; ++p)
-    std::printf("  %-9s %5lld ticks  %8.3f ms a tick  %8.1f ms  %4.1f %%\n", kPhaseNames[p], count[p],
-                count[p] ? spent[p] / 1e6 / count[p] : 0.0, spent[p] / 1e6, total ? 100.0 * spent[p] / total : 0.0);
+    std::printf("  %-9s %5lld ticks  %8.3f ms a tick  %8.1f ms  %4.1f %%  longest %8.3f ms (%8.3f ms wall)\n",
+                kPhaseNames[p], count[p], count[p] ? spent[p] / 1e6 / count[p] : 0.0, spent[p] / 1e6,
+                total ? 100.0 * spent[p] / total : 0.0, longest[p] / 1e6, longestWall[p] / 1e6);
   return 0;
 }

@@ -2,6 +2,7 @@
 // large JPEGs decoded scaled, and files that do not decode cleanly refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "framework/jpeg_decode.h"
 #include "framework/photo.h"
 #include "platform/files.h"
+#include "tests/support/memory.h"
 #include "tests/support/paths.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
@@ -173,6 +175,72 @@ TEST(PhotoReader, PngsAreLaidOnWhiteOrKeepTheirAlphaAsTheMask) {
   EXPECT_EQ(masked.PixelAt(3, 2), 0x0000FF);
   ASSERT_NE(masked.image->mask, nullptr);
   EXPECT_NEAR(masked.image->mask[0], 127, 1);
+}
+
+// Warnings that leave the picture whole do not refuse it; damaged data
+// still does. The JFIF revision sits in the APP0 segment right after the
+// start marker (bytes 11 and 12).
+TEST(PhotoReader, OnlyWarningsAboutDamagedDataRefuseAJpeg) {
+  const std::string good = Bytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
+  ASSERT_EQ(good.compare(6, 5, std::string("JFIF\0", 5)), 0);
+  std::string revision201 = good;
+  revision201[11] = 2;
+  revision201[12] = 1;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"jfif-2.01.jpg", revision201, true},
+      {"jfif-2.01-truncated.jpg", revision201.substr(0, revision201.size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = ScratchDir() + "/" + c.name;
+    platform::WriteFileReplacing(path, c.bytes);
+    OBitmap picture;
+    std::string error;
+    EXPECT_EQ(ReadPhoto(path, OPhotoRequest(), &picture, nullptr, &error), c.decodes) << error;
+    if (c.decodes) {
+      EXPECT_EQ(picture.Width(), 451);
+    }
+    std::remove(path.c_str());
+  }
+}
+
+// A photo is read a block at a time: a file of many large APP1 segments
+// (legal, and skipped) costs no more memory than one segment; a file above
+// the size limit (here a sparse one) is refused before anything is read.
+TEST(PhotoReader, LargeFilesAreStreamedOrRefusedByTheirSize) {
+  const std::string good = Bytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
+  std::string segment = "\xFF\xE1\xFF\xFF";
+  segment += "Exif";
+  segment.resize(4 + 0xFFFD, '\0');
+  std::string padded = good.substr(0, 2);
+  for (int i = 0; i < 640; ++i) padded += segment;  // 40 MiB
+  padded += good.substr(2);
+  const std::string path = ScratchDir() + "/app1-flood.jpg";
+  platform::WriteFileReplacing(path, padded);
+  padded.clear();
+  padded.shrink_to_fit();
+  const long growthKb = PeakMemoryGrowthKb([&] {
+    OBitmap picture;
+    std::string error;
+    return ReadPhoto(path, OPhotoRequest(), &picture, nullptr, &error) && picture.Width() == 451;
+  });
+  EXPECT_GE(growthKb, 0) << "the photo did not decode";
+  EXPECT_LT(growthKb, 16 * 1024) << "KiB for a 40 MiB file";
+  std::remove(path.c_str());
+
+  const std::string sparse = ScratchDir() + "/huge-sparse.jpg";
+  platform::WriteFileReplacing(sparse, good.substr(0, 16));
+  ASSERT_EQ(truncate(sparse.c_str(), static_cast<off_t>(kLargestPictureFile) + 1), 0);
+  OBitmap picture;
+  std::string error;
+  EXPECT_FALSE(ReadPhoto(sparse, OPhotoRequest(), &picture, nullptr, &error));
+  EXPECT_NE(error.find("file too large"), std::string::npos) << error;
+  std::remove(sparse.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The renderer's start-up, settings, playlist and sketch cycle on the
 // headless backend with a driven clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -491,6 +492,103 @@ TEST_F(RendererTest, APhotoFolderThatDisappearsLeavesTheClipsDrawing) {
   EXPECT_EQ(w.Run(), 42);
   testing::internal::GetCapturedStderr();
   EXPECT_GE(w.starts - w.skipped, 3);  // the clip, again and again
+}
+
+// What the photo folder may be instead of a folder of photos: one line on
+// stderr naming it (its control characters escaped), once a run, while the
+// clips are drawn.
+TEST_F(RendererTest, APhotoFolderThatGivesNoPhotoIsToldOnce) {
+  const std::string base = ScratchDir() + "/no-photos";
+  platform::MakeDirectories(base + "/empty/sub");
+  platform::WriteFileReplacing(base + "/empty/notes.txt", "no photo here");
+  platform::WriteFileReplacing(base + "/a-file.jpg", "not a folder");
+  struct Case {
+    std::string folder, said;
+  };
+  const Case cases[] = {
+      {base + "/missing", "photo folder " + base + "/missing: no such folder\n"},
+      {base + "/missing\nline", "photo folder " + base + "/missing\\nline: no such folder\n"},
+      {base + "/a-file.jpg", "photo folder " + base + "/a-file.jpg: not a folder\n"},
+      {base + "/empty", "photo folder " + base + "/empty: no JPEG or PNG photos in it\n"},
+  };
+  const std::string data = MakeDataFolder("no-photos-data", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetUp();
+    EnterFolder(data);
+    OPlaylist playlist(data + "/clp");
+    CycleRecorder w(&playlist);
+    w.photoFolderOption = c.folder;
+    ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+    w.SetTickInterval(1);
+    display->SetClockStepPerPeek(40);
+    int prepared = 0;
+    w.afterPrepared = [&] {
+      if (++prepared == 3) w.PostQuit(42);  // three cycles, three scans
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.Run(), 42);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "velloria: " + c.said);
+  }
+  std::system(("rm -rf " + base).c_str());
+}
+
+// Thousands of empty photos and nothing else: each told once, and the
+// program ends with 255 after one pass rather than one file a tick; among
+// them one good photo is drawn at once.
+TEST_F(RendererTest, AFloodOfBadPhotosIsSkippedInFewTicks) {
+  const std::string photos = ScratchDir() + "/flood";
+  platform::MakeDirectories(photos);
+  constexpr int kBad = 3000;
+  for (int i = 0; i < kBad; ++i) platform::WriteFileReplacing(photos + "/empty" + std::to_string(i) + ".jpg", "");
+  const std::string data = MakeDataFolder("flood-data", 0);
+  EnterFolder(data);
+  {
+    OPlaylist playlist(data + "/clp");
+    CycleRecorder w(&playlist);
+    w.photoFolderOption = photos;
+    ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+    w.SetTickInterval(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.Run(), 255);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), kBad);
+    EXPECT_NE(errors.find("velloria: " + photos + "/empty1234.jpg: "), std::string::npos);
+    EXPECT_LT(w.entry.size(), 10u) << "ticks";
+  }
+  ASSERT_EQ(std::system(("cp " + AssetPath("photos/chelsea_cat_451x300.jpg") + " " + photos + "/good.jpg").c_str()), 0);
+  {
+    OPlaylist playlist(data + "/clp");
+    CycleRecorder w(&playlist);
+    w.photoFolderOption = photos;
+    ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+    w.SetTickInterval(1);
+    w.afterPrepared = [&] { w.PostQuit(42); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.Run(), 42);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(w.entry.size(), 10u) << "ticks";
+  }
+  std::system(("rm -rf " + photos).c_str());
+}
+
+// Settings files that are no files: read as missing, at once.
+TEST(RendererSettings, ADeviceOrAFifoAsSettingsIsLeftUnread) {
+  const std::string dir = ScratchDir() + "/odd-settings";
+  platform::MakeDirectories(dir + "/home");
+  ASSERT_EQ(mkfifo((dir + "/fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir + "/home/.xscreensaver").c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), dir + "/fifo.ini"}) {
+    SCOPED_TRACE(path);
+    drawSpeed = 30;
+    OPlaylist playlist;
+    ORendererWindow w(&playlist);
+    w.ReadSettings(path.c_str());
+    EXPECT_EQ(drawSpeed, 30);
+    EXPECT_FALSE(w.photoFolderSetting.has_value());
+  }
+  EXPECT_EQ(ChoosePhotoFolder(nullptr, nullptr, dir + "/home"), "");
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(PhotoFolder, TheOptionTheSettingOrTheScreenSaversImageDirectory) {

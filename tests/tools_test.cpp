@@ -101,6 +101,44 @@ TEST(VelloriaClip, PhotosFolderPacksWhatItCanAndNamesTheRest) {
   EXPECT_EQ(cat.width, 451);
 }
 
+// The photos below the folder, as the renderer's photo folder finds them:
+// subfolders searched, hidden entries passed over; each clip named after the
+// photo's path, holding the very bytes that were decoded.
+TEST(VelloriaClip, PhotosFolderSearchesSubfoldersAndStoresTheBytesItDecoded) {
+  const std::string in = ScratchDir() + "/tree-in", out = ScratchDir() + "/tree-out";
+  platform::MakeDirectories(in + "/2024/summer");
+  platform::MakeDirectories(in + "/.cache");
+  const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
+  ASSERT_EQ(std::system(("cp " + cat + " " + in + "/2024/summer/cat.jpg && cp " + cat + " " + in + "/.cache/hidden.jpg && cp " +
+                         AssetPath("photos/coffee_600x400.jpg") + " " + in + "/coffee.jpg")
+                            .c_str()),
+            0);
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 0) << Errors();
+  ASSERT_EQ(Shell("ls " + out), 0);
+  EXPECT_EQ(Output(), "2024_summer_cat.clp\ncoffee.clp\n");
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " extract " + out + "/2024_summer_cat.clp " + out + "/x"), 0) << Errors();
+  std::string original, stored;
+  platform::ReadWholeFile(cat, &original);
+  platform::ReadWholeFile(out + "/x/image-0.jpg", &stored);
+  EXPECT_TRUE(original == stored);
+  std::system(("rm -rf " + in + " " + out).c_str());
+}
+
+// A folder that cannot be found, or a photo folder with nothing to show:
+// one line on stderr each.
+TEST(Velloria, MissingFoldersAreToldOnOneLine) {
+  const std::string dir = ScratchDir() + "/told";
+  platform::MakeDirectories(dir + "/clp");
+  const std::string run = "cd " + dir + " && VELLORIA_PLATFORM=headless " + BinPath("velloria");
+  EXPECT_EQ(Shell(run + " --data /nonexistent"), 255);
+  EXPECT_EQ(Errors(), "velloria: --data /nonexistent: no such folder\n");
+  EXPECT_EQ(Shell(run + " -photos " + dir + "/missing"), 255);
+  EXPECT_EQ(Errors(), "velloria: photo folder " + dir + "/missing: no such folder\n");
+  EXPECT_EQ(Shell(run + " -photos " + dir + "/clp"), 255);
+  EXPECT_EQ(Errors(), "velloria: photo folder " + dir + "/clp: no JPEG or PNG photos in it\n");
+  std::system(("rm -rf " + dir).c_str());
+}
+
 TEST(VelloriaClip, PhotosComeOutUprightAndATruncatedJpegIsAnErrorNamingIt) {
   const std::string in = ScratchDir() + "/turned-in", out = ScratchDir() + "/turned-out";
   platform::MakeDirectories(in);
