@@ -83,14 +83,16 @@ int main(int argc, char** argv) {
   long long longest[kPhases] = {}, longestWall[kPhases] = {};
   const long long server0 = ProcessNanoseconds(serverPid);
   for (int i = 0; i < ticks; ++i) {
-    // Waiting: the picture reader is still reading the next picture.
-    const int phase = window.drawState == 1                                  ? kPreparing
-                      : window.drawState == ORendererWindow::kWaitingForPicture ? kWaiting
-                      : window.drawState == 2 ? (window.eraser.eraserPhase == 2 ? kFading : kErasing)
-                                              : kDrawing;
+    const bool waited = window.drawState == ORendererWindow::kWaitingForPicture;
+    int phase = window.drawState == 1 || waited ? kPreparing
+                : window.drawState == 2         ? (window.eraser.eraserPhase == 2 ? kFading : kErasing)
+                                                : kDrawing;
     const long long start = ThreadNanoseconds(), wallStart = WallNanoseconds();
     window.OnTick(100);
     dispatchAll();
+    // Waiting: the picture reader was still reading the next picture when
+    // the tick ended (a tick that received it and prepared it is preparing).
+    if (window.drawState == ORendererWindow::kWaitingForPicture) phase = kWaiting;
     const long long tick = ThreadNanoseconds() - start;
     longest[phase] = std::max(longest[phase], tick);
     longestWall[phase] = std::max(longestWall[phase], WallNanoseconds() - wallStart);

@@ -533,14 +533,16 @@ TEST_F(RendererTest, APhotoFolderThatGivesNoPhotoIsToldOnce) {
   std::system(("rm -rf " + base).c_str());
 }
 
-// Thousands of empty photos and nothing else: each told once, and the
-// program ends with 255 after one pass rather than one file a tick; among
-// them one good photo is drawn at once.
+// Thousands of empty photos and nothing else: each told once on a line of
+// its own, and the program ends with 255 after one pass rather than one file
+// a tick; among them one good photo is drawn at once.
 TEST_F(RendererTest, AFloodOfBadPhotosIsSkippedInFewTicks) {
   const std::string photos = ScratchDir() + "/flood";
   platform::MakeDirectories(photos);
   constexpr int kBad = 3000;
-  for (int i = 0; i < kBad; ++i) platform::WriteFileReplacing(photos + "/empty" + std::to_string(i) + ".jpg", "");
+  for (int i = 0; i < kBad - 1; ++i) platform::WriteFileReplacing(photos + "/empty" + std::to_string(i) + ".jpg", "");
+  // A name that would forge a line of its own.
+  platform::WriteFileReplacing(photos + "/empty\nvelloria: forged.jpg", "");
   const std::string data = MakeDataFolder("flood-data", 0);
   EnterFolder(data);
   {
@@ -554,6 +556,7 @@ TEST_F(RendererTest, AFloodOfBadPhotosIsSkippedInFewTicks) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), kBad);
     EXPECT_NE(errors.find("velloria: " + photos + "/empty1234.jpg: "), std::string::npos);
+    EXPECT_NE(errors.find("velloria: " + photos + "/empty\\nvelloria: forged.jpg: "), std::string::npos);
     EXPECT_LT(w.entry.size(), 10u) << "ticks";
   }
   ASSERT_EQ(std::system(("cp " + AssetPath("photos/chelsea_cat_451x300.jpg") + " " + photos + "/good.jpg").c_str()), 0);
