@@ -57,7 +57,7 @@ class ORendererWindow : public OWindow {
   // How long one tick waits for the reader (on the display's clock, which a
   // test may drive: then until the reader answers), and how long it goes on
   // skipping unreadable files.
-  static constexpr int kPictureWaitMs = 20;
+  static constexpr int kPictureWaitMs = 5;
   // Paints the sketch onto the canvas with the current pencil.
   void Render();
   // Shows the canvas in the window.
