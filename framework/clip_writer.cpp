@@ -64,4 +64,6 @@ std::string OClipWriter::Bytes() const {
   return out;
 }
 
-bool OClipWriter::Save(const std::string& path) const { return platform::WriteFileReplacing(path, Bytes()); }
+bool OClipWriter::Save(const std::string& path, std::string* error) const {
+  return platform::WriteFileReplacing(path, Bytes(), error);
+}

@@ -25,7 +25,8 @@ class OClipWriter {
   int ImageCount() const { return imageCount_; }
   // The whole file as bytes.
   std::string Bytes() const;
-  bool Save(const std::string& path) const;
+  // Writes the file (platform::WriteFileReplacing); `error` says why not.
+  bool Save(const std::string& path, std::string* error = nullptr) const;
 
  private:
   void AppendMask(const OBitmap& bitmap);

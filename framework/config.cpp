@@ -276,7 +276,9 @@ std::string OConfig::Serialise() const {
 
 int OConfig::Save(const char* path) {
   saveError.clear();
-  if (!platform::WriteFileReplacing(path, Serialise(), &saveError)) {
+  // A settings file in a folder the user may not write to is still theirs
+  // to change: it is rewritten in place there.
+  if (!platform::WriteFileReplacing(path, Serialise(), &saveError, platform::InPlace::WhenFolderLocked)) {
     failed = 1;
     return 1;
   }

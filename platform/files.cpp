@@ -141,15 +141,19 @@ bool FollowLinks(std::string path, std::string* target) {
   return false;
 }
 
+// A folder that the user may not change (as opposed to a full disk).
+bool FolderLocked(int error) { return error == EACCES || error == EPERM; }
+
 // A temporary file beside `path` renamed over it. `kept` is the existing
-// file's status (null for a new file). False with *tryInPlace set when the
-// folder takes no new file, so the caller may still rewrite `path` itself.
-bool ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* kept, bool* tryInPlace,
+// file's status (null for a new file). False with *folderLocked set when the
+// folder's permissions refuse the new file, so the caller may still rewrite
+// `path` itself.
+bool ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* kept, bool* folderLocked,
                      std::string* error) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    *tryInPlace = true;
+    *folderLocked = FolderLocked(errno);
     return Fail(error, Reason("cannot make a temporary file beside it"));
   }
   mode_t mode;
@@ -170,7 +174,7 @@ bool ReplaceByRename(const std::string& path, const std::string& bytes, const st
   if (ok && fsync(fd) != 0) ok = false, why = Reason("cannot write");
   if (close(fd) != 0 && ok) ok = false, why = Reason("cannot write");
   if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    *tryInPlace = true;
+    *folderLocked = FolderLocked(errno);
     ok = false, why = Reason("cannot rename the temporary file over it");
   }
   if (!ok) unlink(temp.c_str());
@@ -194,19 +198,20 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes, std::stri
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error) {
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error, InPlace inPlace) {
   std::string target;
   if (!FollowLinks(path, &target)) return Fail(error, Reason("cannot follow the link"));
   struct stat st;
   const bool exists = lstat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return Fail(error, Reason("cannot look at it"));
   if (exists && !S_ISREG(st.st_mode)) return Fail(error, "not a regular file, left as it is");
-  bool tryInPlace = false;
+  bool folderLocked = false;
   std::string why;
-  if (ReplaceByRename(target, bytes, exists ? &st : nullptr, &tryInPlace, &why)) return true;
-  if (tryInPlace && RewriteInPlace(target, bytes, error)) return true;
-  if (error && !tryInPlace) *error = why;
-  return false;
+  if (ReplaceByRename(target, bytes, exists ? &st : nullptr, &folderLocked, &why)) return true;
+  if (!folderLocked || inPlace != InPlace::WhenFolderLocked) return Fail(error, why);
+  std::string inPlaceWhy;
+  if (RewriteInPlace(target, bytes, &inPlaceWhy)) return true;
+  return Fail(error, why + "; " + inPlaceWhy);
 }
 
 }  // namespace platform

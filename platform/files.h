@@ -38,18 +38,29 @@ PathKind KindOfPath(const std::string& path);
 // Reads a whole file as raw bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 
+// What a save may do when the folder takes no temporary file.
+enum class InPlace {
+  Never,  // the save fails and the file stays as it was
+  // A folder the user may not write to (permission): the file itself is
+  // rewritten, when the user may write that. Never when the disk or its
+  // table of files is full, where a cut-short rewrite would lose the file.
+  WhenFolderLocked,
+};
+
 // Writes the bytes as the whole content of `path`, the one way every program
 // and tool saves a file:
 // - a symbolic link is followed, and its final target is what gets written;
 // - an existing regular file is replaced atomically (a temporary file beside
 //   it, then a rename), keeping its permission bits; a new file gets the
 //   usual permissions under the umask;
-// - when no temporary file can be made in the folder (a folder the user may
-//   not write to), the file is rewritten in place;
+// - when no temporary file can be made in the folder, `inPlace` says what
+//   happens (on Windows the save then fails);
 // - anything but a regular file (a folder, a device, a FIFO) is left alone
 //   and the write fails.
-// On failure `error` (when given) says why, and the old content stays.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+// On failure `error` (when given) says why, with the system's reason, and
+// the old content stays.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error = nullptr,
+                        InPlace inPlace = InPlace::Never);
 
 }  // namespace platform
 

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/support/memory.h"
 #include "tests/support/paths.h"
+#include "tests/support/tiny_file_system.h"
 #include "tests/support/user.h"
 
 namespace {
@@ -280,6 +281,24 @@ TEST(Config, SaveInAReadOnlyFolderRewritesTheFileInPlace) {
   });
   if (result == -1) GTEST_SKIP() << "cannot run as an ordinary user (no 'nobody' account, or no right to switch)";
   EXPECT_EQ(result, 0) << "1 save failed, 2 wrong bytes, 3 file replaced or mode changed, 4/6 stray file, 5 no failure";
+}
+
+// A full table of files leaves no room for the temporary file: the save
+// fails and names the reason, and the settings file stays whole (rewritten
+// in place, a save cut short would lose it).
+TEST(Config, SaveWithTheTableOfFilesFullKeepsTheOldFile) {
+  TinyFileSystem disk(ScratchDir() + "/full-table", 8);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+  const std::string ini = ScratchDir() + "/full-table/velloria.ini";
+  const std::string old = "DrawSpeed=100\r\n// a comment longer than what replaces it\r\n";
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, old));
+  ASSERT_GE(disk.FillTable(), 0);
+  OConfig config = Settings(80);
+  EXPECT_EQ(config.Save(ini.c_str()), 1);
+  EXPECT_NE(config.saveError.find("cannot make a temporary file beside it: No space left on device"),
+            std::string::npos)
+      << config.saveError;
+  EXPECT_EQ(Bytes(ini), old);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "tests/support/paths.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
+#include "tests/support/tiny_file_system.h"
+#include "tests/support/user.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -224,6 +226,50 @@ TEST(VelloriaSketch, FixedSeedGivesTheSamePictureAndFrames) {
   EXPECT_TRUE(platform::ReadWholeFile(frames + "/frame-00001.png", &frame));
   EXPECT_EQ(Shell(BinPath("velloria-sketch") + " --contrast 99 " + photo + " " + a), 2);
   EXPECT_EQ(Shell(BinPath("velloria-sketch") + " /nonexistent.jpg " + a), 1);
+}
+
+// A tool's output is never rewritten in place: where no temporary file can
+// be made beside it, the old file stays whole and the message names the
+// reason. First a full table of files (a rewrite there could be cut short)...
+TEST(VelloriaSketch, AnOutputOnAFullFileSystemStaysWhole) {
+  const std::string folder = ScratchDir() + "/sketch-full-table";
+  TinyFileSystem disk(folder, 8);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+  const std::string sketch = BinPath("velloria-sketch") + " --size 64x48 " +
+                             AssetPath("photos/chelsea_cat_451x300.jpg") + " " + folder + "/out.png";
+  ASSERT_EQ(Shell(sketch + " --seed 1"), 0) << Errors();
+  std::string before, after;
+  ASSERT_TRUE(platform::ReadWholeFile(folder + "/out.png", &before));
+  ASSERT_GE(disk.FillTable(), 0);
+  EXPECT_EQ(Shell(sketch + " --seed 2"), 1);
+  EXPECT_EQ(Errors(), "velloria-sketch: cannot write " + folder +
+                          "/out.png: cannot make a temporary file beside it: No space left on device\n");
+  ASSERT_TRUE(platform::ReadWholeFile(folder + "/out.png", &after));
+  EXPECT_TRUE(after == before);
+}
+
+// ... then a folder the user may not write to, even with the file writable.
+TEST(VelloriaSketch, AnOutputInALockedFolderStaysWhole) {
+  const std::string folder = UserScratchDir();
+  ASSERT_FALSE(folder.empty());
+  const std::string out = folder + "/out.png", said = folder + "/said.txt";
+  const std::string sketch = BinPath("velloria-sketch") + " --size 64x48 " +
+                             AssetPath("photos/chelsea_cat_451x300.jpg") + " " + out + " 2>>" + said;
+  const int result = RunAsUser([&] {
+    std::string before, after;
+    if (std::system((sketch + " --seed 1").c_str()) != 0 || !platform::ReadWholeFile(out, &before)) return 1;
+    if (chmod(folder.c_str(), 0555) != 0) return 2;
+    const int status = std::system((sketch + " --seed 2").c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) return 3;
+    return platform::ReadWholeFile(out, &after) && after == before ? 0 : 4;
+  });
+  if (result == -1) GTEST_SKIP() << "cannot run as an ordinary user (no 'nobody' account, or no right to switch)";
+  EXPECT_EQ(result, 0) << "1 first sketch failed, 2 cannot lock the folder, 3 not exit 1, 4 the file changed";
+  std::string message;
+  platform::ReadWholeFile(said, &message);
+  EXPECT_EQ(message, "velloria-sketch: cannot write " + out +
+                         ": cannot make a temporary file beside it: Permission denied\n");
+  EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
 }
 
 TEST(VelloriaClip, PhotosSharingANameEachGetTheirOwnClip) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -106,8 +107,22 @@ std::string ExecutablePath() {
   return path;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error) {
-  auto fail = [error](const char* why) {
+namespace {
+
+// `what`, then the system's words for the last error.
+std::string WithReason(const char* what) {
+  const DWORD code = GetLastError();
+  char text[256];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+  return std::string(what) + ": " + (n ? std::string(text, n) : "error " + std::to_string(code));
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error, InPlace) {
+  auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return false;
   };
@@ -116,7 +131,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
     return fail("not a regular file, left as it is");
   const std::string temp = path + ".new";
   HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail("cannot make a temporary file beside it");
+  if (file == INVALID_HANDLE_VALUE) return fail(WithReason("cannot make a temporary file beside it"));
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     DWORD written = 0;
@@ -125,14 +140,16 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
     done += written;
   }
   ok = FlushFileBuffers(file) && ok;
+  const std::string writeError = ok ? "" : WithReason("cannot write");
   ok = CloseHandle(file) && ok;
   if (!ok) {
     DeleteFileA(temp.c_str());
-    return fail("cannot write");
+    return fail(writeError.empty() ? WithReason("cannot write") : writeError);
   }
   if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::string why = WithReason("cannot rename the temporary file over it");
     DeleteFileA(temp.c_str());
-    return fail("cannot rename the temporary file over it");
+    return fail(why);
   }
   return true;
 }

@@ -39,7 +39,7 @@ bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap*
   return ReadPhoto(path, request, bitmap, info, error);
 }
 
-static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAlpha) {
+static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAlpha, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -69,15 +69,25 @@ static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAl
   }
   // Encoded in memory first, so the file is written the one safe way.
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return false;
-  std::string encoded(size, '\0');
-  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
+  std::string encoded;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+    encoded.resize(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) encoded.clear();
+  }
+  if (encoded.empty()) {
+    if (error) *error = std::string("cannot encode the picture: ") + image.message;
+    return false;
+  }
   encoded.resize(size);
-  return platform::WriteFileReplacing(path, encoded);
+  return platform::WriteFileReplacing(path, encoded, error);
 }
 
-bool SavePng(const OBitmap& bitmap, const std::string& path) { return WritePng(bitmap, path, false); }
-bool SavePngWithMask(const OBitmap& bitmap, const std::string& path) { return WritePng(bitmap, path, bitmap.image->mask != nullptr); }
+bool SavePng(const OBitmap& bitmap, const std::string& path, std::string* error) {
+  return WritePng(bitmap, path, false, error);
+}
+bool SavePngWithMask(const OBitmap& bitmap, const std::string& path, std::string* error) {
+  return WritePng(bitmap, path, bitmap.image->mask != nullptr, error);
+}
 
 bool EncodeJpeg(const OBitmap& bitmap, int quality, std::vector<std::uint8_t>* out) {
   jpeg_compress_struct cinfo;

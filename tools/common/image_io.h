@@ -15,7 +15,8 @@ constexpr OPhotoRequest kWholePicture{false, true};
 // or the first image of a clip file. On failure `error` says why.
 bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap* bitmap, std::string* error,
                  OPhotoInfo* info = nullptr);
-bool SavePng(const OBitmap& bitmap, const std::string& path);
+// Writes a PNG (platform::WriteFileReplacing); `error` says why not.
+bool SavePng(const OBitmap& bitmap, const std::string& path, std::string* error = nullptr);
 // With the mask as alpha (255 - transparency) when the bitmap has one.
-bool SavePngWithMask(const OBitmap& bitmap, const std::string& path);
+bool SavePngWithMask(const OBitmap& bitmap, const std::string& path, std::string* error = nullptr);
 bool EncodeJpeg(const OBitmap& bitmap, int quality, std::vector<std::uint8_t>* out);

@@ -117,12 +117,13 @@ int ExtractCommand(const std::string& path, const std::string& dir) {
   int failures = 0;
   // Only what was written is named; an image that gives no picture is told
   // and leaves no file (a white stand-in would pass for the picture).
-  auto write = [&](const std::string& name, const std::function<bool(const std::string&)>& save) {
-    if (save(name)) {
+  auto write = [&](const std::string& name, const std::function<bool(const std::string&, std::string*)>& save) {
+    std::string error;
+    if (save(name, &error)) {
       std::printf("%s\n", name.c_str());
       return;
     }
-    std::fprintf(stderr, "velloria-clip: cannot write %s\n", name.c_str());
+    std::fprintf(stderr, "velloria-clip: cannot write %s: %s\n", name.c_str(), error.c_str());
     ++failures;
   };
   for (std::size_t i = 0; i < images.size(); ++i) {
@@ -131,12 +132,13 @@ int ExtractCommand(const std::string& path, const std::string& dir) {
       std::fprintf(stderr, "velloria-clip: %s: image %zu %s\n", path.c_str(), i, problem.c_str());
       ++failures;
     } else if (images[i].bitmap.HasPixels()) {
-      write(stem + ".png", [&](const std::string& name) { return SavePngWithMask(images[i].bitmap, name); });
+      write(stem + ".png",
+            [&](const std::string& name, std::string* error) { return SavePngWithMask(images[i].bitmap, name, error); });
     }
     const std::vector<std::uint8_t>& jpeg = images[i].info.jpeg;
     if (!jpeg.empty())
-      write(stem + ".jpg", [&](const std::string& name) {
-        return platform::WriteFileReplacing(name, std::string(jpeg.begin(), jpeg.end()));
+      write(stem + ".jpg", [&](const std::string& name, std::string* error) {
+        return platform::WriteFileReplacing(name, std::string(jpeg.begin(), jpeg.end()), error);
       });
   }
   if (!complete) std::fprintf(stderr, "velloria-clip: %s: %s\n", path.c_str(), why.c_str());

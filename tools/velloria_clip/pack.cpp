@@ -115,8 +115,8 @@ int PackCommand(const std::string& out, const std::vector<std::string>& photos) 
       return 1;
     }
   }
-  if (!writer.Save(out)) {
-    std::fprintf(stderr, "velloria-clip: cannot write %s\n", out.c_str());
+  if (std::string error; !writer.Save(out, &error)) {
+    std::fprintf(stderr, "velloria-clip: cannot write %s: %s\n", out.c_str(), error.c_str());
     return 1;
   }
   return 0;
@@ -155,8 +155,9 @@ int PhotosCommand(const std::string& inDir, const std::string& outDir) {
     OClipWriter writer;
     std::string error;
     int w = 0, h = 0;
-    if (!AddPhoto(writer, inDir + "/" + name, &error, &w, &h) || !writer.Save(target)) {
-      if (error.empty()) error = "cannot write " + PrintableName(target);
+    std::string saveError;
+    if (!AddPhoto(writer, inDir + "/" + name, &error, &w, &h) || !writer.Save(target, &saveError)) {
+      if (error.empty()) error = "cannot write " + PrintableName(target) + ": " + saveError;
       std::fprintf(stderr, "[%d/%zu] %s: %s\n", index, names.size(), PrintableName(name).c_str(), error.c_str());
       ++failures;
       continue;
@@ -232,8 +233,8 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
     }
   }
   if (inSequence) writer.AddSequence(sequence);
-  if (!writer.Save(out)) {
-    std::fprintf(stderr, "velloria-clip: cannot write %s\n", out.c_str());
+  if (std::string error; !writer.Save(out, &error)) {
+    std::fprintf(stderr, "velloria-clip: cannot write %s: %s\n", out.c_str(), error.c_str());
     return 1;
   }
   return 0;

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   // The corner pixel is the colour key: blank paper lets the canvas show.
   OClipWriter writer;
   writer.AddRawImage(intro, false);
-  if (!writer.Save(argv[1])) {
-    std::fprintf(stderr, "velloria-intro: cannot write %s\n", argv[1]);
+  if (std::string error; !writer.Save(argv[1], &error)) {
+    std::fprintf(stderr, "velloria-intro: cannot write %s: %s\n", argv[1], error.c_str());
     return 1;
   }
   SavePng(intro, std::string(argv[1]) + ".png");

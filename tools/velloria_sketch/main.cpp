@@ -142,8 +142,9 @@ class FrameWriter {
     if (dir_.empty() || (!force && ticks_ % every_ != 0)) return true;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05d.png", written_++);
-    if (!SavePng(canvas, dir_ + name)) {
-      std::fprintf(stderr, "velloria-sketch: cannot write %s%s\n", dir_.c_str(), name);
+    std::string error;
+    if (!SavePng(canvas, dir_ + name, &error)) {
+      std::fprintf(stderr, "velloria-sketch: cannot write %s%s: %s\n", dir_.c_str(), name, error.c_str());
       return false;
     }
     return true;
@@ -235,8 +236,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velloria-sketch: cannot scale to %d\n", o.icon);
     return 1;
   }
-  if (!SavePng(o.icon ? icon : canvas, o.output)) {
-    std::fprintf(stderr, "velloria-sketch: cannot write %s\n", o.output.c_str());
+  if (!SavePng(o.icon ? icon : canvas, o.output, &error)) {
+    std::fprintf(stderr, "velloria-sketch: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return 1;
   }
   int eraserTicks = 0;

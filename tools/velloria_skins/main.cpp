@@ -77,17 +77,19 @@ class Writer {
                b.PictureView(), x, y);
   }
   bool Save(const OBitmap& b, const std::string& name) {
-    if (SavePng(b, dir_ + "/" + name)) return true;
-    std::fprintf(stderr, "velloria-skins: cannot write %s/%s\n", dir_.c_str(), name.c_str());
-    return false;
+    std::string error;
+    return SavePng(b, dir_ + "/" + name, &error) || Failed(name, error);
   }
   bool Manifest(const std::string& name, const std::string& text) {
-    if (platform::WriteFileReplacing(dir_ + "/" + name, text)) return true;
-    std::fprintf(stderr, "velloria-skins: cannot write %s/%s\n", dir_.c_str(), name.c_str());
-    return false;
+    std::string error;
+    return platform::WriteFileReplacing(dir_ + "/" + name, text, &error) || Failed(name, error);
   }
 
  private:
+  bool Failed(const std::string& name, const std::string& error) {
+    std::fprintf(stderr, "velloria-skins: cannot write %s/%s: %s\n", dir_.c_str(), name.c_str(), error.c_str());
+    return false;
+  }
   std::string dir_;
 };
 
