@@ -23,6 +23,10 @@ struct Loader {
 };
 
 constexpr char kLoaderClass[] = "KESTRUNE";
+// The run-mode cover carries this role: a loader starting in run or preview
+// mode while one exists ends at once. (Its title is the section name, so
+// that the class-and-title check alone never finds a running loader.)
+constexpr char kCoverRole[] = "grafitel-cover";
 
 // Reads the configuration beside the executable at `executablePath`.
 void LocateConfiguration(Loader& loader, const std::string& executablePath);
@@ -30,7 +34,8 @@ std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
 
 // Starts a configured command line ("EXE", "EXESettings"); its working
 // folder is the folder written in it. Returns the process id, or 0 after
-// saying on stderr that it cannot start.
+// saying on stderr why it cannot start (a line naming the loader itself is
+// refused).
 int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime);
 
 void RunMode(Loader& loader);

@@ -25,6 +25,8 @@ const char kUsage[] =
     "the program's file name, keys EXE, EXESettings, Bitmap and BkColor\n"
     "(hexadecimal, red in the lowest byte). SIGTERM, SIGINT and SIGHUP end a\n"
     "run as input does. The exit status is always 0.\n"
+    "A run or preview started while a run covers the screen ends at once, and\n"
+    "a configured program that is this loader itself is not started.\n"
     "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n";
 
 }  // namespace
@@ -42,6 +44,14 @@ int main(int argc, char** argv) {
   loader.display->QuitOnTerminateSignal();
   if (loader.display->FindTopLevelWindow(kLoaderClass, kLoaderClass)) return 0;
   loader.command = ParseLoaderCommand(args);
+  // A second screen saver would fight the first for the input and outlive
+  // its stop; a preview has no place while a screen saver runs.
+  const LoaderMode mode = loader.command.mode;
+  if ((mode == LoaderMode::Run || mode == LoaderMode::Preview) &&
+      loader.display->FindTopLevelWindowWithRole(kLoaderClass, kCoverRole)) {
+    std::fputs("grafitel: a screen saver already covers the screen\n", stderr);
+    return 0;
+  }
   // The executable's own path from the system: the first argument may be a
   // bare name found on PATH.
   std::string self = platform::ExecutablePath();

@@ -102,6 +102,7 @@ void RunMode(Loader& loader) {
   platform::WindowDesc desc;
   desc.title = loader.section;
   desc.className = kLoaderClass;
+  desc.role = kCoverRole;
   desc.width = width;
   desc.height = height;
   desc.background = BackgroundColor(loader);

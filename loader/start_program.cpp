@@ -3,7 +3,8 @@
 #include "loader/loader.h"
 
 int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime) {
-  const int pid = platform::StartCommandLine(commandLine, loader.folder, lifetime);
-  if (!pid) std::fprintf(stderr, "grafitel: cannot start %s\n", commandLine.c_str());
+  std::string why;
+  const int pid = platform::StartCommandLine(commandLine, loader.folder, lifetime, &why);
+  if (!pid) std::fprintf(stderr, "grafitel: cannot start %s: %s\n", commandLine.c_str(), why.c_str());
   return pid;
 }

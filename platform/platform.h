@@ -57,6 +57,9 @@ struct WindowDesc {
   WindowId parent = 0;          // non-zero: a child window of that window
   bool overrideRedirect = false;  // bypasses the window manager (screen savers)
   bool takesInput = true;  // false: keys and buttons go to the window's parent instead
+  // A mark by which other programs find the window (FindTopLevelWindowWithRole);
+  // "" for none. X11: the WM_WINDOW_ROLE property; Win32: a window property.
+  std::string role;
 };
 
 // A view of 24-bit pixels in the byte order blue, green, red.
@@ -126,7 +129,12 @@ class Display {
   // What a screen-saver host needs of other programs' windows.
   // True when a top-level window has both this class and this title.
   virtual bool FindTopLevelWindow(const std::string& className, const std::string& title) = 0;
-  // The first top-level window that process `pid` owns (0 while it has none).
+  // True when a top-level window of this class carries this role.
+  virtual bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) = 0;
+  // The first top-level window that process `pid` owns (0 while it has
+  // none). On X11 the windows of the processes it started count as its own
+  // (ProcessFamily), so that a program started by a wrapper script is found;
+  // on Windows only the windows of its first thread count.
   virtual WindowId FindProcessWindow(int pid) = 0;
   // Makes `child` (another program's window) a child of `parent`, where it
   // stays on the screen.

@@ -1,33 +1,96 @@
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace platform {
+namespace {
 
-int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime) {
-  if (argv.empty()) return 0;
+int Refuse(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Takes in what has ended of the process and of the group it leads; true
+// when none of it runs any more.
+bool Gone(int pid) {
+  const pid_t r = waitpid(pid, nullptr, WNOHANG);
+  if (r != pid && r >= 0) return false;
+  // The group's members that are our children (a subreaper's orphans among
+  // them) are reaped here: a zombie still counts as a member.
+  while (waitpid(-pid, nullptr, WNOHANG) > 0) {
+  }
+  return kill(-pid, 0) != 0 && errno != EPERM;
+}
+
+// The signal to the group that `pid` leads, or to the process alone.
+void SignalFamily(int pid, int signal) {
+  if (pid > 0 && kill(-pid, signal) != 0) kill(pid, signal);
+}
+
+// Reads a process's parent and process group from /proc; false when it has gone.
+bool ParentAndGroup(int pid, int* parent, int* group) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1024];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  // "pid (name) state parent group ...": the name may hold blanks and parentheses.
+  const char* nameEnd = std::strrchr(buf, ')');
+  char state;
+  return nameEnd && std::sscanf(nameEnd + 1, " %c %d %d", &state, parent, group) == 3;
+}
+
+}  // namespace
+
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime,
+                 std::string* why) {
+  if (argv.empty()) return Refuse(why, "no program");
+  const bool ownGroup = lifetime == ChildLifetime::EndsWithParent;
+  // Processes of the group whose parent ends (a wrapper script's program
+  // once the script is gone) become our children, which we reap: the group
+  // is then seen to end.
+  if (ownGroup) prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t parent = getpid();
   // A pipe closed on exec tells the parent whether the exec succeeded.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  if (pipe2(report, O_CLOEXEC) != 0) return Refuse(why, std::strerror(errno));
   const pid_t pid = fork();
   if (pid < 0) {
+    const int error = errno;
     close(report[0]);
     close(report[1]);
-    return 0;
+    return Refuse(why, std::strerror(error));
   }
   if (pid == 0) {
     close(report[0]);
     // Our signal handlers write into our own wake pipe: not from the child.
     for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
-    if (lifetime == ChildLifetime::EndsWithParent) {
+    if (ownGroup) {
+      // Done before the exec, which the parent waits for below.
+      setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       // A parent that ended before the request was made sends no signal.
       if (getppid() != parent) _exit(127);
@@ -47,33 +110,53 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   close(report[0]);
   if (n > 0) {
     waitpid(pid, nullptr, 0);
-    return 0;
+    return Refuse(why, std::strerror(error));
   }
   return pid;
 }
 
-int StartCommandLine(const std::string& commandLine, const std::string& besideFolder, ChildLifetime lifetime) {
+int StartCommandLine(const std::string& commandLine, const std::string& besideFolder, ChildLifetime lifetime,
+                     std::string* why) {
   const ProgramCommand command = ParseProgramCommand(commandLine, besideFolder);
-  return command.argv.empty() ? 0 : StartProcess(command.argv, command.folder, lifetime);
+  if (command.argv.empty()) return Refuse(why, "no such program");
+  if (SameFile(command.argv[0], ExecutablePath())) return Refuse(why, "it names this program itself");
+  return StartProcess(command.argv, command.folder, lifetime, why);
 }
 
 bool ProcessEnded(int pid, int timeoutMs) {
   if (pid <= 0) return true;
   const std::uint32_t start = MonotonicMilliseconds();
   for (;;) {
-    const pid_t r = waitpid(pid, nullptr, WNOHANG);
-    if (r == pid || r < 0) return true;
+    if (Gone(pid)) return true;
     if (static_cast<int>(MonotonicMilliseconds() - start) >= timeoutMs) return false;
     usleep(5000);
   }
 }
 
-void AskProcessToEnd(int pid) {
-  if (pid > 0) kill(pid, SIGTERM);
-}
+void AskProcessToEnd(int pid) { SignalFamily(pid, SIGTERM); }
 
-void KillProcess(int pid) {
-  if (pid > 0) kill(pid, SIGKILL);
+void KillProcess(int pid) { SignalFamily(pid, SIGKILL); }
+
+std::vector<int> ProcessFamily(int pid) {
+  std::vector<int> family{pid};
+  std::vector<std::pair<int, int>> parents;  // (process, its parent)
+  DIR* proc = opendir("/proc");
+  if (!proc) return family;
+  while (dirent* entry = readdir(proc)) {
+    char* end;
+    const long id = std::strtol(entry->d_name, &end, 10);
+    int parent, group;
+    if (*end || id <= 0 || !ParentAndGroup(static_cast<int>(id), &parent, &group)) continue;
+    if (group == pid && id != pid) family.push_back(static_cast<int>(id));
+    parents.emplace_back(static_cast<int>(id), parent);
+  }
+  closedir(proc);
+  // Children of the family join it until none is left to join.
+  for (std::size_t i = 0; i < family.size(); ++i)
+    for (const auto& [child, parent] : parents)
+      if (parent == family[i] && std::find(family.begin(), family.end(), child) == family.end())
+        family.push_back(child);
+  return family;
 }
 
 }  // namespace platform

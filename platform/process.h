@@ -29,34 +29,48 @@ ProgramCommand ParseProgramCommand(const std::string& commandLine, const std::st
 // How long a started program may outlive the program that started it.
 enum class ChildLifetime {
   Independent,     // runs on after we end (a web browser, say)
-  EndsWithParent,  // killed by the system as soon as we end, however we end
+  // Killed by the system as soon as we end, however we end. It leads a
+  // process group of its own, which ProcessEnded, AskProcessToEnd and
+  // KillProcess take whole: a program that a wrapper script starts ends with
+  // the script. (On Windows: a job that closes with us.)
+  EndsWithParent,
 };
 
 // Starts the program; `workingDir` empty keeps ours. Returns the process id,
-// or 0 when the program cannot be started. The child inherits none of our
-// descriptors beyond standard input, output and error (all of ours are
-// opened close-on-exec).
+// or 0 when the program cannot be started (`why`, when given, then says
+// why). The child inherits none of our descriptors beyond standard input,
+// output and error (all of ours are opened close-on-exec).
 int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir,
-                 ChildLifetime lifetime = ChildLifetime::Independent);
+                 ChildLifetime lifetime = ChildLifetime::Independent, std::string* why = nullptr);
 
 // Starts a configured command line. On Windows the system takes it whole
 // (an unquoted path with blanks still names one program, and a bare name is
 // looked for beside the starting program first) and the working folder is
 // the drive and folder part of the line; elsewhere ParseProgramCommand reads
 // it with `besideFolder` and it runs in the folder written for its program.
-// Returns the process id, or 0 when nothing could be started.
+// A line that names the running program's own file starts nothing (a
+// program that starts itself from its configuration would do so without
+// end). Returns the process id, or 0 when nothing was started (`why`, when
+// given, then says why).
 int StartCommandLine(const std::string& commandLine, const std::string& besideFolder,
-                     ChildLifetime lifetime = ChildLifetime::Independent);
+                     ChildLifetime lifetime = ChildLifetime::Independent, std::string* why = nullptr);
 
-// True when the process has ended within `timeoutMs` (0: just look). A
-// process that cannot be waited for counts as ended.
+// True when the process has ended within `timeoutMs` (0: just look), and,
+// when it leads a process group, every process of the group too. A process
+// that cannot be waited for counts as ended.
 bool ProcessEnded(int pid, int timeoutMs);
 
 // SIGTERM (on Windows a quit message posted to its first thread): the
-// programs turn it into their normal quit.
+// programs turn it into their normal quit. A group leader's whole group
+// gets it.
 void AskProcessToEnd(int pid);
-// SIGKILL (TerminateProcess).
+// SIGKILL (TerminateProcess), to the whole group of a group leader.
 void KillProcess(int pid);
+
+// `pid`, the processes it started and theirs, and the members of the
+// process group it leads (which stay in it when their parent ends): whose
+// windows count as the program's. Just `pid` where the system cannot tell.
+std::vector<int> ProcessFamily(int pid);
 
 }  // namespace platform
 

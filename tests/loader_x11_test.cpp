@@ -1,12 +1,15 @@
 // The loader on a private Xvfb server with a stand-in renderer.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -46,12 +49,17 @@ class LoaderOnX11 : public ::testing::Test {
     log = dir + "/standin.log";
     X("xdotool mousemove 101 101 sleep 0.05 mousemove 100 100 sleep 0.05");
   }
+  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
   void Configure(const std::string& exe, const std::string& extra = "") {
     platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel]\nEXE=" + exe + "\nEXESettings=" + exe + "\n" + extra);
   }
   std::string StandIn(const std::string& options = "") { return BinPath("standin_renderer") + " --log " + log + " " + options; }
-  ChildProcess StartLoader(const std::string& arg = "/s") {
-    return ChildProcess({dir + "/grafitel", arg}, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"});
+  ChildProcess StartLoader(const std::string& arg = "/s") { return StartLoader({arg}, ""); }
+  // With its standard error in `errorFile`.
+  ChildProcess StartLoader(const std::vector<std::string>& args, const std::string& errorFile) {
+    std::vector<std::string> argv{dir + "/grafitel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
   }
   int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
   // Waits until the stand-in's window is a child of the loader's window.
@@ -79,9 +87,11 @@ class LoaderOnX11 : public ::testing::Test {
     const std::size_t at = s.find("pid ");
     return at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 4);
   }
-  bool LoaderWindowShown() {
-    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find("KESTRUNE") != std::string::npos;
+  // Whether the window tree names `what` (a class or a title).
+  bool OnScreen(const std::string& what) {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find(what) != std::string::npos;
   }
+  bool LoaderWindowShown() { return OnScreen("KESTRUNE"); }
   static XvfbServer* server;
   static platform::Display* helper;
   std::string dir, log;
@@ -101,6 +111,26 @@ bool WaitGone(int pid, int ms) {
   for (int waited = 0; waited <= ms; waited += 20, usleep(20000))
     if (ProcessGone(pid)) return true;
   return false;
+}
+
+// How many running processes run the program file `path`.
+int Running(const std::string& path) {
+  int count = 0;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      char target[4096];
+      const ssize_t n = readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof target);
+      count += n > 0 && std::string(target, static_cast<std::size_t>(n)) == path;
+    }
+    closedir(proc);
+  }
+  return count;
+}
+
+std::string Contents(const std::string& path) {
+  std::string s;
+  platform::ReadWholeFile(path, &s);
+  return s;
 }
 
 // What the descriptors of a process above standard error point at.
@@ -350,6 +380,106 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   EXPECT_EQ(preview.Wait(20000), 0);
   ChildProcess missing({dir + "/grafitel", "/p", "12345"}, dir, {"DISPLAY=" + server->Name()});
   EXPECT_EQ(missing.Wait(20000), 0);
+}
+
+// While a run covers the screen, a second run or a preview ends at once
+// and says why; the one run goes on, and the first key ends it with its
+// renderer.
+TEST_F(LoaderOnX11, ARunOrAPreviewStartedDuringARunEndsAtOnce) {
+  Configure(StandIn());
+  ChildProcess run = StartLoader();
+  ASSERT_TRUE(WaitAdopted());
+  const int standin = StandInPid();
+  platform::WindowDesc desc;
+  desc.width = 100;
+  desc.height = 80;
+  desc.overrideRedirect = true;
+  const platform::WindowId host = helper->CreateWindow(desc);
+  helper->ShowWindow(host);
+  const std::string errors = dir + "/errors.txt";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/s"}, std::vector<std::string>{"/p", std::to_string(host)}}) {
+    SCOPED_TRACE(args[0]);
+    ChildProcess second = StartLoader(args, errors);
+    EXPECT_EQ(second.Wait(20000), 0);
+    EXPECT_EQ(Contents(errors), "grafitel: a screen saver already covers the screen\n");
+  }
+  helper->DestroyWindow(host);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("started"), log.rfind("started")) << "one renderer: " << log;
+  EXPECT_TRUE(run.Running());
+  X("xdotool key x");
+  EXPECT_EQ(run.Wait(20000), 0);
+  EXPECT_TRUE(WaitGone(standin, 6000));
+  EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown() && !OnScreen("StandIn"); }));
+}
+
+// A configuration that names the loader itself (its path, a link to it, a
+// bare name found beside it) starts nothing and says so; a copy of the
+// loader elsewhere starts, finds the run's cover and ends, and so ends the
+// run. No loader is left running and no cover on the screen.
+TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
+  ASSERT_EQ(symlink((dir + "/grafitel").c_str(), (dir + "/again").c_str()), 0);
+  platform::MakeDirectories(dir + "/copy");
+  ASSERT_EQ(std::system(("cp " + dir + "/grafitel " + dir + "/copy/grafitel").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/copy/kestrune.ini", "[grafitel]\nEXE=" + dir + "/grafitel\n"));
+  const std::string itself = ": it names this program itself\n";
+  const struct {
+    std::string exe, mode, said;
+  } cases[] = {
+      {dir + "/grafitel", "/s", "grafitel: cannot start " + dir + "/grafitel" + itself},
+      {"grafitel", "/s", "grafitel: cannot start grafitel" + itself},
+      {dir + "/again /s", "/s", "grafitel: cannot start " + dir + "/again /s" + itself},
+      {dir + "/grafitel", "/c", "grafitel: cannot start " + dir + "/grafitel" + itself},
+      {dir + "/copy/grafitel", "/s", "grafitel: a screen saver already covers the screen\n"},
+  };
+  const std::string errors = dir + "/errors.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exe + " " + c.mode);
+    Configure(c.exe);
+    ChildProcess loader = StartLoader({c.mode}, errors);
+    EXPECT_EQ(loader.Wait(20000), 0);
+    EXPECT_NE(Contents(errors).find(c.said), std::string::npos) << Contents(errors);
+    EXPECT_TRUE(WaitUntil([&] { return Running(dir + "/grafitel") + Running(dir + "/copy/grafitel") == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); }));
+  }
+}
+
+// A wrapper script that starts the renderer without exec: the renderer's
+// window is adopted all the same (its process is the script's child, or
+// left behind in the script's process group), and the stop reaches it
+// through that group: asked first, killed 5 s later when it does not listen.
+// Nothing is left running or on the screen.
+TEST_F(LoaderOnX11, ARendererStartedByAWrapperScriptIsAdoptedAndStopped) {
+  const struct {
+    const char* name;
+    std::string body;
+    double atLeastSeconds;
+  } cases[] = {
+      {"script waits for it", "cd " + dir + "\n" + StandIn() + "\n", 0},
+      {"it ignores SIGTERM", "cd " + dir + "\n" + StandIn("--ignore-term") + "\n", 4.5},
+      {"script leaves it in the background", StandIn() + " &\n", 0},
+  };
+  const std::string script = dir + "/wrapper.sh";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(log.c_str());
+    ASSERT_TRUE(platform::WriteFileReplacing(script, "#!/bin/sh\n" + c.body));
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    Configure(script);
+    ChildProcess loader = StartLoader();
+    ASSERT_TRUE(WaitAdopted());
+    const int standin = StandInPid();
+    ASSERT_GT(standin, 0);
+    const auto start = std::chrono::steady_clock::now();
+    X("xdotool key x");
+    EXPECT_EQ(loader.Wait(20000), 0);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), c.atLeastSeconds);
+    EXPECT_NE(Log().find("SIGTERM"), std::string::npos) << "asked to end";
+    EXPECT_TRUE(WaitGone(standin, 6000));
+    EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown() && !OnScreen("StandIn"); }));
+  }
+  std::remove(script.c_str());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -256,6 +258,55 @@ TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheO
     ASSERT_EQ(RunOn(server, "xdotool key x"), 0);
     EXPECT_EQ(p.Wait(8000), 0);
   }
+}
+
+// Without shared memory (a server that lacks the extension, as a remote
+// display does, or an attach that the system refuses, as under a tight
+// address-space limit) the renderer draws through plain requests: paper and
+// strokes as ever, a key ends it with 0, and only the refused attach is told.
+TEST(VelloriaWithoutSharedMemory, DrawsThroughPlainRequests) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serverOptions, environment;
+    const char* said;  // on stderr ("" for nothing about shared memory)
+  };
+  const Case cases[] = {
+      {"server without MIT-SHM", {"-extension", "MIT-SHM"}, {}, ""},
+      {"attach refused", {}, {"LD_PRELOAD=" FAILING_SHMAT, "ASAN_OPTIONS=verify_asan_link_order=0"},
+       "velloria: cannot map shared memory for the window (Cannot allocate memory): drawing without it\n"},
+  };
+  const std::string errors = ScratchDir() + "/without-shared-memory.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server(640, 480, c.serverOptions);
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    const bool offered = CaptureOutput("DISPLAY=" + server.Name() + " xdpyinfo -queryExtensions").find("MIT-SHM") !=
+                         std::string::npos;
+    EXPECT_EQ(offered, c.serverOptions.empty());
+    std::vector<std::string> environment{"DISPLAY=" + server.Name()};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    ChildProcess p({BinPath("velloria"), "-speed", "100"}, kData, environment, errors);
+    int strokes = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+      PpmImage screen;
+      if (!ReadScreen(server.Name(), &screen) || OffPaper(screen.At(0, 0)) > 2) return false;
+      strokes = 0;
+      for (std::uint32_t pixel : screen.pixels) strokes += OffPaper(pixel) > 50;
+      return strokes > 500;
+    }, 60000)) << strokes << " stroke pixels";
+    ASSERT_EQ(RunOn(server, "xdotool key space"), 0);
+    EXPECT_EQ(p.Wait(20000), 0);
+    std::string said;
+    platform::ReadWholeFile(errors, &said);
+    const std::size_t told = said.find("shared memory");
+    if (*c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(said.find("shared memory", told + 1), std::string::npos) << "told once: " << said;
+    } else {
+      EXPECT_EQ(told, std::string::npos) << said;
+    }
+  }
+  std::remove(errors.c_str());
 }
 
 }  // namespace

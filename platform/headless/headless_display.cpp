@@ -183,6 +183,12 @@ bool HeadlessDisplay::FindTopLevelWindow(const std::string& className, const std
   return false;
 }
 
+bool HeadlessDisplay::FindTopLevelWindowWithRole(const std::string& className, const std::string& role) {
+  for (const auto& [id, w] : windows_)
+    if (!w.desc.parent && w.desc.className == className && w.desc.role == role) return true;
+  return false;
+}
+
 std::uint32_t HeadlessDisplay::Pixel(WindowId window, int x, int y) const {
   auto it = windows_.find(window);
   if (it == windows_.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height)

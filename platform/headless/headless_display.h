@@ -47,6 +47,7 @@ class HeadlessDisplay : public Display {
   std::uint32_t Milliseconds() override { return now_; }
 
   bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
+  bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) override;
   WindowId FindProcessWindow(int) override { return 0; }
   bool AdoptWindow(WindowId, WindowId) override { return false; }
   void RaiseWindow(WindowId) override {}

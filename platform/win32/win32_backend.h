@@ -83,6 +83,7 @@ class Win32Display : public Display {
   // win32_host.cpp: what a screen saver's loader does to other programs' windows.
   bool WindowExists(WindowId window) override { return IsWindow(ToHwnd(window)) != 0; }
   bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
+  bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) override;
   WindowId FindProcessWindow(int pid) override;
   bool AdoptWindow(WindowId child, WindowId parent) override;
   void RaiseWindow(WindowId window) override;

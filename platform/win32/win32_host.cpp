@@ -21,7 +21,28 @@ BOOL CALLBACK VisitWindow(HWND window, LPARAM data) {
   return FALSE;
 }
 
+struct RoleSearch {
+  const std::string& className;
+  const std::string& role;
+  bool found = false;
+};
+
+BOOL CALLBACK VisitRoleWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<RoleSearch*>(data);
+  char name[256];
+  const int length = GetClassNameA(window, name, sizeof name);
+  search->found = length > 0 && search->className == std::string(name, static_cast<std::size_t>(length)) &&
+                  GetPropA(window, search->role.c_str()) != nullptr;
+  return search->found ? FALSE : TRUE;
+}
+
 }  // namespace
+
+bool Win32Display::FindTopLevelWindowWithRole(const std::string& className, const std::string& role) {
+  RoleSearch search{className, role};
+  EnumWindows(VisitRoleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 bool Win32Display::FindTopLevelWindow(const std::string& className, const std::string& title) {
   return FindWindowA(className.c_str(), title.c_str()) != nullptr;

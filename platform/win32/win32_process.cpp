@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "platform/win32/win32_process.h"
 
@@ -40,19 +41,52 @@ HANDLE EndsWithUsJob() {
   return job;
 }
 
-int Start(std::string commandLine, const std::string& workingDir, ChildLifetime lifetime) {
+int Refuse(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return 0;
+}
+
+// The volume and index that name a file whatever path leads to it.
+bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* identity) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(file, identity);
+  CloseHandle(file);
+  return ok;
+}
+
+// True when the started process runs the same program file as we do.
+bool RunsOurProgram(HANDLE process) {
+  char theirs[MAX_PATH * 4], ours[MAX_PATH * 4];
+  DWORD size = sizeof theirs;
+  if (!QueryFullProcessImageNameA(process, 0, theirs, &size)) return false;
+  const DWORD length = GetModuleFileNameA(nullptr, ours, sizeof ours);
+  if (length == 0 || length >= sizeof ours) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return FileIdentity(theirs, &a) && FileIdentity(ours, &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+int Start(std::string commandLine, const std::string& workingDir, ChildLifetime lifetime, bool refuseOurs,
+          std::string* why) {
   STARTUPINFOA startup;
   GetStartupInfoA(&startup);
   PROCESS_INFORMATION info = {};
-  // Suspended until it is in the job, so that nothing it starts escapes.
-  const DWORD flags = lifetime == ChildLifetime::EndsWithParent ? CREATE_SUSPENDED : 0;
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+  // Suspended until it is known not to be us and is in the job, so that
+  // nothing it starts escapes.
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                       workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info))
-    return 0;
-  if (lifetime == ChildLifetime::EndsWithParent) {
-    if (HANDLE job = EndsWithUsJob()) AssignProcessToJobObject(job, info.hProcess);
-    ResumeThread(info.hThread);
+    return Refuse(why, "the system cannot start it (error " + std::to_string(GetLastError()) + ")");
+  if (refuseOurs && RunsOurProgram(info.hProcess)) {
+    TerminateProcess(info.hProcess, 0);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return Refuse(why, "it names this program itself");
   }
+  if (lifetime == ChildLifetime::EndsWithParent)
+    if (HANDLE job = EndsWithUsJob()) AssignProcessToJobObject(job, info.hProcess);
+  ResumeThread(info.hThread);
   CloseHandle(info.hThread);
   WaitForInputIdle(info.hProcess, 5000);
   StartedProcesses()[static_cast<int>(info.dwProcessId)] = Started{info.hProcess, info.dwThreadId};
@@ -92,21 +126,23 @@ std::vector<void*> RunningChildProcesses() {
   return running;
 }
 
-int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime) {
-  if (argv.empty()) return 0;
+int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime,
+                 std::string* why) {
+  if (argv.empty()) return Refuse(why, "no program");
   std::string line;
   for (const std::string& a : argv) line += (line.empty() ? "" : " ") + Quoted(a);
-  return Start(line, workingDir, lifetime);
+  return Start(line, workingDir, lifetime, false, why);
 }
 
 // The system itself looks for a bare program name beside the running
 // program first, so `besideFolder` needs no handling here.
-int StartCommandLine(const std::string& commandLine, const std::string& /*besideFolder*/, ChildLifetime lifetime) {
-  if (commandLine.empty()) return 0;
+int StartCommandLine(const std::string& commandLine, const std::string& /*besideFolder*/, ChildLifetime lifetime,
+                     std::string* why) {
+  if (commandLine.empty()) return Refuse(why, "no program");
   // The working folder is the drive and folder part of the whole line.
   char drive[_MAX_DRIVE], folder[_MAX_DIR];
   _splitpath(commandLine.c_str(), drive, folder, nullptr, nullptr);
-  return Start(commandLine, std::string(drive) + folder, lifetime);
+  return Start(commandLine, std::string(drive) + folder, lifetime, true, why);
 }
 
 bool ProcessEnded(int pid, int timeoutMs) {
@@ -133,6 +169,8 @@ void KillProcess(int pid) {
   TerminateProcess(process, 0);
   if (it == StartedProcesses().end()) CloseHandle(process);
 }
+
+std::vector<int> ProcessFamily(int pid) { return {pid}; }
 
 bool OpenWithDesktop(const std::string& target) {
   return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;

@@ -34,6 +34,8 @@ WindowId Win32Display::CreateWindow(const WindowDesc& desc) {
   WindowState& state = windows_[ToId(window)];
   state.owned = true;
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // The role is the name of a window property, which other processes can read.
+  if (!desc.role.empty()) SetPropA(window, desc.role.c_str(), reinterpret_cast<HANDLE>(1));
   if (desc.overrideRedirect) SetForegroundWindow(window);
   return ToId(window);
 }

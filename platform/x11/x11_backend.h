@@ -103,6 +103,7 @@ class X11Display : public Display {
 
   // x11_host.cpp: what a screen saver's loader does to other programs' windows.
   bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
+  bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) override;
   WindowId FindProcessWindow(int pid) override;
   bool AdoptWindow(WindowId child, WindowId parent) override;
   void RaiseWindow(WindowId window) override;
@@ -141,6 +142,7 @@ class X11Display : public Display {
 
   // x11_framebuffer.cpp
   void ReleaseImage(WindowState& w);
+  bool MakeSharedImage(WindowState& w, int width, int height);
   bool EnsureImage(WindowState& w, int width, int height);
 
   // x11_events.cpp
@@ -165,7 +167,8 @@ class X11Display : public Display {
   void GiveBackFocus(Window id, const WindowState& w);
 
   // x11_host.cpp
-  bool OwnedViewable(Window w, int pid);
+  bool OwnedViewable(Window w, const std::vector<int>& pids);
+  bool HasClass(Window w, const std::string& className);
 
   // Calls `visit` for each child of `parent`, top of the stack first, until it returns false.
   template <typename Visit>
@@ -189,7 +192,7 @@ class X11Display : public Display {
   Visual* visual_;
   int depth_;
   bool shm_ = false;
-  Atom wmDelete_, wmProtocols_, netWmPid_, netWmState_, netWmFullscreen_, motifHints_;
+  Atom wmDelete_, wmProtocols_, wmWindowRole_, netWmPid_, netWmState_, netWmFullscreen_, motifHints_;
   Atom clipboard_, utf8_, selectionTarget_;
   Cursor blankCursor_;
   int wakePipe_[2] = {-1, -1};

@@ -34,9 +34,12 @@ X11Display::X11Display(::Display* d) : d_(d) {
   depth_ = DefaultDepth(d_, screen_);
   int major, minor;
   Bool pixmaps;
-  shm_ = XShmQueryVersion(d_, &major, &minor, &pixmaps) && std::getenv("VELLORIA_NO_SHM") == nullptr;
+  // A server without the extension (a remote display, say) gets plain images.
+  shm_ = XShmQueryExtension(d_) && XShmQueryVersion(d_, &major, &minor, &pixmaps) &&
+         std::getenv("VELLORIA_NO_SHM") == nullptr;
   wmDelete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
   wmProtocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
+  wmWindowRole_ = XInternAtom(d_, "WM_WINDOW_ROLE", False);
   netWmPid_ = XInternAtom(d_, "_NET_WM_PID", False);
   netWmState_ = XInternAtom(d_, "_NET_WM_STATE", False);
   netWmFullscreen_ = XInternAtom(d_, "_NET_WM_STATE_FULLSCREEN", False);

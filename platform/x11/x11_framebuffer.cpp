@@ -2,11 +2,14 @@
 // XPutImage when the server offers no shared memory.
 #include "platform/x11/x11_backend.h"
 
+#include <errno.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -185,6 +188,44 @@ void X11Display::ReleaseImage(WindowState& w) {
   w.image = nullptr;
 }
 
+// A shared-memory image of the size, attached to the server; false when a
+// step fails, each undone. A segment that cannot be made or mapped is said
+// on stderr; a server that cannot attach it (a remote display) is not.
+bool X11Display::MakeSharedImage(WindowState& w, int width, int height) {
+  XImage* image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &w.shmInfo, width, height);
+  if (!image) return false;
+  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
+  w.shmInfo.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (w.shmInfo.shmid < 0) {
+    std::fprintf(stderr, "%s: no shared memory for the window (%s): drawing without it\n",
+                 program_invocation_short_name, std::strerror(errno));
+    XDestroyImage(image);
+    return false;
+  }
+  void* address = shmat(w.shmInfo.shmid, nullptr, 0);
+  // The segment goes as soon as nobody has it attached.
+  const int mapError = errno;
+  shmctl(w.shmInfo.shmid, IPC_RMID, nullptr);
+  if (address == reinterpret_cast<void*>(-1)) {
+    std::fprintf(stderr, "%s: cannot map shared memory for the window (%s): drawing without it\n",
+                 program_invocation_short_name, std::strerror(mapError));
+    XDestroyImage(image);
+    return false;
+  }
+  w.shmInfo.shmaddr = image->data = static_cast<char*>(address);
+  w.shmInfo.readOnly = False;
+  ScopedErrorTrap trap(d_);
+  if (!XShmAttach(d_, &w.shmInfo) || trap.Failed()) {
+    shmdt(address);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return false;
+  }
+  w.image = image;
+  w.shmAttached = true;
+  return true;
+}
+
 // A 32-bit image at least as large as the rectangle: shared memory when the
 // server offers it, a plain client buffer otherwise.
 bool X11Display::EnsureImage(WindowState& w, int width, int height) {
@@ -195,26 +236,8 @@ bool X11Display::EnsureImage(WindowState& w, int width, int height) {
   w.imageShown = false;
   if (depth_ < 24) return false;
   if (shm_) {
-    XImage* image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &w.shmInfo, iw, ih);
-    if (image) {
-      w.shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * ih, IPC_CREAT | 0600);
-      if (w.shmInfo.shmid >= 0) {
-        w.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(w.shmInfo.shmid, nullptr, 0));
-        w.shmInfo.readOnly = False;
-        ScopedErrorTrap trap(d_);
-        bool attached = XShmAttach(d_, &w.shmInfo) && !trap.Failed();
-        shmctl(w.shmInfo.shmid, IPC_RMID, nullptr);
-        if (attached) {
-          w.image = image;
-          w.shmAttached = true;
-          return true;
-        }
-        shmdt(w.shmInfo.shmaddr);
-      }
-      image->data = nullptr;
-      XDestroyImage(image);
-    }
-    shm_ = false;  // a remote server: plain images from now on
+    if (MakeSharedImage(w, iw, ih)) return true;
+    shm_ = false;  // plain images from now on
   }
   char* data = static_cast<char*>(std::malloc(static_cast<size_t>(iw) * ih * 4));
   if (!data) return false;

@@ -4,20 +4,26 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
+
+#include "platform/process.h"
+
 namespace platform {
+
+bool X11Display::HasClass(Window w, const std::string& className) {
+  XClassHint hint = {};
+  if (!XGetClassHint(d_, w, &hint)) return false;
+  const bool match = hint.res_class && className == hint.res_class;
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return match;
+}
 
 bool X11Display::FindTopLevelWindow(const std::string& className, const std::string& title) {
   bool found = false;
   ForEachTopLevel([&](Window w) {
-    XClassHint hint = {};
     char* name = nullptr;
-    bool match = false;
-    if (XGetClassHint(d_, w, &hint)) {
-      match = hint.res_class && className == hint.res_class;
-      if (hint.res_name) XFree(hint.res_name);
-      if (hint.res_class) XFree(hint.res_class);
-    }
-    if (match && XFetchName(d_, w, &name) && name) {
+    if (HasClass(w, className) && XFetchName(d_, w, &name) && name) {
       found = title == name;
       XFree(name);
     }
@@ -26,16 +32,35 @@ bool X11Display::FindTopLevelWindow(const std::string& className, const std::str
   return found;
 }
 
+bool X11Display::FindTopLevelWindowWithRole(const std::string& className, const std::string& role) {
+  bool found = false;
+  ForEachTopLevel([&](Window w) {
+    if (!HasClass(w, className)) return true;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, w, wmWindowRole_, 0, 64, False, XA_STRING, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 8)
+      found = role == std::string(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return !found;
+  });
+  return found;
+}
+
 WindowId X11Display::FindProcessWindow(int pid) {
+  const std::vector<int> family = ProcessFamily(pid);
   Window result = 0;
   // A window manager puts client windows into frames: one level down too.
   ForEachTopLevel([&](Window top) {
-    if (OwnedViewable(top, pid)) {
+    if (OwnedViewable(top, family)) {
       result = top;
       return false;
     }
     ForEachChild(top, [&](Window child) {
-      if (OwnedViewable(child, pid)) result = child;
+      if (OwnedViewable(child, family)) result = child;
       return result == 0;
     });
     return result == 0;
@@ -76,18 +101,18 @@ bool X11Display::WindowExists(WindowId window) {
 }
 
 // X11 has no system-wide "screen saver running" state to set.
-// X11 has no system-wide "screen saver running" state to set.
 void X11Display::SetScreenSaverRunning(bool) {}
 
-// The window is mapped and carries `pid` as its _NET_WM_PID.
-bool X11Display::OwnedViewable(Window w, int pid) {
+// The window is mapped and carries one of `pids` as its _NET_WM_PID.
+bool X11Display::OwnedViewable(Window w, const std::vector<int>& pids) {
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
   bool owned = XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
                                   &data) == Success && data && count == 1 &&
-               static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid;
+               std::find(pids.begin(), pids.end(), static_cast<int>(*reinterpret_cast<unsigned long*>(data))) !=
+                   pids.end();
   if (data) XFree(data);
   XWindowAttributes attrs;
   return owned && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable;

@@ -30,6 +30,9 @@ WindowId X11Display::CreateWindow(const WindowDesc& desc) {
   classHint.res_name = name.data();
   classHint.res_class = name.data();
   XSetClassHint(d_, w, &classHint);
+  if (!desc.role.empty())
+    XChangeProperty(d_, w, wmWindowRole_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(desc.role.data()), static_cast<int>(desc.role.size()));
   long pid = getpid();
   XChangeProperty(d_, w, netWmPid_, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
   XSetWMProtocols(d_, w, &wmDelete_, 1);

@@ -1,5 +1,6 @@
 #include "tests/support/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,10 +8,15 @@
 #include <cstdlib>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, const std::string& errorFile) {
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(workingDir.c_str()) != 0) _exit(126);
+    if (!errorFile.empty()) {
+      const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+      close(fd);
+    }
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

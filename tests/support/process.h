@@ -3,11 +3,12 @@
 #include <vector>
 
 // A child process for tests: started with a working folder and extra
-// environment, waited for with a time limit.
+// environment (and its standard error into `errorFile` when one is named),
+// waited for with a time limit.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
-               const std::vector<std::string>& environment);
+               const std::vector<std::string>& environment, const std::string& errorFile = "");
   ~ChildProcess();
   int pid() const { return pid_; }
   bool Running();

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, const std::vector<std::string>& options) {
   // Xvfb picks a free display number itself and writes it to the pipe once it
   // accepts connections. A number chosen here from the lock files could be
   // taken by another server starting at the same moment: ours would then fail
@@ -22,14 +22,19 @@ XvfbServer::XvfbServer(int width, int height) {
   if (pipe2(ready, O_CLOEXEC) != 0) return;
   const std::string readyFd = std::to_string(ready[1]);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // -noreset: by default the server resets when its last client leaves,
+  // and drops the connections being set up meanwhile; a test's short-lived
+  // probes (xwininfo, xdotool) would so turn away the program under test.
+  std::vector<std::string> args = {"Xvfb", "-displayfd", readyFd, "-screen", "0", screen, "-nolisten", "tcp", "-ac",
+                                   "-noreset"};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);  // the one descriptor the server keeps
-    // -noreset: by default the server resets when its last client leaves,
-    // and drops the connections being set up meanwhile; a test's short-lived
-    // probes (xwininfo, xdotool) would so turn away the program under test.
-    execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
-           "-noreset", static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(ready[1]);

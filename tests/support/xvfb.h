@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class XvfbServer {
  public:
-  explicit XvfbServer(int width = 1024, int height = 768);
+  // `options` go to Xvfb after its own ("-extension", "MIT-SHM", say).
+  explicit XvfbServer(int width = 1024, int height = 768, const std::vector<std::string>& options = {});
   ~XvfbServer();
   bool Running() const { return pid_ > 0; }
   const std::string& Name() const { return name_; }  // ":N"
