@@ -52,11 +52,12 @@ class Wine : public ::testing::Test {
     EXPECT_EQ(std::system(("rm -rf " + dir + " && cp -r " + Env("VELLORIA_WINDOWS_FOLDER") + " " + dir).c_str()), 0);
     return dir;
   }
-  // The loader says on stderr why a run stopped.
-  ChildProcess Run(const std::string& dir, const std::vector<std::string>& programAndArguments) {
+  // The loader says on stderr why a run stopped (into `errorFile` when one is named).
+  ChildProcess Run(const std::string& dir, const std::vector<std::string>& programAndArguments,
+                   const std::string& errorFile = "") {
     std::vector<std::string> argv = {Env("WINE")};
     argv.insert(argv.end(), programAndArguments.begin(), programAndArguments.end());
-    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"});
+    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
   }
 
   PpmImage Screen() {
@@ -158,6 +159,38 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
   EXPECT_EQ(loader.Wait(30000), 0);
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
+}
+
+// grafitel.scr /s started while a run covers the screen ends at once and
+// the run goes on; one whose EXE is grafitel.scr itself starts nothing.
+TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
+  const std::string dir = Folder("loader-once");
+  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
+  const std::string rendererProcess = scratch + ".loader-once.velloria\\.exe";
+  const std::string loaderProcess = scratch + ".loader-once.grafitel\\.scr";
+  auto configure = [&](const std::string& exe) {
+    ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini",
+                                             "[grafitel.scr]\r\nEXE=" + WindowsPath(exe) + "\r\nBkColor=FF\r\n"));
+  };
+  configure(dir + "/velloria.exe");
+  ChildProcess run = Run(dir, {"grafitel.scr", "/s"});
+  ASSERT_TRUE(WaitUntil([&] { return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u; }, 60000));
+  const std::string errors = dir + "/errors.txt";
+  std::string said;
+  ChildProcess second = Run(dir, {"grafitel.scr", "/s"}, errors);
+  EXPECT_EQ(second.Wait(30000), 0) << "a second run ends at once";
+  EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
+  EXPECT_NE(said.find("grafitel: a screen saver already covers the screen"), std::string::npos) << said;
+  EXPECT_EQ(run.Wait(0), -1) << "the first run goes on";
+  X("xdotool key a");
+  EXPECT_EQ(run.Wait(30000), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
+  configure(dir + "/grafitel.scr");
+  ChildProcess itself = Run(dir, {"grafitel.scr", "/s"}, errors);
+  EXPECT_EQ(itself.Wait(30000), 0);
+  EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
+  EXPECT_NE(said.find(": it names this program itself"), std::string::npos) << said;
+  EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(loaderProcess); }, 30000)) << "loaders left running";
 }
 
 // The same clicks in the Linux and the Windows settings window write the same bytes.
