@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -270,6 +271,23 @@ TEST(VelloriaSketch, AnOutputInALockedFolderStaysWhole) {
   EXPECT_EQ(message, "velloria-sketch: cannot write " + out +
                          ": cannot make a temporary file beside it: Permission denied\n");
   EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+}
+
+// A 16-colour icon (the Windows loader's): 16 tones at most, counted by ImageMagick.
+TEST(VelloriaSketch, IconWithTonesKeepsThatManyColours) {
+  const std::string icon = ScratchDir() + "/icon-16.png";
+  const std::string photo = AssetPath("photos/camera_gray_512.jpg");
+  ASSERT_EQ(Shell(BinPath("velloria-sketch") + " --icon 32 --tones 16 --pencil graphite --seed 1 " + photo + " " + icon), 0)
+      << Errors();
+  const std::string colours = CaptureOutput("/usr/bin/identify -format '%w %h %k' " + icon);
+  int width = 0, height = 0, count = 0;
+  ASSERT_EQ(std::sscanf(colours.c_str(), "%d %d %d", &width, &height, &count), 3) << colours;
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  EXPECT_LE(count, 16);
+  EXPECT_GE(count, 8) << "the sketch lost its tones";
+  EXPECT_EQ(Shell(BinPath("velloria-sketch") + " --icon 32 --tones 1 " + photo + " " + icon), 2);
+  std::remove(icon.c_str());
 }
 
 TEST(VelloriaClip, PhotosSharingANameEachGetTheirOwnClip) {

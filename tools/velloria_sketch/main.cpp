@@ -40,12 +40,14 @@ const char kUsage[] =
     "                      (written as frames too when --frames is given)\n"
     "  --stats             print lines recorded and preparation and rendering times\n"
     "  --icon N            sketch the picture's centred square and write it scaled\n"
-    "                      down to N x N (an application icon)\n";
+    "                      down to N x N (an application icon)\n"
+    "  --tones N           2..256: keep N tones from the darkest stroke to the\n"
+    "                      paper (16 makes a 16-colour icon)\n";
 
 struct Options {
   std::string input, output, framesDir;
   int width = 0, height = 0;
-  int contrast = 28, speed = 70, every = 10, icon = 0;
+  int contrast = 28, speed = 70, every = 10, icon = 0, tones = 0;
   int pencilType = 2, pencilColor = 0;
   unsigned seed = 0;
   bool seeded = false, eraser = false, stats = false;
@@ -98,6 +100,8 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
       if (!(v = value("--speed")) || !ParseInt(v, 30, 100, &o->speed)) return *error = "--speed wants 30..100", false;
     } else if (a == "--icon") {
       if (!(v = value("--icon")) || !ParseInt(v, 16, 1024, &o->icon)) return *error = "--icon wants a size 16..1024", false;
+    } else if (a == "--tones") {
+      if (!(v = value("--tones")) || !ParseInt(v, 2, 256, &o->tones)) return *error = "--tones wants 2..256", false;
     } else if (a == "--every") {
       if (!(v = value("--every")) || !ParseInt(v, 1, 100000, &o->every)) return *error = "--every wants a count", false;
     } else if (a == "--pencil") {
@@ -156,6 +160,32 @@ class FrameWriter {
   int every_;
   int ticks_ = 0, written_ = 0;
 };
+
+// Puts every pixel on one of `tones` evenly spaced steps from the darkest
+// pixel's colour to the paper, by its brightness: a sketch keeps its look
+// with a small palette.
+void ReduceTones(OBitmap& bitmap, int tones) {
+  auto brightness = [](const std::uint8_t* p) { return p[0] * 114 + p[1] * 587 + p[2] * 299; };
+  int darkest = brightness(bitmap.Row(0)), lightest = darkest;
+  std::uint8_t ink[3] = {};
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* p = bitmap.Row(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const int b = brightness(p);
+      if (b <= darkest) darkest = b, std::copy(p, p + 3, ink);
+      lightest = std::max(lightest, b);
+    }
+  }
+  const std::uint8_t paper[3] = {kPaperColor & 0xFF, (kPaperColor >> 8) & 0xFF, (kPaperColor >> 16) & 0xFF};
+  const int span = std::max(1, lightest - darkest);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* p = bitmap.Row(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const int step = ((brightness(p) - darkest) * (tones - 1) + span / 2) / span;
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(ink[c] + (paper[c] - ink[c]) * step / (tones - 1));
+    }
+  }
+}
 
 }  // namespace
 
@@ -236,6 +266,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velloria-sketch: cannot scale to %d\n", o.icon);
     return 1;
   }
+  if (o.tones) ReduceTones(o.icon ? icon : canvas, o.tones);
   if (!SavePng(o.icon ? icon : canvas, o.output, &error)) {
     std::fprintf(stderr, "velloria-sketch: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return 1;
