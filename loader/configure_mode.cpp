@@ -4,8 +4,9 @@
 
 void ConfigureMode(Loader& loader) {
   if (loader.settingsCommand.empty()) return;
-  const int pid = StartConfiguredProgram(loader, loader.settingsCommand, platform::ChildLifetime::Independent);
-  if (!pid) return;
+  std::string why;
+  const int pid = StartConfiguredProgram(loader, loader.settingsCommand, platform::ChildLifetime::Independent, &why);
+  if (!pid) return SayCannotStart(loader, "EXESettings", loader.settingsCommand, why);
   // A termination signal ends the wait; the settings window stays open for
   // its user, who closes it (and saves) as usual.
   platform::Event event;

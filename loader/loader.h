@@ -33,10 +33,13 @@ void LocateConfiguration(Loader& loader, const std::string& executablePath);
 std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
 
 // Starts a configured command line ("EXE", "EXESettings"); its working
-// folder is the folder written in it. Returns the process id, or 0 after
-// saying on stderr why it cannot start (a line naming the loader itself is
-// refused).
-int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime);
+// folder is the folder written in it. Returns the process id, or 0 with the
+// reason in `why` (a line naming the loader itself is refused).
+int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime,
+                           std::string* why);
+// Tells the user that the command line of `key` could not start and why (on
+// stderr, and on Windows in a message box), once the screen is the user's again.
+void SayCannotStart(const Loader& loader, const char* key, const std::string& commandLine, const std::string& why);
 
 void RunMode(Loader& loader);
 void ConfigureMode(Loader& loader);

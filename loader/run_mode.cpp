@@ -117,7 +117,8 @@ void RunMode(Loader& loader) {
   d.AnyInputDown();  // forget what was pressed before the run
   d.WakeOnChildEnd();
   // The renderer must not outlive the loader, even one killed outright.
-  const int pid = StartConfiguredProgram(loader, loader.runCommand, platform::ChildLifetime::EndsWithParent);
+  std::string why;
+  const int pid = StartConfiguredProgram(loader, loader.runCommand, platform::ChildLifetime::EndsWithParent, &why);
   if (pid) {
     bool grabbed = false;
     if (AdoptRendererWindow(loader, pid, &grabbed)) {
@@ -134,4 +135,5 @@ void RunMode(Loader& loader) {
   }
   d.SetScreenSaverRunning(false);
   d.RestoreKeyboardFocus(focus);
+  if (!pid) SayCannotStart(loader, "EXE", loader.runCommand, why);
 }

@@ -1,10 +1,11 @@
-#include <cstdio>
-
 #include "loader/loader.h"
 
-int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime) {
-  std::string why;
-  const int pid = platform::StartCommandLine(commandLine, loader.folder, lifetime, &why);
-  if (!pid) std::fprintf(stderr, "grafitel: cannot start %s: %s\n", commandLine.c_str(), why.c_str());
-  return pid;
+int StartConfiguredProgram(const Loader& loader, const std::string& commandLine, platform::ChildLifetime lifetime,
+                           std::string* why) {
+  return platform::StartCommandLine(commandLine, loader.folder, lifetime, why);
+}
+
+void SayCannotStart(const Loader& loader, const char* key, const std::string& commandLine, const std::string& why) {
+  platform::ReportStartFailure("grafitel: cannot start " + commandLine + ": " + why + "\n(" + key + " in " +
+                               loader.configPath + ")");
 }

@@ -163,4 +163,6 @@ std::vector<int> ProcessFamily(int pid) {
 
 namespace platform {
 bool OpenWithDesktop(const std::string& target) { return StartProcess({"xdg-open", target}, "") != 0; }
+
+void ReportStartFailure(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 }  // namespace platform

@@ -78,4 +78,9 @@ namespace platform {
 // Opens a web page or document with the desktop's default program
 // (xdg-open), without a shell and without waiting; false when it cannot start.
 bool OpenWithDesktop(const std::string& target);
+
+// Tells the user that a program could not be started: `message` on stderr,
+// and where no one reads a started program's stderr (Windows, whose system
+// starts the screen saver), in a message box as well.
+void ReportStartFailure(const std::string& message);
 }  // namespace platform

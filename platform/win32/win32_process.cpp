@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -112,6 +113,36 @@ std::string Quoted(const std::string& argument) {
   return out;
 }
 
+// Waits for the process to end while this thread's messages are handled. A
+// window of the process that we adopted cannot be torn down without our
+// thread answering for its parent, so a plain wait would only ever end by
+// its time-out. A quit met on the way is posted again for the event loop.
+bool EndedWithin(HANDLE process, DWORD timeoutMs) {
+  if (timeoutMs == 0) return WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+  const DWORD start = GetTickCount();
+  bool quit = false;
+  int quitCode = 0;
+  DWORD result;
+  for (;;) {
+    const DWORD elapsed = GetTickCount() - start;
+    result = MsgWaitForMultipleObjects(1, &process, FALSE, elapsed >= timeoutMs ? 0 : timeoutMs - elapsed,
+                                       QS_ALLINPUT);
+    if (result != WAIT_OBJECT_0 + 1) break;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(message.wParam);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  if (quit) PostQuitMessage(quitCode);
+  return result != WAIT_TIMEOUT;
+}
+
 }  // namespace
 
 std::uint32_t PrimaryThreadOf(int pid) {
@@ -139,9 +170,13 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
 int StartCommandLine(const std::string& commandLine, const std::string& /*besideFolder*/, ChildLifetime lifetime,
                      std::string* why) {
   if (commandLine.empty()) return Refuse(why, "no program");
-  // The working folder is the drive and folder part of the whole line.
+  // The working folder is the drive and folder part of the program's path:
+  // the whole line, or its quoted start (a path with blanks, quoted so that
+  // the system cannot take "C:\Program" for the program).
+  std::string program = commandLine;
+  if (program[0] == '"') program = program.substr(1, program.find('"', 1) - 1);
   char drive[_MAX_DRIVE], folder[_MAX_DIR];
-  _splitpath(commandLine.c_str(), drive, folder, nullptr, nullptr);
+  _splitpath(program.c_str(), drive, folder, nullptr, nullptr);
   return Start(commandLine, std::string(drive) + folder, lifetime, true, why);
 }
 
@@ -150,7 +185,7 @@ bool ProcessEnded(int pid, int timeoutMs) {
   auto it = StartedProcesses().find(pid);
   HANDLE process = it != StartedProcesses().end() ? it->second.process : OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (!process) return true;
-  const bool ended = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs)) != WAIT_TIMEOUT;
+  const bool ended = EndedWithin(process, static_cast<DWORD>(timeoutMs));
   if (it == StartedProcesses().end()) CloseHandle(process);
   return ended;
 }
@@ -171,6 +206,11 @@ void KillProcess(int pid) {
 }
 
 std::vector<int> ProcessFamily(int pid) { return {pid}; }
+
+void ReportStartFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  MessageBoxA(nullptr, message.c_str(), "Velloria Grafitel", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+}
 
 bool OpenWithDesktop(const std::string& target) {
   return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
