@@ -38,14 +38,24 @@ ODataFolders UserDataFolders(const std::string& installedData, const std::string
   return f;
 }
 
+bool IsPortableFolder(const std::string& folder) {
+  return !platform::PathExists(folder + "/" + kInstalledMark) && platform::FolderWritable(folder);
+}
+
 ODataFolders FindDataFolders(const std::string& dataOption) {
   if (!dataOption.empty()) return InFolder(dataOption);
-  if (IsDataFolder("")) return ODataFolders();
   const std::string executable = platform::ExecutablePath();
   std::string installed;
   if (!executable.empty()) {
     const std::string candidate = platform::FolderOf(executable) + "/" VELLORIA_DATA_FROM_BIN;
     if (IsDataFolder(candidate)) installed = candidate;
+  }
+  // Programs and data in one folder (the Windows folder): that folder decides,
+  // whatever folder a program starts in, so that both programs always agree.
+  if (!installed.empty() && std::string(VELLORIA_DATA_FROM_BIN) == ".") {
+    if (IsPortableFolder(installed)) return InFolder(installed);
+  } else if (IsDataFolder("")) {
+    return ODataFolders();
   }
   return UserDataFolders(installed, platform::UserConfigFolder(), platform::UserDataFolder());
 }

@@ -38,5 +38,10 @@ ODataFolders FindDataFolders(const std::string& dataOption);
 ODataFolders UserDataFolders(const std::string& installedData, const std::string& configHome,
                              const std::string& dataHome);
 
+// The file an installer leaves beside the programs.
+constexpr char kInstalledMark[] = "installed.txt";
+// True when `folder` is writable and carries no installer's mark.
+bool IsPortableFolder(const std::string& folder);
+
 // True when `folder` holds intro.clp, clp/ or sclps/.
 bool IsDataFolder(const std::string& folder);

@@ -217,6 +217,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
 }  // namespace platform
 
 namespace platform {
+bool FolderWritable(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
+
 bool MakeDirectories(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);

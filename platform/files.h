@@ -65,6 +65,10 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
 }  // namespace platform
 
 namespace platform {
+// True when the user may make files in `folder` (tried, not guessed from
+// attributes, where the system's own rules decide).
+bool FolderWritable(const std::string& folder);
+
 // Creates a folder (and its parents); true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
 

@@ -23,6 +23,8 @@ std::string FromVariableOrHome(const char* variable, const char* belowHome) {
 std::string UserConfigFolder() { return FromVariableOrHome("XDG_CONFIG_HOME", ".config"); }
 std::string UserDataFolder() { return FromVariableOrHome("XDG_DATA_HOME", ".local/share"); }
 
+std::string ExpandSystemVariables(const std::string& path) { return path; }
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;

@@ -11,6 +11,11 @@ std::string UserConfigFolder();
 // The user's data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string UserDataFolder();
 
+// `path` with the system's own variable references expanded as its shell
+// expands them (%USERPROFILE%\Pictures on Windows); unchanged where the
+// system has no such form (a home folder's ~/ is the caller's).
+std::string ExpandSystemVariables(const std::string& path);
+
 // True when `path` names an existing file or folder (symbolic links followed).
 bool PathExists(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/input_file.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ std::string ImageDirectoryOf(const std::string& settingsText) {
 }
 
 std::string ChoosePhotoFolder(const std::string* option, const std::string* setting, const std::string& home) {
-  if (option) return ExpandHome(*option, home);
-  if (setting) return ExpandHome(Trimmed(*setting), home);
+  if (option) return ExpandHome(platform::ExpandSystemVariables(*option), home);
+  if (setting) return ExpandHome(platform::ExpandSystemVariables(Trimmed(*setting)), home);
   std::string text;
   if (home.empty() || !platform::ReadRegularFile(home + "/.xscreensaver", kLargestScreenSaverSettings, &text))
     return std::string();

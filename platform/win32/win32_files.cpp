@@ -154,6 +154,16 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   return true;
 }
 
+bool FolderWritable(const std::string& folder) {
+  const std::string probe = folder + "\\.velloria-write-test-" + std::to_string(GetCurrentProcessId());
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  DeleteFileA(probe.c_str());
+  return true;
+}
+
 bool MakeDirectories(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at == path.size() || path[at] == '/' || path[at] == '\\') CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
