@@ -1,93 +1,11 @@
-// The Windows programs of a cross build (VELLORIA_WINDOWS_FOLDER, the ready
-// folder) under wine64 (WINE, with WINEPREFIX) on a private Xvfb server,
-// with real input and pixels read back from the screen.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+// The Windows programs of a cross build under wine64: the renderer, the
+// loader's run and the settings window.
+#include <chrono>
 
 #include "platform/files.h"
-#include "renderer/pencil_colors.h"
-#include "tests/support/paths.h"
-#include "tests/support/process.h"
-#include "tests/support/screen.h"
-#include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/wine_fixture.h"
 
 namespace {
-
-constexpr std::uint32_t kPaper = kPaperColor;
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// The Windows path wine gives a folder of ours (drive Z: is the root).
-std::string WindowsPath(const std::string& path) {
-  std::string out = "Z:" + path;
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
-}
-
-class Wine : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server = new XvfbServer(1024, 768); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    if (Env("VELLORIA_WINDOWS_FOLDER").empty() || Env("WINE").empty()) GTEST_SKIP() << "no Windows build given";
-    ASSERT_TRUE(server->Running()) << "Xvfb did not start";
-    X("xdotool mousemove 500 400");
-  }
-  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
-
-  // A copy of the ready folder (programs, kestrune.ini, data) to run in.
-  std::string Folder(const std::string& name) {
-    const std::string dir = ScratchDir() + "/" + name;
-    EXPECT_EQ(std::system(("rm -rf " + dir + " && cp -r " + Env("VELLORIA_WINDOWS_FOLDER") + " " + dir).c_str()), 0);
-    return dir;
-  }
-  // The loader says on stderr why a run stopped (into `errorFile` when one is named).
-  ChildProcess Run(const std::string& dir, const std::vector<std::string>& programAndArguments,
-                   const std::string& errorFile = "") {
-    std::vector<std::string> argv = {Env("WINE")};
-    argv.insert(argv.end(), programAndArguments.begin(), programAndArguments.end());
-    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
-  }
-
-  PpmImage Screen() {
-    PpmImage screen;
-    ReadScreen(server->Name(), &screen);
-    return screen;
-  }
-  // Pixels off the paper colour by a clear margin: the pencil's strokes.
-  int StrokePixels() {
-    int count = 0;
-    for (std::uint32_t p : Screen().pixels) count += ChannelDistance(p, kPaper) > 50;
-    return count;
-  }
-  std::uint32_t Pixel(int x, int y) { return ScreenPixel(server->Name(), x, y); }
-  // True once the strokes on the screen have grown twice, by a clear margin each time.
-  bool StrokesGrow(int ms) {
-    int last = -1, growths = 0;
-    return WaitUntil([&] {
-      const int now = StrokePixels();
-      if (last >= 0 && now > last + 500) ++growths;
-      if (last < 0 || now > last + 500) last = now;
-      return growths >= 2;
-    }, ms);
-  }
-  bool AnyProcessMentions(const std::string& text) {
-    return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
-  }
-  static XvfbServer* server;
-};
-XvfbServer* Wine::server = nullptr;
 
 // A picture packed by the Linux velloria-clip, drawn by velloria.exe; a key ends it with 0.
 TEST_F(Wine, RendererDrawsAClipOfTheLinuxPackerAndEndsWithZeroOnAKey) {
@@ -157,6 +75,14 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   EXPECT_FALSE(WaitUntil([&] { return loader.Wait(0) != -1; }, 3000)) << "a 2-pixel move stopped the run";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
+  // The cover goes as soon as the renderer has ended by the posted quit: a
+  // figure to read, bounded only well below the 5000 ms after which the
+  // loader would terminate the renderer instead.
+  const auto moved = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return Pixel(1, 1) != 0xFF0000u; }, 30000));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - moved);
+  std::printf("cover gone %lld ms after the 3-pixel move\n", static_cast<long long>(ms.count()));
+  EXPECT_LT(ms.count(), 4000);
   EXPECT_EQ(loader.Wait(30000), 0);
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
 }
@@ -187,6 +113,12 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
   configure(dir + "/grafitel.scr");
   ChildProcess itself = Run(dir, {"grafitel.scr", "/s"}, errors);
+  // Said in a message box too, once the cover is gone; Enter closes it.
+  EXPECT_TRUE(WaitUntil([&] {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"Velloria Grafitel\"") !=
+           std::string::npos;
+  }, 30000)) << "no message box";
+  X("xdotool key Return");
   EXPECT_EQ(itself.Wait(30000), 0);
   EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
   EXPECT_NE(said.find(": it names this program itself"), std::string::npos) << said;

@@ -1,0 +1,89 @@
+// The fixture of the Windows programs' checks: a cross build's ready folder
+// (VELLORIA_WINDOWS_FOLDER) under wine64 (WINE, with WINEPREFIX) on a
+// private Xvfb server, with real input and pixels read back from the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "renderer/pencil_colors.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
+
+constexpr std::uint32_t kPaper = kPaperColor;
+
+inline std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The Windows path wine gives a folder of ours (drive Z: is the root).
+inline std::string WindowsPath(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+class Wine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XvfbServer(1024, 768); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (Env("VELLORIA_WINDOWS_FOLDER").empty() || Env("WINE").empty()) GTEST_SKIP() << "no Windows build given";
+    ASSERT_TRUE(server->Running()) << "Xvfb did not start";
+    X("xdotool mousemove 500 400");
+  }
+  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
+
+  // A copy of the ready folder (programs, kestrune.ini, data) to run in.
+  std::string Folder(const std::string& name) {
+    const std::string dir = ScratchDir() + "/" + name;
+    EXPECT_EQ(std::system(("rm -rf " + dir + " && cp -r " + Env("VELLORIA_WINDOWS_FOLDER") + " " + dir).c_str()), 0);
+    return dir;
+  }
+  // The loader says on stderr why a run stopped (into `errorFile` when one is named).
+  ChildProcess Run(const std::string& dir, const std::vector<std::string>& programAndArguments,
+                   const std::string& errorFile = "") {
+    std::vector<std::string> argv = {Env("WINE")};
+    argv.insert(argv.end(), programAndArguments.begin(), programAndArguments.end());
+    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
+  }
+
+  PpmImage Screen() {
+    PpmImage screen;
+    ReadScreen(server->Name(), &screen);
+    return screen;
+  }
+  // Pixels off the paper colour by a clear margin: the pencil's strokes.
+  int StrokePixels() {
+    int count = 0;
+    for (std::uint32_t p : Screen().pixels) count += ChannelDistance(p, kPaper) > 50;
+    return count;
+  }
+  std::uint32_t Pixel(int x, int y) { return ScreenPixel(server->Name(), x, y); }
+  // True once the strokes on the screen have grown twice, by a clear margin each time.
+  bool StrokesGrow(int ms) {
+    int last = -1, growths = 0;
+    return WaitUntil([&] {
+      const int now = StrokePixels();
+      if (last >= 0 && now > last + 500) ++growths;
+      if (last < 0 || now > last + 500) last = now;
+      return growths >= 2;
+    }, ms);
+  }
+  bool AnyProcessMentions(const std::string& text) {
+    return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
+  }
+  inline static XvfbServer* server = nullptr;
+};

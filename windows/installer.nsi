@@ -1,0 +1,120 @@
+; The Windows installer, built by makensis with
+;   -DARCH=x86_64|i686 -DFOLDER=<the ready folder> -DNOTICES=<all licence notices>
+;   -DOUTFILE=<file> -DVERSION=x.y.z
+; Per machine: the programs and their data into Program Files\Velloria
+; Grafitel, marked as installed (settings then go to each user's
+; %APPDATA%\velloria); grafitel.scr and its kestrune.ini into the system
+; folder, where the system's Screen Saver dialog lists every user's choices;
+; a Start-menu entry for the settings; an uninstaller in Add/Remove Programs.
+Unicode true
+!if "${ARCH}" == "x86_64"
+  Target amd64-unicode
+!endif
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!include LogicLib.nsh
+!include x64.nsh
+
+!define PRODUCT "Velloria Grafitel"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelloriaGrafitel"
+!define MENU_ENTRY "$SMPROGRAMS\Velloria Grafitel Settings.lnk"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+!if "${ARCH}" == "x86_64"
+  InstallDir "$PROGRAMFILES64\${PRODUCT}"
+!else
+  InstallDir "$PROGRAMFILES\${PRODUCT}"
+!endif
+BrandingText "${PRODUCT} ${VERSION}"
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "See the licences folder"
+
+LicenseText "The programs carry these libraries, and these photographs, under their own terms:"
+LicenseData "${NOTICES}"
+Page license
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  SetShellVarContext all
+!if "${ARCH}" != "x86_64"
+  ; A 32-bit screen saver in the 64-bit system folder would read its
+  ; kestrune.ini through the 32-bit view of it: the x86_64 installer is the
+  ; one for 64-bit Windows.
+  ${If} ${RunningX64}
+    MessageBox MB_OK|MB_ICONSTOP "This is the installer for 32-bit Windows. Use velloria-grafitel-setup-x86_64.exe on this computer." /SD IDOK
+    Abort
+  ${EndIf}
+!endif
+FunctionEnd
+
+Section "Install"
+  SetOutPath "$INSTDIR"
+  File "${FOLDER}/velloria.exe"
+  File "${FOLDER}/velloria_setup.exe"
+  File "${FOLDER}/intro.clp"
+  File "${FOLDER}/README.txt"
+  File /r "${FOLDER}/clp"
+  File /r "${FOLDER}/sclps"
+  File /r "${FOLDER}/licences"
+  FileOpen $0 "$INSTDIR\installed.txt" w
+  FileWrite $0 "Installed by the Velloria Grafitel setup: each user's settings are in %APPDATA%\velloria\velloria.ini.$\r$\n"
+  FileClose $0
+
+  SetOutPath "$SYSDIR"
+  File "${FOLDER}/grafitel.scr"
+  ; The programs by their full paths; the doubled quotes leave one pair
+  ; around the path (with its blanks) once the reader takes the outer pair.
+  FileOpen $0 "$SYSDIR\kestrune.ini" w
+  FileWrite $0 "[grafitel.scr]$\r$\n"
+  FileWrite $0 'EXE=""$INSTDIR\velloria.exe""$\r$\n'
+  FileWrite $0 'EXESettings=""$INSTDIR\velloria_setup.exe""$\r$\n'
+  FileWrite $0 "Bitmap=$\r$\n"
+  FileWrite $0 "BkColor=0$\r$\n"
+  FileClose $0
+
+  SetOutPath "$INSTDIR"
+  CreateShortCut "${MENU_ENTRY}" "$INSTDIR\velloria_setup.exe" "" "$INSTDIR\velloria_setup.exe" 0
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velloria_setup.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function un.onInit
+  SetShellVarContext all
+FunctionEnd
+
+; Everything the installer put in place, and nothing of the users' own
+; (%APPDATA%\velloria stays).
+Section "Uninstall"
+  Delete "$SYSDIR\grafitel.scr"
+  Delete "$SYSDIR\kestrune.ini"
+  Delete "${MENU_ENTRY}"
+  Delete "$INSTDIR\velloria.exe"
+  Delete "$INSTDIR\velloria_setup.exe"
+  Delete "$INSTDIR\intro.clp"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\installed.txt"
+  RMDir /r "$INSTDIR\clp"
+  RMDir /r "$INSTDIR\sclps"
+  RMDir /r "$INSTDIR\licences"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
