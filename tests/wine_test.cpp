@@ -123,6 +123,7 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
   EXPECT_NE(said.find(": it names this program itself"), std::string::npos) << said;
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(loaderProcess); }, 30000)) << "loaders left running";
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 // The same clicks in the Linux and the Windows settings window write the same bytes.
