@@ -143,9 +143,10 @@ int main(int argc, char** argv) {
   mainWindow.Show();
   const int code = mainWindow.Run();
   // The picture reader may be stuck in a read that the kernel does not give
-  // up (a stalled network share). The window and the server connection go
-  // first, so nothing of the program stays on the screen, and the process
-  // ends without waiting for the reader or running static destructors.
+  // up (a stalled network share): it is not waited for. The window and the
+  // server connection go first, so nothing of the program stays on the
+  // screen, and the process ends without running static destructors.
+  mainWindow.feed.End();
   platform::SetDefaultDisplay(nullptr);
   std::fflush(nullptr);
   std::_Exit(code);

@@ -25,7 +25,9 @@ class OPictureFeed {
   // scan and shuffled when the scan comes in.
   Result Next(OReadPicture* picture);
   // Waits up to `ms` milliseconds for the reader to answer.
-  void Wait(int ms) const { reader_.WaitForAnswer(ms); }
+  void Wait(int ms) { reader_.WaitForAnswer(ms); }
+  // Gives up the reading at the program's end.
+  void End() { reader_.End(); }
 
   // Reads started ahead of their turn: failures are quick to skip, and a
   // decoded picture waits for its turn while the one before it is drawn.

@@ -1,5 +1,6 @@
-// The renderer's file work on a thread of its own: the scan of the picture
-// folders, and reading and decoding pictures, answered in the order asked.
+// The renderer's file work away from the window's thread: the scan of the
+// picture folders, and reading and decoding pictures, answered in the order
+// asked.
 // The window's thread only asks and takes answers, so a slow or stalled
 // disk never holds up its ticks, its input or its end.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "framework/clip.h"
+#include "platform/worker_process.h"
 #include "renderer/playlist.h"
 
 // One picture read for preparation.
@@ -21,8 +23,8 @@ struct OReadPicture {
 class OPictureReader {
  public:
   OPictureReader();
-  // Asks the thread to stop and leaves it: a read stuck in the kernel never
-  // holds up the window's thread or the program's end.
+  // Leaves the work where it stands: a read stuck in the kernel never holds
+  // up the window's thread or the program's end.
   ~OPictureReader();
   OPictureReader(const OPictureReader&) = delete;
   OPictureReader& operator=(const OPictureReader&) = delete;
@@ -32,22 +34,32 @@ class OPictureReader {
   void StartScan(const std::vector<std::string>& clipFolders, const std::string& photoFolder);
   bool TakeScan(OPictureScan* scan);
   // Reads and decodes a picture file; answers come in the order asked. The
-  // thread decodes ahead while at most one decoded picture waits untaken.
+  // reader decodes ahead while at most one decoded picture waits untaken.
   void StartRead(const std::string& path);
   bool TakeRead(OReadPicture* picture);
   // True when the next answer is there: a scan's, or else a read's.
-  bool AnswerWaiting() const;
+  bool AnswerWaiting();
   // Waits up to `ms` milliseconds for an answer to arrive.
-  void WaitForAnswer(int ms) const;
+  void WaitForAnswer(int ms);
+  // Gives up the work at the program's end (as the destructor does).
+  void End();
+
+  struct Job;  // one scan or read asked for
 
  private:
   struct Shared;
-  struct Job;
+  // Where the work is done: a helper process (its reads stuck in the kernel
+  // hold up nothing of this process), else a thread, else here and now.
+  enum class Mode { None, Helper, Thread, Here };
   // The thread's loop; it holds its own share of the state.
   static void Work(std::shared_ptr<Shared> shared);
-  void EnsureThread();
+  void EnsureStarted();
+  void StartThread();
+  // Hands jobs on and files the answers that came in.
+  void Move();
   void Ask(Job job);
   std::shared_ptr<Shared> shared_;
-  bool started_ = false;
-  bool inline_ = false;  // no thread could be started: jobs run when asked
+  Mode mode_ = Mode::None;
+  platform::WorkerProcess worker_;
+  std::unique_ptr<Job> inFlight_;  // the job the helper works on
 };

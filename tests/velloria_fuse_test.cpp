@@ -52,12 +52,14 @@ class VelloriaOnSlowFiles : public ::testing::Test {
     log = dir + "/reads.log";
     platform::MakeDirectories(mount);
     platform::MakeDirectories(dir + "/data/clp");
-    // A file system of its own for each case: a read left stalled by one
-    // case would hold up the next one's open of the same file.
-    fileSystem = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", std::string(VELLORIA_SOURCE_DIR) + "/tests/support/slow_photos_fs.py",
-                                 AssetPath("photos/chelsea_cat_451x300.jpg"), mount, log},
-        dir, std::vector<std::string>{});
+  }
+  // A file system of its own for each case: a read left stalled by one case
+  // would hold up the next one's open of the same file.
+  void Mount(bool direct = false) {
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(VELLORIA_SOURCE_DIR) + "/tests/support/slow_photos_fs.py",
+                                  AssetPath("photos/chelsea_cat_451x300.jpg"), mount, log};
+    if (direct) argv.push_back("--direct");
+    fileSystem = std::make_unique<ChildProcess>(argv, dir, std::vector<std::string>{});
     ASSERT_TRUE(WaitUntil([&] { return platform::IsRegularFile(mount + "/slow/photo.jpg"); }))
         << "the FUSE file system did not come up";
   }
@@ -100,19 +102,33 @@ int VelloriaOnSlowFiles::runs = 0;
 constexpr int kEndContractMs = 1000;
 
 TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAPhotoComesAt4KBASecond) {
+  Mount();
   EXPECT_GE(EndWhileReading("slow", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
 }
 
 TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAPhotoComesAt4KBASecond) {
+  Mount();
   EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
 }
 
 TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAReadNeverReturns) {
+  Mount();
   EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
 }
 
 TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAReadNeverReturns) {
+  Mount();
   EXPECT_GE(EndWhileReading("stall", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
+}
+
+// Past the page cache, a stalled read holds its reader in the kernel even
+// against SIGKILL: the reader is a helper process, so the renderer's own
+// process still ends (its parent gets its exit status) and its window goes.
+TEST_F(VelloriaOnSlowFiles, KeyAndSigtermEndItWhileAReadHoldsItsReaderAgainstSigkill) {
+  Mount(true);
+  EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
+  EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
+  EXPECT_EQ(CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("Velloria"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A file system of photos that are slow to read, for the renderer's tests.
 
-    slow_photos_fs.py PHOTO MOUNTPOINT LOG
+    slow_photos_fs.py PHOTO MOUNTPOINT LOG [--direct]
 
 Serves the bytes of PHOTO as two files:
   /slow/photo.jpg    read at 4 KB a second
   /stall/photo.jpg   never answers a read
 Each read that starts is logged to LOG as "read PATH OFFSET", so that a
-test knows when the reader is inside one. Runs in the foreground until it
+test knows when the reader is inside one. With --direct the files bypass
+the page cache: a reader then waits in the kernel where no signal, not
+even SIGKILL, gets it out until the read is answered. Runs in the foreground until it
 is killed; the test unmounts the folder afterwards.
 """
 import errno
@@ -57,4 +59,5 @@ class SlowPhotos(Operations):
 
 if __name__ == "__main__":
     photo, mountpoint, log = sys.argv[1:4]
-    FUSE(SlowPhotos(photo, log), mountpoint, foreground=True, nothreads=False)
+    direct = sys.argv[4:] == ["--direct"]
+    FUSE(SlowPhotos(photo, log), mountpoint, foreground=True, nothreads=False, direct_io=direct)
