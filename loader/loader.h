@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "loader/command_line.h"
 #include "loader/picture.h"
@@ -13,6 +14,7 @@ struct Loader {
   LoaderCommand command;
   std::string folder;       // the loader's own folder ("" when unknown)
   std::string configPath = "kestrune.ini";
+  std::vector<std::string> lookedFor;  // every configuration file tried, in order
   std::string section;      // the loader's own file name; also its window's title
   std::string runCommand;   // "EXE"
   std::string settingsCommand;  // "EXESettings"
@@ -28,8 +30,10 @@ constexpr char kLoaderClass[] = "KESTRUNE";
 // that the class-and-title check alone never finds a running loader.)
 constexpr char kCoverRole[] = "grafitel-cover";
 
-// Reads the configuration beside the executable at `executablePath`.
+// Finds the configuration for the executable at `executablePath`: the
+// kestrune.ini beside it, else the one in the data folder installed with it.
 void LocateConfiguration(Loader& loader, const std::string& executablePath);
+bool ConfigurationFound(const Loader& loader);
 std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
 
 // Starts a configured command line ("EXE", "EXESettings"); its working

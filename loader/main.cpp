@@ -21,10 +21,11 @@ const char kUsage[] =
     "                of that X window (decimal or 0x hexadecimal)\n"
     "  /a            change password: nothing\n"
     "\n"
-    "Configuration: kestrune.ini beside this program, in the section named after\n"
-    "the program's file name, keys EXE, EXESettings, Bitmap and BkColor\n"
-    "(hexadecimal, red in the lowest byte). SIGTERM, SIGINT and SIGHUP end a\n"
-    "run as input does. The exit status is always 0.\n"
+    "Configuration: kestrune.ini beside this program, else the one installed\n"
+    "with the data (../share/velloria/kestrune.ini from this program's folder),\n"
+    "in the section named after the program's file name, keys EXE, EXESettings,\n"
+    "Bitmap and BkColor (hexadecimal, red in the lowest byte). SIGTERM, SIGINT\n"
+    "and SIGHUP end a run as input does. The exit status is always 0.\n"
     "A run or preview started while a run covers the screen ends at once, and\n"
     "a configured program that is this loader itself is not started.\n"
     "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n";
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
   std::string self = platform::ExecutablePath();
   if (self.empty() && argc > 0) self = argv[0];
   LocateConfiguration(loader, self);
+  if (!ConfigurationFound(loader) && loader.command.mode != LoaderMode::ChangePassword) {
+    std::string places;
+    for (const std::string& place : loader.lookedFor) places += (places.empty() ? "" : ", ") + place;
+    std::fprintf(stderr, "grafitel: no configuration to read: looked for %s\n", places.c_str());
+  }
   const std::string bitmap = ReadProfileString(loader.configPath, loader.section, "Bitmap", "");
   if (bitmap.empty())
     loader.picture = DefaultPreviewPicture();

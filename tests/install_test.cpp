@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,19 @@ class Installed : public ::testing::Test {
     return count;
   }
 
+  // A folder of the test's root that the ordinary user owns when the tests
+  // run as root (the screen-saver daemons run as that user then).
+  static std::string UsersFolder(const std::string& name) {
+    const std::string folder = root + "/" + name;
+    platform::MakeDirectories(folder);
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    if (getuid() == 0 && nobody && nogroup) {
+      EXPECT_EQ(chown(folder.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    }
+    return folder;
+  }
+
   static std::string root;
   static bool installed;
   static XvfbServer* server;
@@ -178,15 +192,8 @@ TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem)
 TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
   ASSERT_TRUE(platform::PathExists("/usr/bin/xscreensaver")) << "scripts/setup.sh installs xscreensaver";
   // The daemon refuses to start programs as root: it runs as nobody then.
-  const std::string home = root + "/daemon-home";
-  platform::MakeDirectories(home);
+  const std::string home = UsersFolder("daemon-home");
   const bool asRoot = getuid() == 0;
-  if (asRoot) {
-    const passwd* nobody = getpwnam("nobody");
-    const group* nogroup = getgrnam("nogroup");
-    ASSERT_TRUE(nobody && nogroup);
-    ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
-  }
   ASSERT_TRUE(platform::WriteFileReplacing(home + "/.xscreensaver",
                                            "timeout: 0:30:00\n"
                                            "lock: False\n"
@@ -212,6 +219,102 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
   EXPECT_TRUE(WaitUntil([] { return RendererProcesses() == 0; }, 20000)) << "a renderer outlived the screen saver";
   RunOn(*server, "xscreensaver-command -exit >/dev/null 2>&1");
   daemon.Wait(10000);
+}
+
+// The processes of a mount namespace ("mnt:[N]"); with a name, only those
+// whose command is that name.
+std::vector<int> ProcessesIn(const std::string& mountNamespace, const std::string& name = "") {
+  std::vector<int> pids;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc ? readdir(proc) : nullptr) {
+    const int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    char target[256];
+    const std::string ns = "/proc/" + std::string(e->d_name) + "/ns/mnt";
+    const ssize_t n = readlink(ns.c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string(target, n) != mountNamespace) continue;
+    std::string command;
+    if (!name.empty() && (!platform::ReadWholeFile("/proc/" + std::string(e->d_name) + "/comm", &command) ||
+                          command != name + "\n"))
+      continue;
+    pids.push_back(pid);
+  }
+  if (proc) closedir(proc);
+  return pids;
+}
+
+// Debian's other screen-saver daemon, mate-screensaver, lists the desktop
+// entry and runs only programs of the hack folders it searches. It sees the
+// installed tree as the package lays it out: the tree is laid over /usr in a
+// mount namespace of its own, so that nothing on the machine changes. It
+// runs as an ordinary user on a private session bus, the theme set to ours.
+TEST_F(Installed, MateScreenSaverShowsOurStrokesAndLeavesNoRendererBehind) {
+  ASSERT_TRUE(platform::PathExists("/usr/bin/mate-screensaver")) << "scripts/setup.sh installs mate-screensaver";
+  if (getuid() != 0) GTEST_SKIP() << "laying the installed tree over /usr takes root";
+  const std::string home = UsersFolder("mate-home");
+  ASSERT_TRUE(platform::WriteFileReplacing(root + "/mate-session.sh",
+                                           "gsettings set org.mate.screensaver mode single &&\n"
+                                           "gsettings set org.mate.screensaver themes \"['screensavers-velloria']\" &&\n"
+                                           "gsettings set org.mate.screensaver lock-enabled false &&\n"
+                                           "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\" &&\n"
+                                           "exec mate-screensaver --no-daemon\n"));
+  chmod((root + "/mate-session.sh").c_str(), 0644);
+  ChildProcess daemon({"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                       "mount -t overlay overlay -o lowerdir=" + root + "/dest/usr:/usr /usr && "
+                       "exec setpriv --reuid=nobody --regid=nogroup --clear-groups dbus-run-session -- sh " +
+                           root + "/mate-session.sh >" + root + "/mate.log 2>&1"},
+                      home,
+                      {"DISPLAY=" + server->Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                       "XDG_DATA_HOME=" + home + "/.local/share"});
+  std::string bus;
+  ASSERT_TRUE(WaitUntil([&] { return platform::ReadWholeFile(home + "/bus", &bus) && !bus.empty(); }, 60000))
+      << "no session bus; see " << root << "/mate.log";
+  bus.erase(bus.find_last_not_of('\n') + 1);
+  char link[256];
+  const std::string nsLink = "/proc/" + std::to_string(daemon.pid()) + "/ns/mnt";
+  const ssize_t n = readlink(nsLink.c_str(), link, sizeof link - 1);
+  ASSERT_GT(n, 0);
+  const std::string mountNamespace(link, n);
+  auto command = [&](const std::string& what) {
+    return RunOn(*server, "DBUS_SESSION_BUS_ADDRESS='" + bus +
+                              "' setpriv --reuid=nobody --regid=nogroup --clear-groups mate-screensaver-command " +
+                              what + " >/dev/null 2>&1");
+  };
+
+  EXPECT_TRUE(WaitUntil([&] { return command("--activate") == 0; }, 60000)) << "the daemon does not answer";
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000))
+      << "no strokes on the daemon's window; see " << root << "/mate.log";
+  EXPECT_GE(ProcessesIn(mountNamespace, "velloria").size(), 1u);
+  EXPECT_EQ(command("--deactivate"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(mountNamespace, "velloria").empty(); }, 20000))
+      << "a renderer outlived the screen saver";
+  command("--exit");
+  if (daemon.Wait(20000) < 0) ADD_FAILURE() << "the daemon did not end";
+  // Whatever the session started (the bus, the settings service) ends with it.
+  for (const int pid : ProcessesIn(mountNamespace)) kill(pid, SIGKILL);
+}
+
+// The installed loader finds the configuration installed with the data
+// (nothing is written beside it) and runs the renderer until a key.
+TEST_F(Installed, LoaderRunsTheInstalledRendererAndStopsOnAKey) {
+  EXPECT_FALSE(platform::PathExists(Bin("kestrune.ini")));
+  ChildProcess loader({Bin("grafitel"), "/s"}, Elsewhere(), UserEnvironment());
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no strokes under the loader";
+  EXPECT_GE(RendererProcesses(), 1);
+  ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
+  EXPECT_EQ(loader.Wait(15000), 0);
+  EXPECT_TRUE(WaitUntil([] { return RendererProcesses() == 0; }, 10000)) << "the renderer outlived the loader";
+}
+
+// A loader with no configuration anywhere says which files it looked for.
+TEST_F(Installed, LoaderWithoutConfigurationNamesTheFilesItLookedFor) {
+  const std::string lonely = root + "/lonely/bin";
+  platform::MakeDirectories(lonely);
+  ASSERT_EQ(Shell("cp " + Bin("grafitel") + " " + lonely + "/grafitel"), 0);
+  const std::string said = CaptureOutput("cd " + Elsewhere() + " && DISPLAY=" + server->Name() + " " + lonely +
+                                         "/grafitel /c 2>&1");
+  EXPECT_EQ(said, "grafitel: no configuration to read: looked for " + lonely + "/kestrune.ini, " + root +
+                      "/lonely/share/velloria/kestrune.ini\n");
 }
 
 TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
@@ -241,18 +344,32 @@ TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
                            "./usr/share/applications/screensavers/velloria.desktop",
                            "./usr/share/xscreensaver/config/velloria.xml",
                            "./usr/share/icons/hicolor/48x48/apps/velloria.png",
-                           "./usr/share/icons/hicolor/256x256/apps/velloria.png"})
+                           "./usr/share/icons/hicolor/256x256/apps/velloria.png",
+                           "./usr/share/velloria/kestrune.ini",
+                           "./usr/libexec/xscreensaver/velloria -> ../../bin/velloria",
+                           "./usr/share/doc/velloria/copyright", "./usr/share/doc/velloria/changelog.gz"})
     EXPECT_TRUE(Contains(contents, path)) << path;
   // Every program has its manual page.
   for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch"}) {
     EXPECT_TRUE(Contains(contents, std::string("./usr/bin/") + program + "\n")) << program;
-    EXPECT_TRUE(Contains(contents, std::string("./usr/share/man/man1/") + program + ".1")) << program;
+    EXPECT_TRUE(Contains(contents, std::string("./usr/share/man/man1/") + program + ".1.gz")) << program;
   }
+  // Debian's own checks: no error or warning from lintian (its informational
+  // and pedantic notes are allowed), desktop entries as the specification
+  // wants them.
+  const std::string lint = CaptureOutput("lintian " + deb + " 2>&1");
+  for (const char* level : {"\nE: ", "\nW: "})
+    EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
 
   const std::string unpacked = root + "/unpacked";
   ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + unpacked), 0);
   const std::string help = CaptureOutput("cd " + Elsewhere() + " && " + unpacked + "/usr/bin/velloria --help");
   EXPECT_EQ(help.rfind("usage: velloria", 0), 0u) << help;
+  for (const char* entry : {"velloria_setup.desktop", "screensavers/velloria.desktop"})
+    EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/applications/" + entry +
+                            " 2>&1; echo $?"),
+              "0\n")
+        << entry;
 }
 
 }  // namespace
