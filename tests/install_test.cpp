@@ -250,7 +250,9 @@ std::vector<int> ProcessesIn(const std::string& mountNamespace, const std::strin
 // runs as an ordinary user on a private session bus, the theme set to ours.
 TEST_F(Installed, MateScreenSaverShowsOurStrokesAndLeavesNoRendererBehind) {
   ASSERT_TRUE(platform::PathExists("/usr/bin/mate-screensaver")) << "scripts/setup.sh installs mate-screensaver";
-  if (getuid() != 0) GTEST_SKIP() << "laying the installed tree over /usr takes root";
+  const std::string overlay = "mount -t overlay overlay -o lowerdir=" + root + "/dest/usr:/usr /usr";
+  if (getuid() != 0 || Shell("unshare --mount --propagation private sh -c '" + overlay + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "cannot lay the installed tree over /usr here (it takes root and mount namespaces)";
   const std::string home = UsersFolder("mate-home");
   ASSERT_TRUE(platform::WriteFileReplacing(root + "/mate-session.sh",
                                            "gsettings set org.mate.screensaver mode single &&\n"
@@ -260,38 +262,56 @@ TEST_F(Installed, MateScreenSaverShowsOurStrokesAndLeavesNoRendererBehind) {
                                            "exec mate-screensaver --no-daemon\n"));
   chmod((root + "/mate-session.sh").c_str(), 0644);
   ChildProcess daemon({"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
-                       "mount -t overlay overlay -o lowerdir=" + root + "/dest/usr:/usr /usr && "
-                       "exec setpriv --reuid=nobody --regid=nogroup --clear-groups dbus-run-session -- sh " +
+                       overlay + " && exec setpriv --reuid=nobody --regid=nogroup --clear-groups dbus-run-session -- sh " +
                            root + "/mate-session.sh >" + root + "/mate.log 2>&1"},
                       home,
                       {"DISPLAY=" + server->Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                        "XDG_DATA_HOME=" + home + "/.local/share"});
+  // Whatever the session starts (the bus, the settings service, the daemon,
+  // the renderer) lives in that namespace: all of it ends with the test,
+  // pass or fail.
+  struct EndOfNamespace {
+    std::string name;
+    ~EndOfNamespace() {
+      if (!name.empty())
+        for (const int pid : ProcessesIn(name)) kill(pid, SIGKILL);
+    }
+  } session;
+  auto mountNamespaceOf = [](int pid) {
+    char link[256];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, n) : std::string();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    session.name = mountNamespaceOf(daemon.pid());
+    return !session.name.empty() && session.name != mountNamespaceOf(getpid());
+  }));
+  const std::string mountNamespace = session.name;
+  auto log = [&] {
+    std::string text;
+    platform::ReadWholeFile(root + "/mate.log", &text);
+    return "the daemon's log:\n" + text;
+  };
   std::string bus;
   ASSERT_TRUE(WaitUntil([&] { return platform::ReadWholeFile(home + "/bus", &bus) && !bus.empty(); }, 60000))
-      << "no session bus; see " << root << "/mate.log";
+      << "no session bus; " << log();
   bus.erase(bus.find_last_not_of('\n') + 1);
-  char link[256];
-  const std::string nsLink = "/proc/" + std::to_string(daemon.pid()) + "/ns/mnt";
-  const ssize_t n = readlink(nsLink.c_str(), link, sizeof link - 1);
-  ASSERT_GT(n, 0);
-  const std::string mountNamespace(link, n);
   auto command = [&](const std::string& what) {
     return RunOn(*server, "DBUS_SESSION_BUS_ADDRESS='" + bus +
                               "' setpriv --reuid=nobody --regid=nogroup --clear-groups mate-screensaver-command " +
                               what + " >/dev/null 2>&1");
   };
 
-  EXPECT_TRUE(WaitUntil([&] { return command("--activate") == 0; }, 60000)) << "the daemon does not answer";
+  EXPECT_TRUE(WaitUntil([&] { return command("--activate") == 0; }, 60000))
+      << "the daemon does not answer; " << log();
   EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000))
-      << "no strokes on the daemon's window; see " << root << "/mate.log";
+      << "no strokes on the daemon's window; " << log();
   EXPECT_GE(ProcessesIn(mountNamespace, "velloria").size(), 1u);
   EXPECT_EQ(command("--deactivate"), 0);
   EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(mountNamespace, "velloria").empty(); }, 20000))
       << "a renderer outlived the screen saver";
   command("--exit");
-  if (daemon.Wait(20000) < 0) ADD_FAILURE() << "the daemon did not end";
-  // Whatever the session started (the bus, the settings service) ends with it.
-  for (const int pid : ProcessesIn(mountNamespace)) kill(pid, SIGKILL);
+  EXPECT_GE(daemon.Wait(20000), 0) << "the daemon did not end";
 }
 
 // The installed loader finds the configuration installed with the data
