@@ -377,7 +377,8 @@ TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
   // Debian's own checks: no error or warning from lintian (its informational
   // and pedantic notes are allowed), desktop entries as the specification
   // wants them.
-  const std::string lint = CaptureOutput("lintian " + deb + " 2>&1");
+  // (Its temporary files go to our folder: it leaves some behind.)
+  const std::string lint = CaptureOutput("TMPDIR=" + root + " lintian " + deb + " 2>&1");
   for (const char* level : {"\nE: ", "\nW: "})
     EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
 
