@@ -141,6 +141,26 @@ bool FollowLinks(std::string path, std::string* target) {
   return false;
 }
 
+// The permission bits a saved file gets: those of the file it replaces
+// (`kept`), else the usual ones under the umask.
+mode_t ModeFor(const struct stat* kept) {
+  if (kept) return kept->st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The status of the regular file that saving to `path` replaces (`*exists`
+// false when there is none yet), with links followed into `target`; false
+// with the reason otherwise.
+bool LookAtTarget(const std::string& path, std::string* target, struct stat* st, bool* exists, std::string* error) {
+  if (!FollowLinks(path, target)) return Fail(error, Reason("cannot follow the link"));
+  *exists = lstat(target->c_str(), st) == 0;
+  if (!*exists && errno != ENOENT) return Fail(error, Reason("cannot look at it"));
+  if (*exists && !S_ISREG(st->st_mode)) return Fail(error, "not a regular file, left as it is");
+  return true;
+}
+
 // A folder that the user may not change (as opposed to a full disk).
 bool FolderLocked(int error) { return error == EACCES || error == EPERM; }
 
@@ -156,18 +176,10 @@ bool ReplaceByRename(const std::string& path, const std::string& bytes, const st
     *folderLocked = FolderLocked(errno);
     return Fail(error, Reason("cannot make a temporary file beside it"));
   }
-  mode_t mode;
-  if (kept) {
-    mode = kept->st_mode & 07777;
-    // Gives the file back to its owner and group; only root may, and for
-    // anyone else a failure leaves the one saving as the owner.
-    const bool sameOwner = fchown(fd, kept->st_uid, kept->st_gid) == 0;
-    static_cast<void>(sameOwner);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const mode_t mode = ModeFor(kept);
+  // Gives the file back to its owner and group; only root may, and for
+  // anyone else a failure leaves the one saving as the owner.
+  if (kept) static_cast<void>(fchown(fd, kept->st_uid, kept->st_gid) == 0);
   bool ok = WriteAll(fd, bytes);
   std::string why = ok ? "" : Reason("cannot write");
   if (ok && fchmod(fd, mode) != 0) ok = false, why = Reason("cannot set the permissions");
@@ -200,11 +212,9 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes, std::stri
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error, InPlace inPlace) {
   std::string target;
-  if (!FollowLinks(path, &target)) return Fail(error, Reason("cannot follow the link"));
   struct stat st;
-  const bool exists = lstat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return Fail(error, Reason("cannot look at it"));
-  if (exists && !S_ISREG(st.st_mode)) return Fail(error, "not a regular file, left as it is");
+  bool exists = false;
+  if (!LookAtTarget(path, &target, &st, &exists, error)) return false;
   bool folderLocked = false;
   std::string why;
   if (ReplaceByRename(target, bytes, exists ? &st : nullptr, &folderLocked, &why)) return true;
@@ -212,6 +222,45 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   std::string inPlaceWhy;
   if (RewriteInPlace(target, bytes, &inPlaceWhy)) return true;
   return Fail(error, why + "; " + inPlaceWhy);
+}
+
+bool FileInProgress::Begin(const std::string& path, std::string* error) {
+  Discard();
+  struct stat st;
+  bool exists = false;
+  if (!LookAtTarget(path, &target_, &st, &exists, error)) return false;
+  std::string temp = target_ + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(error, Reason("cannot make a file in its folder"));
+  close(fd);
+  temp_ = temp;
+  mode_ = ModeFor(exists ? &st : nullptr);
+  owner_ = exists ? static_cast<int>(st.st_uid) : -1;
+  group_ = exists ? static_cast<int>(st.st_gid) : -1;
+  return true;
+}
+
+bool FileInProgress::Commit(std::string* error) {
+  if (temp_.empty()) return Fail(error, "nothing was begun");
+  const int fd = open(temp_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  bool ok = fd >= 0;
+  std::string why = ok ? "" : Reason("cannot open the written file");
+  if (ok && owner_ >= 0) static_cast<void>(fchown(fd, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) == 0);
+  if (ok && fchmod(fd, static_cast<mode_t>(mode_)) != 0) ok = false, why = Reason("cannot set the permissions");
+  if (ok && fsync(fd) != 0) ok = false, why = Reason("cannot write");
+  if (fd >= 0 && close(fd) != 0 && ok) ok = false, why = Reason("cannot write");
+  if (ok && rename(temp_.c_str(), target_.c_str()) != 0) ok = false, why = Reason("cannot rename the written file");
+  if (!ok) {
+    Discard();
+    return Fail(error, why);
+  }
+  temp_.clear();
+  return true;
+}
+
+void FileInProgress::Discard() {
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace platform

@@ -62,6 +62,35 @@ enum class InPlace {
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error = nullptr,
                         InPlace inPlace = InPlace::Never);
 
+// A file written by someone else (a library that takes a file name) under a
+// temporary name beside its final place, and put there whole at the end or
+// not at all: an interrupted or failed write leaves the target as it was.
+// Links are followed and permissions kept as WriteFileReplacing does.
+class FileInProgress {
+ public:
+  FileInProgress() = default;
+  FileInProgress(const FileInProgress&) = delete;
+  FileInProgress& operator=(const FileInProgress&) = delete;
+  ~FileInProgress() { Discard(); }
+
+  // Makes the empty temporary file beside `path`; false (with `error`) when
+  // the folder takes no new file or `path` names something other than a
+  // regular file.
+  bool Begin(const std::string& path, std::string* error);
+  // The name to write to, while begun.
+  const std::string& TemporaryPath() const { return temp_; }
+  // Gives the written file its permissions, flushes it to disk and renames
+  // it over the target; the temporary file is removed on failure.
+  bool Commit(std::string* error);
+  // Removes the temporary file (nothing when none is left).
+  void Discard();
+
+ private:
+  std::string target_, temp_;
+  unsigned mode_ = 0;
+  int owner_ = -1, group_ = -1;  // an existing target's, given back to the new file
+};
+
 }  // namespace platform
 
 namespace platform {
