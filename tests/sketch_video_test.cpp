@@ -145,6 +145,9 @@ TEST_F(SketchVideo, EachFormatHasItsCodecSizeAndLength) {
       EXPECT_EQ(probed["pix_fmt"], c.pixels);
     }
     EXPECT_NEAR(std::atof(probed["duration"].c_str()), static_cast<double>(frames) / fps, 1.0 / fps);
+    // Progress to a file: a line at each tenth.
+    for (int percent = 10; percent <= 100; percent += 10)
+      EXPECT_NE(run.err.find(" " + std::to_string(percent) + " %"), std::string::npos) << percent << "\n" << run.err;
   }
   // The MP4's index stands before the frames, so that it plays while it downloads.
   std::string mp4;
@@ -183,6 +186,18 @@ TEST_F(SketchVideo, FramesAreTheTicksOfFramesPngs) {
     // VP9 in 4:2:0 at its constant quality: close, not exact.
     EXPECT_GE(Psnr(tick, Frame(dir_ + "/sketch.webm", k, dir_ + "/webm.ppm")), 28.0);
   }
+}
+
+// On a terminal (here one made by script(1)) the progress is a bar that
+// redraws itself, with the time left.
+TEST_F(SketchVideo, ProgressIsABarOnATerminal) {
+  const CommandRun run = Shell("script -qec '" + BinPath("velloria-sketch") + " --seed 3 --size 160x120 " + kPhoto + " " +
+                               dir_ + "/drawing.gif' /dev/null");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\r"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("] 100 %"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" left"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("10 %\n"), std::string::npos) << "lines instead of a bar:\n" << run.out;
 }
 
 // An LD_PRELOAD library that answers every encoder lookup with "none".

@@ -40,13 +40,14 @@ void Progress::Update(long long done) {
     }
     return;
   }
-  const int tenth = percent / 10;
-  if (tenth <= lastTenth_) return;
-  lastTenth_ = tenth;
-  if (left >= 0 && tenth < 10)
-    std::fprintf(stderr, "%s: %d %%, %s left\n", what_.c_str(), tenth * 10, Clock(left).c_str());
-  else
-    std::fprintf(stderr, "%s: %d %%\n", what_.c_str(), tenth * 10);
+  // Every tenth passed gets its line, also when one step passes several.
+  while (lastTenth_ < percent / 10) {
+    const int tenth = ++lastTenth_;
+    if (left >= 0 && tenth < 10)
+      std::fprintf(stderr, "%s: %d %%, %s left\n", what_.c_str(), tenth * 10, Clock(left).c_str());
+    else
+      std::fprintf(stderr, "%s: %d %%\n", what_.c_str(), tenth * 10);
+  }
 }
 
 void Progress::DrawBar(int percent, long long secondsLeft) {
