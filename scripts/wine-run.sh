@@ -10,5 +10,6 @@ shift 2
 # Started here, detached from our output, rather than by the first program
 # the command runs (which would hand it the runner's pipes).
 "$wineserver" -p2 </dev/null >/dev/null 2>&1
-trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+trap '"$wineserver" -k </dev/null >/dev/null 2>&1; "$wineserver" -w </dev/null >/dev/null 2>&1
+      "$(dirname "$0")/wine-forget-server.sh" "$WINEPREFIX"' EXIT
 "$@"
