@@ -28,7 +28,7 @@ class SlowPhotos(Operations):
         with open(photo, "rb") as f:
             self.data = f.read()
         self.log = open(log, "a", buffering=1)
-        self.lock = threading.Lock()
+        self.logged = threading.Lock()  # not "lock": that is an operation
 
     def getattr(self, path, fh=None):
         parts = [p for p in path.split("/") if p]
@@ -47,7 +47,7 @@ class SlowPhotos(Operations):
         return 0
 
     def read(self, path, size, offset, fh):
-        with self.lock:
+        with self.logged:
             self.log.write("read %s %d\n" % (path, offset))
         if path.startswith("/stall/"):
             while True:
