@@ -1,5 +1,6 @@
 #include "framework/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,19 @@ constexpr std::uint64_t kLargestSettingsFile = 1 << 20;
 // a little), each counted with this much more for its bookkeeping.
 constexpr std::size_t kConfigBytesPerTextByte = 64;
 constexpr std::size_t kConfigBytesPerItem = 96;
+
+constexpr const char* kTooDeep = "the sections nest too deeply for the size of the file";
+
+// A name as a message shows it: quoted, control bytes as "?", long ones cut.
+std::string Quoted(const std::string& name) {
+  constexpr std::size_t kShown = 40;
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < name.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    shown += c < 0x20 || c == 0x7F ? '?' : name[i];
+  }
+  return shown + (name.size() > kShown ? "...\"" : "\"");
+}
 
 bool IsBlank(char c) { return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20; }
 
@@ -65,6 +79,8 @@ bool OConfig::Load(const char* path) {
   sections.clear();
   keys.clear();
   text.clear();
+  stopLine = 0;
+  stopReason.clear();
   if (!platform::ReadRegularFile(path, kLargestSettingsFile, &text)) {
     failed = 1;
     return false;
@@ -78,7 +94,15 @@ void OConfig::Parse() {
   const std::size_t n = r.size();
   std::string prefix;             // the open sections' names, each followed by "."
   std::vector<std::size_t> open;  // indices in `sections` of the open sections
-  std::size_t p = 0;
+  // Editors on Windows start a UTF-8 file with a byte-order mark.
+  std::size_t p = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  stopLine = 0;
+  stopReason.clear();
+  // Where reading stopped, and why: the statement that starts at `at`.
+  auto stopAt = [&](std::size_t at, std::string reason) {
+    stopLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)), '\n'));
+    stopReason = std::move(reason);
+  };
 
   // Every key is built from the whole path of its sections: deep nesting
   // with many statements would cost time and memory with the square of the
@@ -101,16 +125,22 @@ void OConfig::Parse() {
       return;
     }
     p = r.Skip(p);
+    const std::size_t statement = p;
     const std::size_t nameEnd = r.NameEnd(p);
     const std::string name = text.substr(p, nameEnd - p);
-    if (!name.empty() && nameEnd >= n) return;
+    if (!name.empty() && nameEnd >= n) {
+      stopAt(statement, Quoted(name) + " has no \"=\" and no value");
+      return;
+    }
     if (name.empty()) {
+      if (p < n && r.at(p) == '=') stopAt(statement, "a \"=\" with no name before it");
       failed = 0;
       return;
     }
     p = nameEnd;
     if (name == "}") {
       if (open.empty()) {
+        stopAt(statement, "a \"}\" that closes no section");
         failed = 1;
         return;
       }
@@ -120,11 +150,13 @@ void OConfig::Parse() {
     }
     p = r.Skip(p);
     if (p >= n || r.at(p) != '=') {
+      stopAt(statement, "expected \"=\" after " + Quoted(name));
       failed = 1;
       return;
     }
     p = r.Skip(p + 1);
     if (p >= n) {
+      stopAt(statement, Quoted(name) + " has no value after its \"=\"");
       failed = 1;
       return;
     }
@@ -153,10 +185,12 @@ void OConfig::Parse() {
           }
         }
         if (i >= n - 1) {
+          stopAt(statement, "the list of " + Quoted(name) + " has no closing \"}\" before the end of the file");
           failed = 1;
           return;
         }
         if (!store(name, "{" + kept + "}")) {
+          stopAt(statement, kTooDeep);
           failed = 1;
           return;
         }
@@ -167,6 +201,7 @@ void OConfig::Parse() {
       open.push_back(sections.size() - 1);
       prefix += name + ".";
       if (p + 1 >= n) {
+        stopAt(statement, "the section " + Quoted(name) + " opens at the end of the file");
         failed = 1;
         return;
       }
@@ -180,6 +215,7 @@ void OConfig::Parse() {
       if (end == std::string::npos) {
         value = text.substr(p) + "]";
         end = n;
+        stopAt(statement, "the value of " + Quoted(name) + " has no closing \"]\": the rest of the file became its value");
       } else {
         value = text.substr(p, ++end - p);
       }
@@ -189,6 +225,11 @@ void OConfig::Parse() {
       if (i >= n) {
         value = text.substr(p) + "\"";
         end = n;
+        // A Windows folder written as "C:\Photos\" is the usual way in.
+        const bool escapedQuote = text.find("\\\"", p) != std::string::npos;
+        stopAt(statement, "the quoted value of " + Quoted(name) +
+                              " has no closing quote: the rest of the file became its value" +
+                              (escapedQuote ? " (a backslash before a quote keeps it open: write \\\\ for a backslash)" : ""));
       } else {
         end = i + 1;
         value = text.substr(p, end - p);
@@ -199,6 +240,7 @@ void OConfig::Parse() {
       value = text.substr(p, end - p);
     }
     if (!store(name, std::move(value))) {
+      stopAt(statement, kTooDeep);
       failed = 1;
       return;
     }
@@ -295,10 +337,36 @@ std::string OConfig::GetString(const char* key, const std::string& defaultValue)
   }
   const std::string& v = it->second;
   if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
-  std::string text;
-  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-    if (v[i] == '\\' && i + 2 < v.size()) ++i;
-    text += v[i];
+  // Between the quotes: a backslash escapes only a quote or a backslash, so
+  // that a Windows path needs no doubling.
+  std::string value;
+  const std::size_t last = v.size() - 1;
+  for (std::size_t i = 1; i < last; ++i) {
+    if (v[i] == '\\' && i + 1 < last && (v[i + 1] == '"' || v[i + 1] == '\\')) ++i;
+    value += v[i];
   }
-  return text;
+  return value;
+}
+
+void OConfig::SetString(const char* key, const std::string& value) {
+  // A quote always needs its backslash; a backslash needs doubling only
+  // where it would otherwise escape what follows it (a quote, a backslash,
+  // or the closing quote).
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"') {
+      quoted += "\\\"";
+    } else if (c == '\\') {
+      const bool escapes = i + 1 == value.size() || value[i + 1] == '"' || value[i + 1] == '\\';
+      quoted += escapes ? "\\\\" : "\\";
+    } else {
+      quoted += c;
+    }
+  }
+  entries[key] = quoted + "\"";
+}
+
+std::string OConfig::StopMessage(const std::string& path) const {
+  return path + ":" + std::to_string(stopLine) + ": " + stopReason + "; nothing from there on is used";
 }

@@ -10,15 +10,28 @@ class OConfig {
  public:
   bool Load(const char* path);
   int GetInt(const char* key, int defaultValue);
-  // The value as text; a value in double quotes loses them and its
-  // backslash escapes. `defaultValue` when the key is absent.
+  // The value as text. A value in double quotes is every byte between
+  // them, where a backslash escapes only a double quote or a backslash
+  // (any other backslash is kept as it stands); an unquoted value is the
+  // word as written. `defaultValue` when the key is absent.
   std::string GetString(const char* key, const std::string& defaultValue);
   void SetInt(const char* key, int value, bool hex);
+  // Stores the text in double quotes, escaped so that GetString gives it back.
+  void SetString(const char* key, const std::string& value);
   void Clear() { entries.clear(); }
   // 0 on success, 1 when the file cannot be written (`saveError` says why).
   int Save(const char* path);
   // Runs the parser over `text` (what Load does after reading the file).
+  // A UTF-8 byte-order mark at the start of the text is passed over.
   void Parse();
+
+  // Whether the last parse read the text to its end. When it did not,
+  // `stopLine` is the line (from 1) of the statement where reading stopped
+  // and `stopReason` says what was wrong there; nothing from that statement
+  // on was taken.
+  bool ReadToEnd() const { return stopLine == 0; }
+  // "PATH:LINE: reason", one line for the user.
+  std::string StopMessage(const std::string& path) const;
 
   unsigned char failed = 0;
   std::map<std::string, std::string> entries;
@@ -40,6 +53,8 @@ class OConfig {
   std::vector<Key> keys;
   std::string text;
   std::string saveError;
+  int stopLine = 0;
+  std::string stopReason;
 
   // The dotted path of a section ("Draw.Pencil"), and the key of a value.
   std::string SectionPath(std::size_t index) const;

@@ -59,3 +59,10 @@ ODataFolders FindDataFolders(const std::string& dataOption) {
   }
   return UserDataFolders(installed, platform::UserConfigFolder(), platform::UserDataFolder());
 }
+
+std::string ExpandHomeFolder(const std::string& path, const std::string& home) {
+  if (home.empty()) return path;
+  if (path == "~") return home;
+  if (path.rfind("~/", 0) == 0) return home + path.substr(1);
+  return path;
+}

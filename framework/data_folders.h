@@ -45,3 +45,7 @@ bool IsPortableFolder(const std::string& folder);
 
 // True when `folder` holds intro.clp, clp/ or sclps/.
 bool IsDataFolder(const std::string& folder);
+
+// A folder as the settings and options name it: "~" and a path starting
+// with "~/" count from `home` (when known); anything else stands as it is.
+std::string ExpandHomeFolder(const std::string& path, const std::string& home);

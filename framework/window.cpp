@@ -187,6 +187,8 @@ void OWindow::DrawPixelsRects(const platform::PixelView& pixels, int bx, int by,
   display->PresentRects(window, pixels, presentRects.data(), count, bx, by);
 }
 
+void OWindow::ShowMessage(const std::string& text, const std::string& caption) { display->MessageBox(text, caption); }
+
 void OWindow::ClipboardText(char* buffer, int count) {
   std::string text;
   if (count < 0 || !display->ClipboardText(&text)) return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/bitmap.h"
@@ -52,6 +53,8 @@ class OWindow {
   void DrawPixelsRects(const platform::PixelView& pixels, int x, int y, const ORect* rects, int count);
   void ClipboardText(char* buffer, int count);
   int ModifierState();
+  // A small modal box with the text and an OK button.
+  void ShowMessage(const std::string& text, const std::string& caption);
 
   // Removes and dispatches one pending event, if any. Returns true when that
   // event was the quit, whose exit code goes to `quitCode`.

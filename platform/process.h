@@ -14,6 +14,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // The folder part of a program path ("" when it has none).
 std::string FolderOf(const std::string& path);
 
+// The absolute path of the program `name` found on PATH alone; "" when none.
+std::string FindProgramOnPath(const std::string& name);
+
 // A configured command line read the way Windows starts one.
 struct ProgramCommand {
   std::vector<std::string> argv;  // the program (an absolute path), then its arguments; empty: no program found

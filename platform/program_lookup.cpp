@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/process.h"
 
@@ -23,23 +24,23 @@ std::string Absolute(const std::string& path) {
   return path.empty() || path[0] == '/' ? path : CurrentFolder() + "/" + path;
 }
 
-// The program a name stands for, as an absolute path; "" when none.
-std::string FindProgram(const std::string& name, const std::string& besideFolder) {
-  if (name.empty()) return std::string();
-  if (name.find('/') != std::string::npos) return IsProgram(name) ? Absolute(name) : std::string();
+// The folders of PATH, in order; an empty entry is the current folder.
+std::vector<std::string> PathFolders() {
   std::vector<std::string> folders;
-  if (!besideFolder.empty()) folders.push_back(besideFolder);
-  folders.push_back(CurrentFolder());
-  if (const char* path = std::getenv("PATH")) {
-    const std::string list = path;
-    for (std::size_t from = 0;;) {
-      const std::size_t colon = list.find(':', from);
-      const std::string folder = list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-      folders.push_back(folder.empty() ? CurrentFolder() : folder);  // an empty entry is the current folder
-      if (colon == std::string::npos) break;
-      from = colon + 1;
-    }
+  const char* path = std::getenv("PATH");
+  if (!path) return folders;
+  const std::string list = path;
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = list.find(':', from);
+    const std::string folder = list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    folders.push_back(folder.empty() ? CurrentFolder() : folder);
+    if (colon == std::string::npos) break;
+    from = colon + 1;
   }
+  return folders;
+}
+
+std::string FirstProgramIn(const std::vector<std::string>& folders, const std::string& name) {
   for (const std::string& folder : folders) {
     const std::string candidate = folder + "/" + name;
     if (IsProgram(candidate)) return Absolute(candidate);
@@ -47,7 +48,22 @@ std::string FindProgram(const std::string& name, const std::string& besideFolder
   return std::string();
 }
 
+// The program a name stands for, as an absolute path; "" when none.
+std::string FindProgram(const std::string& name, const std::string& besideFolder) {
+  if (name.empty()) return std::string();
+  if (name.find('/') != std::string::npos) return IsProgram(name) ? Absolute(name) : std::string();
+  std::vector<std::string> folders;
+  if (!besideFolder.empty()) folders.push_back(besideFolder);
+  folders.push_back(CurrentFolder());
+  for (std::string& folder : PathFolders()) folders.push_back(std::move(folder));
+  return FirstProgramIn(folders, name);
+}
+
 }  // namespace
+
+std::string FindProgramOnPath(const std::string& name) {
+  return name.empty() || name.find('/') != std::string::npos ? std::string() : FirstProgramIn(PathFolders(), name);
+}
 
 ProgramCommand ParseProgramCommand(const std::string& line, const std::string& besideFolder) {
   ProgramCommand command;

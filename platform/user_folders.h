@@ -18,5 +18,7 @@ std::string ExpandSystemVariables(const std::string& path);
 
 // True when `path` names an existing file or folder (symbolic links followed).
 bool PathExists(const std::string& path);
+// True when `path` names an existing folder (symbolic links followed).
+bool IsFolder(const std::string& path);
 
 }  // namespace platform

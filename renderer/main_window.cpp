@@ -1,5 +1,7 @@
 #include "renderer/main_window.h"
 
+#include <cstdio>
+
 #include "framework/config.h"
 #include "platform/files.h"
 #include "renderer/photo_folder.h"
@@ -42,6 +44,7 @@ bool ORendererWindow::OnInit() {
 void ORendererWindow::ReadSettings(const char* path) {
   OConfig config;
   config.Load(path);
+  if (!config.ReadToEnd()) std::fprintf(stderr, "velloria: %s\n", config.StopMessage(path).c_str());
   drawSpeed = config.GetInt("DrawSpeed", drawSpeed);
   if (drawSpeed < 30 || drawSpeed > 100) drawSpeed = 70;
   contrast = config.GetInt("Contrast", contrast);

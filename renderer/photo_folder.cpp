@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "framework/data_folders.h"
 #include "platform/input_file.h"
 #include "platform/user_folders.h"
 
@@ -11,12 +12,6 @@ std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string ExpandHome(const std::string& path, const std::string& home) {
-  if (path == "~") return home;
-  if (path.rfind("~/", 0) == 0 && !home.empty()) return home + path.substr(1);
-  return path;
 }
 
 // The X screen saver's settings are some tens of kilobytes.
@@ -35,10 +30,11 @@ std::string ImageDirectoryOf(const std::string& settingsText) {
 }
 
 std::string ChoosePhotoFolder(const std::string* option, const std::string* setting, const std::string& home) {
-  if (option) return ExpandHome(platform::ExpandSystemVariables(*option), home);
-  if (setting) return ExpandHome(platform::ExpandSystemVariables(Trimmed(*setting)), home);
+  if (option) return ExpandHomeFolder(platform::ExpandSystemVariables(*option), home);
+  // The setting is exactly the folder: a quoted value keeps its blanks.
+  if (setting) return ExpandHomeFolder(platform::ExpandSystemVariables(*setting), home);
   std::string text;
   if (home.empty() || !platform::ReadRegularFile(home + "/.xscreensaver", kLargestScreenSaverSettings, &text))
     return std::string();
-  return ExpandHome(ImageDirectoryOf(text), home);
+  return ExpandHomeFolder(ImageDirectoryOf(text), home);
 }

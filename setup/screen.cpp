@@ -1,9 +1,23 @@
 #include "setup/screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "setup/text_note.h"
+
+namespace {
+// The title band's colours, as the skin paints it.
+constexpr int kTitleBand = 0x3A3633;
+constexpr int kNoticeText = 0xF0C890;
+
+// The last part of a path: what the user knows the file by.
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
 
 #ifndef VELLORIA_WEB_PAGE
 #define VELLORIA_WEB_PAGE "https://velloria.example/grafitel"
@@ -18,10 +32,13 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolder
   closeButton = new OClipButton;
   paletteButton = new OClipButton;
   webButton = new OClipButton;
+  auto* folderField = new OClipEdit;
+  auto* browseButton = new OClipButton;
   OClip tmpl;
   loaded = background->Load((skins + "mnbck.clp").c_str()) && closeButton->Load((skins + "mnbtex.clp").c_str()) &&
            tmpl.Load((skins + "mnrbt.clp").c_str()) && paletteButton->Load((skins + "mnscbt.clp").c_str()) &&
-           webButton->Load((skins + "mngms.clp").c_str());
+           webButton->Load((skins + "mngms.clp").c_str()) && folderField->Load((skins + "mnedit.clp").c_str()) &&
+           browseButton->Load((skins + "mnbrws.clp").c_str());
 
   closeButton->x = areaWidth - closeButton->width - 40;
   closeButton->y = areaHeight - closeButton->height - 5;
@@ -49,9 +66,30 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolder
   keep(webButton);
   keep(paletteButton);
   keep(background);
-  if (!loaded) return;
+  if (!loaded) {
+    delete folderField;
+    delete browseButton;
+    return;
+  }
+  folderRow = std::make_unique<AFolderRow>(this, folderField, browseButton, platform::CreateFolderChooser());
 
   settings.Load(settingsFile.c_str());
+  if (!settings.ReadToEnd()) {
+    std::fprintf(stderr, "velloria_setup: %s\n", settings.StopMessage(settingsFile).c_str());
+    fileNotice = new OClip;
+    fileNotice->AddFrame(new OBitmap(1, 1));
+    SetNoteText(fileNotice,
+                {FileName(settingsFile) + " stops at line " + std::to_string(settings.stopLine) + ":",
+                 "a copy goes to " + FileName(BackupFile())},
+                ANoteLook{kNoticeText, kTitleBand, 8, true});
+    fileNotice->x = areaWidth - fileNotice->width - 8;
+    fileNotice->y = 1;
+    AddClip(fileNotice);
+  }
+  const std::string folder = settings.GetString("PhotoFolder", std::string());
+  photoFolderInFile = settings.failed == 0;
+  photoFolderRead = folder;
+  folderRow->SetFolder(folder);
   int speed = settings.GetInt("DrawSpeed", 60);
   if (static_cast<unsigned>(speed) < 30 || static_cast<unsigned>(speed) > 100) speed = 70;
   int contrast = settings.GetInt("Contrast", 28);
@@ -86,6 +124,12 @@ AMainWnd::~AMainWnd() {
   delete contrastBar;
 }
 
+void AMainWnd::Update(int elapsed) {
+  if (folderRow) folderRow->TakeAnswer();
+  OEngine::Update(elapsed);
+  if (folderRow) folderRow->RepaintIfChanged();
+}
+
 OClipControl* AMainWnd::LeftButtonUp(int x, int y) {
   OClipControl* r = OEngine::LeftButtonUp(x, y);
   if (pencilTypeGroup) pencilTypeGroup->SelectControl(r);
@@ -104,7 +148,11 @@ void AMainWnd::OnClick(OClipControl* control) {
   if (control == closeButton) {
     if (window) window->Close();
   } else if (control == webButton) {
-    platform::OpenWithDesktop(VELLORIA_WEB_PAGE);
+    // Without a program to open it, the address itself is what helps.
+    if (!platform::OpenWithDesktop(VELLORIA_WEB_PAGE) && window)
+      window->ShowMessage(std::string("No web browser could be started. Our web page is ") + VELLORIA_WEB_PAGE,
+                          "Velloria Grafitel");
+  } else if (folderRow && folderRow->OnClick(control)) {
   } else if (control == paletteButton && pencilTypeGroup && pencilTypeGroup->selected == 1) {
     int cx = 0, cy = 0;
     if (window) window->CursorPosition(&cx, &cy);
@@ -125,13 +173,21 @@ void AMainWnd::PickColor(int dx, int dy) {
 bool AMainWnd::SaveSettings() {
   if (!loaded) return true;
   const OBitmap* swatch = colorSwatch->frames[0];
-  // The window shows four settings; the photo folder, set by hand in the
-  // file, is written back as it was read.
-  const auto photoFolder = settings.entries.find("PhotoFolder");
-  const bool keepPhotoFolder = photoFolder != settings.entries.end();
-  const std::string photoFolderText = keepPhotoFolder ? photoFolder->second : std::string();
+  if (!settings.ReadToEnd()) {
+    // What could not be read is not thrown away with the rest of the old file.
+    std::string error;
+    if (!platform::WriteFileReplacing(BackupFile(), settings.text, &error)) {
+      settings.saveError = "the old file could not be kept as " + BackupFile() + " (" + error + "), so it was left as it is";
+      return false;
+    }
+    std::fprintf(stderr, "velloria_setup: %s did not read to its end; its old bytes are kept in %s\n",
+                 settingsFile.c_str(), BackupFile().c_str());
+  }
   settings.Clear();
-  if (keepPhotoFolder) settings.entries["PhotoFolder"] = photoFolderText;
+  // The photo folder is written when the file had it or the field changed
+  // it (an absent key and an empty one mean different things).
+  const std::string folder = folderRow->Folder();
+  if (photoFolderInFile || folder != photoFolderRead) settings.SetString("PhotoFolder", folder);
   settings.SetInt("DrawSpeed", speedBar->level * 10 + 30, false);
   settings.SetInt("Contrast", contrastBar->level + 24, false);
   settings.SetInt("PencilType", pencilTypeGroup->selected, false);

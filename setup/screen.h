@@ -1,12 +1,16 @@
 // AMainWnd: the settings screen. Two level bars (contrast, drawing speed),
 // three radio boxes for the pencil type, a palette and swatch for the
-// pencil colour, a close button and a web-link button.
+// pencil colour, the photo folder row, a close button and a web-link button.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "framework/config.h"
 #include "framework/data_folders.h"
 #include "setup/controls.h"
 #include "setup/engine.h"
+#include "setup/folder_row.h"
 
 class AMainWnd : public OEngine {
  public:
@@ -15,12 +19,16 @@ class AMainWnd : public OEngine {
            const ODataFolders& folders = ODataFolders());
   ~AMainWnd() override;
 
+  void Update(int elapsed) override;
   OClipControl* LeftButtonUp(int x, int y) override;
   int KeyDown(int key, int modifiers) override;
   void OnClick(OClipControl* control) override;
   // False when the settings file could not be written; `settings.saveError`
-  // then says why.
+  // then says why. A file that did not read to its end is first kept, byte
+  // for byte, beside itself as BackupFile(); when that fails nothing is
+  // written over it.
   bool SaveSettings();
+  std::string BackupFile() const { return settingsFile + ".bak"; }
 
   // False when a skin file was missing (the program then ends with 255).
   bool Loaded() const { return loaded; }
@@ -35,11 +43,17 @@ class AMainWnd : public OEngine {
   OClipButton* paletteButton = nullptr;
   OClip* colorSwatch = nullptr;
   OConfig settings;
+  std::unique_ptr<AFolderRow> folderRow;
+  // Tells, in the title band, that the settings file did not read to its end.
+  OClip* fileNotice = nullptr;
 
  private:
   bool loaded = false;
   std::string settingsFile;
   bool settingsInUserFolder = false;
+  // The PhotoFolder key as read: written back when it was there or changed.
+  bool photoFolderInFile = false;
+  std::string photoFolderRead;
 };
 
 // The layout values of the skin: the web-link button is centred between

@@ -25,31 +25,44 @@ TEST(Config, ParserCases) {
     std::string text;
     Entries entries;
     int failed;
+    int stopLine;        // 0: read to its end
+    const char* reason;  // a piece of the reason given for the stop
   };
   const Case cases[] = {
-      {"empty file", "", {}, 0},
-      {"blanks only", " \t\r\n ", {}, 0},
-      {"comments only with line end", "// one\n// two\n", {}, 0},
-      {"comments only without line end", "// one\n// two", {}, 0},
-      {"last line without line end", "Contrast=28\r\nDrawSpeed=80", {{"Contrast", "28"}, {"DrawSpeed", "80"}}, 0},
-      {"later value wins", "a=1\na=2\n", {{"a", "2"}}, 0},
-      {"stray close stops, earlier entries stay", "a=1\n}\nb=2\n", {{"a", "1"}}, 1},
+      {"empty file", "", {}, 0, 0, ""},
+      {"blanks only", " \t\r\n ", {}, 0, 0, ""},
+      {"comments only with line end", "// one\n// two\n", {}, 0, 0, ""},
+      {"comments only without line end", "// one\n// two", {}, 0, 0, ""},
+      {"last line without line end", "Contrast=28\r\nDrawSpeed=80", {{"Contrast", "28"}, {"DrawSpeed", "80"}}, 0, 0, ""},
+      {"later value wins", "a=1\na=2\n", {{"a", "2"}}, 0, 0, ""},
+      {"stray close stops, earlier entries stay", "a=1\n}\nb=2\n", {{"a", "1"}}, 1, 2, "closes no section"},
       {"sections nest by dots", "Draw = {\n Pencil = {\n Speed=3\n }\n x=4\n}\ny=5\n",
-       {{"Draw.Pencil.Speed", "3"}, {"Draw.x", "4"}, {"y", "5"}}, 0},
-      {"list block kept bracketed", "Pts = { [1 2] , [3 4] }\n", {{"Pts", "{[1 2][3 4]}"}}, 0},
-      {"list block at the very end is not stored", "a=1\nb = { [1] }", {{"a", "1"}}, 1},
-      {"quoted value kept raw with escapes", "s=\"a\\\"b\\\\\" t=2\n", {{"s", "\"a\\\"b\\\\\""}, {"t", "2"}}, 0},
-      {"bracketed value", "v=[1 2 3]\n", {{"v", "[1 2 3]"}}, 0},
-      {"unterminated quote runs to the end", "s=\"abc", {{"s", "\"abc\""}}, 0},
-      {"bare value swallows equals", "a=\nb=1\n", {{"a", "b=1"}}, 0},
-      {"bare value ends at close", "S = {\nx=5}\ny=6\n", {{"S.x", "5"}, {"y", "6"}}, 0},
-      {"empty value on the last line", "a =\n", {{"a", ""}}, 0},
-      {"nothing after equals", "a =", {}, 1},
-      {"comment after equals to the end", "a = // no value", {}, 1},
-      {"missing equals", "a b\n", {}, 1},
-      {"name alone at the end", "a=1\nlonely", {{"a", "1"}}, 0},
-      {"comment inside a name is part of it", "a//b=1\n", {{"a//b", "1"}}, 0},
-      {"open brace as the last byte", "S = {", {}, 1},
+       {{"Draw.Pencil.Speed", "3"}, {"Draw.x", "4"}, {"y", "5"}}, 0, 0, ""},
+      {"list block kept bracketed", "Pts = { [1 2] , [3 4] }\n", {{"Pts", "{[1 2][3 4]}"}}, 0, 0, ""},
+      {"list block at the very end is not stored", "a=1\nb = { [1] }", {{"a", "1"}}, 1, 2, "no closing"},
+      {"quoted value kept raw with escapes", "s=\"a\\\"b\\\\\" t=2\n", {{"s", "\"a\\\"b\\\\\""}, {"t", "2"}}, 0, 0, ""},
+      {"bracketed value", "v=[1 2 3]\n", {{"v", "[1 2 3]"}}, 0, 0, ""},
+      {"unterminated quote runs to the end", "a=1\ns=\"abc\nb=2\n", {{"a", "1"}, {"s", "\"abc\nb=2\n\""}}, 0, 2,
+       "no closing quote"},
+      {"a last backslash keeps the quote open", "PhotoFolder=\"C:\\Photos\\\"\r\nDrawSpeed=90\r\n",
+       {{"PhotoFolder", "\"C:\\Photos\\\"\r\nDrawSpeed=90\r\n\""}}, 0, 1, "write \\\\ for a backslash"},
+      {"unterminated bracket runs to the end", "v=[1 2\n", {{"v", "[1 2\n]"}}, 0, 1, "no closing \"]\""},
+      {"bare value swallows equals", "a=\nb=1\n", {{"a", "b=1"}}, 0, 0, ""},
+      {"bare value ends at close", "S = {\nx=5}\ny=6\n", {{"S.x", "5"}, {"y", "6"}}, 0, 0, ""},
+      {"empty value on the last line", "a =\n", {{"a", ""}}, 0, 0, ""},
+      {"nothing after equals", "a =", {}, 1, 1, "no value"},
+      {"comment after equals to the end", "a = // no value", {}, 1, 1, "no value"},
+      {"missing equals", "a b\n", {}, 1, 1, "expected \"=\" after \"a\""},
+      {"name alone at the end", "a=1\nlonely", {{"a", "1"}}, 0, 2, "\"lonely\" has no \"=\""},
+      {"comment inside a name is part of it", "a//b=1\n", {{"a//b", "1"}}, 0, 0, ""},
+      {"open brace as the last byte", "S = {", {}, 1, 1, "opens at the end"},
+      {"no name before equals", "a=1\r\n=2\r\nb=3\r\n", {{"a", "1"}}, 0, 2, "no name"},
+      {"a section header of another format", "DrawSpeed=90\r\nContrast=26\r\n[velloria]\r\nPencilType=1\r\n",
+       {{"DrawSpeed", "90"}, {"Contrast", "26"}}, 1, 3, "expected \"=\" after \"[velloria]\""},
+      {"a comment of another format", "DrawSpeed = 100 ; fast\r\nContrast=26\r\n", {{"DrawSpeed", "100"}}, 1, 1,
+       "after \";\""},
+      {"a byte-order mark is passed over", "\xEF\xBB\xBF" "DrawSpeed=90\r\n", {{"DrawSpeed", "90"}}, 0, 0, ""},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {}, 0, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +71,11 @@ TEST(Config, ParserCases) {
     config.Parse();
     EXPECT_EQ(config.entries, c.entries);
     EXPECT_EQ(config.failed, c.failed);
+    EXPECT_EQ(config.stopLine, c.stopLine);
+    EXPECT_EQ(config.ReadToEnd(), c.stopLine == 0);
+    EXPECT_NE(config.stopReason.find(c.reason), std::string::npos) << config.stopReason;
+    if (c.stopLine)
+      EXPECT_EQ(config.StopMessage("velloria.ini").rfind("velloria.ini:" + std::to_string(c.stopLine) + ": ", 0), 0u);
   }
 }
 

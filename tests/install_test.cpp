@@ -356,6 +356,8 @@ TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
   for (const char* library : {"libc6", "libstdc++6", "libx11-6", "libxext6", "libjpeg62-turbo", "libpng16-16",
                               "libfreetype6", "libfontconfig1"})
     EXPECT_TRUE(Contains(info, library)) << library << " missing from\n" << info;
+  // The settings window's web page opens through xdg-open.
+  EXPECT_TRUE(Contains(info, "Recommends: fonts-liberation, xdg-utils")) << info;
 
   const std::string contents = CaptureOutput("dpkg-deb --contents " + deb);
   for (const char* path : {"./usr/share/velloria/intro.clp", "./usr/share/velloria/sclps/mnbck.clp",

@@ -140,7 +140,7 @@ TEST_F(SetupTest, DragsByTheTopBandOnTicksAndReleasesStillReachTheScreen) {
   OClip background;
   ASSERT_TRUE(background.Load("sclps/mnbck.clp"));
   for (int row = 0; row < 40; ++row) {
-    const bool drawnDark = (background.frames[0]->PixelAt(200, row) >> 16) < 0xC0;
+    const bool drawnDark = (background.frames[0]->PixelAt(392, row) >> 16) < 0xC0;
     w.OnLeftButtonDown(200, row);
     EXPECT_EQ(w.dragging, drawnDark) << "row " << row;
     w.OnLeftButtonUp(200, row);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "renderer/pencil_colors.h"
+#include "setup/folder_row.h"
 #include "setup/richtext/scroll_text.h"
 #include "tools/common/image_io.h"
 
@@ -136,27 +137,38 @@ bool Background(Writer& w) {
   auto label = w.Font(13);
   w.Text(b, "Velloria Grafitel", 14, 4, kPaperLight, title.get());
   w.Text(b, "settings", 160, 8, Mix(kPaperLight, kGraphite, 0.35), small.get());
+  // Each bar's two ends are named beside it, on its own row: the bars run
+  // from x 210 to 338, 16 pixels high, at y 32 and 72.
+  const int hint = Mix(kGraphite, kPaper, 0.4);
+  auto beside = [&](const std::string& low, const std::string& high, int barY) {
+    int tw, th;
+    small->Measure(low.c_str(), static_cast<int>(low.size()), &tw, &th);
+    w.Text(b, low, 210 - 6 - tw, barY + (16 - th) / 2, hint, small.get());
+    w.Text(b, high, 338 + 6, barY + (16 - th) / 2, hint, small.get());
+  };
   Heading(b, "Contrast", 27, 31);
-  w.Text(b, "fewer strokes", 210, 50, Mix(kGraphite, kPaper, 0.4), small.get());
-  w.Text(b, "darker", 307, 50, Mix(kGraphite, kPaper, 0.4), small.get());
+  beside("fewer strokes", "darker", 32);
   Heading(b, "Drawing speed", 27, 71);
-  w.Text(b, "slower", 210, 90, Mix(kGraphite, kPaper, 0.4), small.get());
-  w.Text(b, "faster", 310, 90, Mix(kGraphite, kPaper, 0.4), small.get());
+  beside("slower", "faster", 72);
   Heading(b, "Pencil", 27, 119);
   w.Text(b, "Graphite", 50, 149, kGraphite, label.get());
   w.Text(b, "One colour", 50, 181, kGraphite, label.get());
   w.Text(b, "Random colours", 50, 213, kGraphite, label.get());
-  w.Text(b, "a new one for every picture", 50, 230, Mix(kGraphite, kPaper, 0.4), small.get());
-  w.Text(b, "Pick the colour for \"One colour\":", 184, 101, Mix(kGraphite, kPaper, 0.25), small.get());
+  // Short enough to end well before the palette at x 184.
+  w.Text(b, "a new one each picture", 50, 229, hint, small.get());
+  w.Text(b, "Pick the colour for \"One colour\":", 184, 98, Mix(kGraphite, kPaper, 0.25), small.get());
+  // The photo folder row: the field and the Browse button are controls
+  // drawn over this.
+  Heading(b, "Photo folder", kFolderFieldX, kBrowseY + 1);
   for (int x = 20; x < 379; ++x) Put(b, x, 308, Mix(kPaper, kGraphite, 0.25 + 0.1 * std::sin(x * 0.21)));
   return w.Save(b, "mnbck.png") &&
          w.Manifest("mnbck.txt", "image raw mnbck.png\nsequence\nframe 0 0 0 -2\n");
 }
 
 // A button's three looks: normal, pressed, pointer over.
-bool Button(Writer& w, const std::string& name, const std::string& caption, int width) {
-  auto font = w.Font(13, true);
-  const int height = 28;
+bool Button(Writer& w, const std::string& name, const std::string& caption, int width, int height = 28,
+            int textPixels = 13) {
+  auto font = w.Font(textPixels, true);
   std::string manifest;
   const struct { int fill, line, text; double border; int shift; } looks[3] = {
       {kPaperLight, kGraphite, kGraphite, 1.0, 0},
@@ -166,7 +178,7 @@ bool Button(Writer& w, const std::string& name, const std::string& caption, int 
   for (int i = 0; i < 3; ++i) {
     OBitmap b;
     b.Create(width, height, kKey);
-    RoundRect(b, 0, 0, width, height, 7, looks[i].fill, looks[i].line, looks[i].border, kPaper);
+    RoundRect(b, 0, 0, width, height, std::min(7, height / 3), looks[i].fill, looks[i].line, looks[i].border, kPaper);
     int tw, th;
     font->Measure(caption.c_str(), static_cast<int>(caption.size()), &tw, &th);
     w.Text(b, caption, (width - tw) / 2 + looks[i].shift, (height - th) / 2 + looks[i].shift, looks[i].text, font.get());
@@ -176,6 +188,24 @@ bool Button(Writer& w, const std::string& name, const std::string& caption, int 
   }
   for (int i = 0; i < 3; ++i) manifest += "sequence\nframe 0 0 " + std::to_string(i) + " 0xFF00FF\n";
   return w.Manifest(name + ".txt", manifest);
+}
+
+// The text field's three looks: normal, with the keyboard focus, pointer
+// over. The field's paper is the colour the settings program writes on.
+bool TextField(Writer& w) {
+  std::string manifest;
+  const struct { int line; double border; } looks[3] = {
+      {Mix(kGraphite, kPaper, 0.3), 1.0}, {kAccent, 1.6}, {Mix(kAccent, kPaper, 0.3), 1.3}};
+  for (int i = 0; i < 3; ++i) {
+    OBitmap b;
+    b.Create(kFolderFieldWidth, kFolderFieldHeight, kKey);
+    RoundRect(b, 0, 0, kFolderFieldWidth, kFolderFieldHeight, 4, kPaperLight, looks[i].line, looks[i].border, kPaper);
+    const std::string png = "mnedit-" + std::to_string(i) + ".png";
+    if (!w.Save(b, png)) return false;
+    manifest += "image raw " + png + "\n";
+  }
+  for (int i = 0; i < 3; ++i) manifest += "sequence\nframe 0 0 " + std::to_string(i) + " 0xFF00FF\n";
+  return w.Manifest("mnedit.txt", manifest);
 }
 
 // The check box: unchecked, checked, pressed (both), pointer over (both).
@@ -229,7 +259,8 @@ bool Palette(Writer& w) {
 int main(int argc, char** argv) {
   if (argc != 2 || !std::strcmp(argv[1], "--help")) {
     std::fputs("usage: velloria-skins DIR\n\nDraws the settings window's skins into DIR as PNG files, with a\n"
-               "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt).\n",
+               "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt,\n"
+               "mnedit, mnbrws).\n",
                argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 2;
   }
@@ -239,6 +270,7 @@ int main(int argc, char** argv) {
   }
   Writer w(argv[1]);
   const bool ok = Background(w) && Button(w, "mnbtex", "Close", 84) && Button(w, "mngms", "Our web page", 128) &&
-                  CheckBox(w) && Palette(w);
+                  CheckBox(w) && Palette(w) && TextField(w) &&
+                  Button(w, "mnbrws", "Browse...", kBrowseWidth, kBrowseHeight, 11);
   return ok ? 0 : 1;
 }

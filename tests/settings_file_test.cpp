@@ -1,0 +1,199 @@
+// The settings file as both programs read it and the settings program writes
+// it: the photo folder's value, a byte-order mark, and a file that stops
+// before its end. Portable: it also runs cross-built under wine64.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/config.h"
+#include "platform/files.h"
+#include "platform/headless/headless_display.h"
+#include "renderer/main_window.h"
+#include "renderer/photo_folder.h"
+#include "renderer/playlist.h"
+#include "setup/main_window.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+// The files a test made, removed when it ends, pass or fail.
+struct Made {
+  std::vector<std::string> paths;
+  ~Made() {
+    for (const std::string& p : paths) std::remove(p.c_str());
+  }
+  const std::string& Add(const std::string& path) {
+    paths.push_back(path);
+    return paths.back();
+  }
+};
+
+std::string Bytes(const std::string& path) {
+  std::string s;
+  platform::ReadWholeFile(path, &s);
+  return s;
+}
+
+// The settings window over `ini`, with the built skins.
+struct SetupRun {
+  explicit SetupRun(const std::string& ini) {
+    window.folders.settingsFile = ini;
+    window.folders.skinFolder = std::string(VELLORIA_DATA_DIR) + "/sclps";
+    created = window.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1);
+  }
+  // Closing saves.
+  void Close() { window.OnDestroy(); }
+  OSetupWindow window;
+  bool created = false;
+};
+
+// What the renderer takes from the file.
+struct RendererRead {
+  explicit RendererRead(const std::string& ini) : window(&playlist) { window.ReadSettings(ini.c_str()); }
+  OPlaylist playlist;
+  ORendererWindow window;
+};
+
+TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
+  struct Case {
+    const char* written;  // the value as it stands after "PhotoFolder=" in the file
+    const char* folder;   // the folder both programs take from it
+    const char* saved;    // the value as the settings program writes it back
+  };
+  const Case cases[] = {
+      {"Pictures", "Pictures", "\"Pictures\""},
+      {"\"~/Pictures/My Photos\"", "~/Pictures/My Photos", "\"~/Pictures/My Photos\""},
+      {"\"C:\\Users\\me\\My Pictures\"", "C:\\Users\\me\\My Pictures", "\"C:\\Users\\me\\My Pictures\""},
+      {"\"C:\\\\Users\\\\me\\\\My Pictures\"", "C:\\Users\\me\\My Pictures", "\"C:\\Users\\me\\My Pictures\""},
+      {"\"D:/Fotos/2024 Sommer\"", "D:/Fotos/2024 Sommer", "\"D:/Fotos/2024 Sommer\""},
+      {"\"/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F\"", "/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F",
+       "\"/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F\""},
+      {"\"\"", "", "\"\""},
+      {"\"say \\\"cheese\\\"\"", "say \"cheese\"", "\"say \\\"cheese\\\"\""},
+      // A last backslash is doubled so that it does not escape the closing quote.
+      {"\"E:\\Photos\\\\\"", "E:\\Photos\\", "\"E:\\Photos\\\\\""},
+      {"\"\\\\\\\\server\\share\"", "\\\\server\\share", "\"\\\\\\server\\share\""},
+  };
+  Made made;
+  const std::string ini = made.Add(ScratchDir() + "/folder-values.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    // Keys on both sides of the folder: none may be lost to it.
+    ASSERT_TRUE(platform::WriteFileReplacing(ini, std::string("Contrast=30\r\nPhotoFolder=") + c.written +
+                                                      "\r\nPencilType=0\r\n"));
+    {
+      RendererRead renderer(ini);
+      ASSERT_TRUE(renderer.window.photoFolderSetting.has_value());
+      EXPECT_EQ(*renderer.window.photoFolderSetting, c.folder);
+      EXPECT_EQ(renderer.window.pencilType, 0);
+    }
+    SetupRun setup(ini);
+    ASSERT_TRUE(setup.created);
+    EXPECT_EQ(setup.window.settingsScreen->folderRow->Folder(), c.folder);
+    setup.Close();
+    EXPECT_EQ(Bytes(ini), std::string("Contrast=30\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\nPhotoFolder=") +
+                              c.saved + "\r\n");
+    RendererRead again(ini);
+    ASSERT_TRUE(again.window.photoFolderSetting.has_value());
+    EXPECT_EQ(*again.window.photoFolderSetting, c.folder);
+  }
+  // Set to nothing: no photos, whatever the screen-saver daemon names.
+  const std::string nothing;
+  EXPECT_EQ(ChoosePhotoFolder(nullptr, &nothing, ScratchDir()), "");
+}
+
+TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
+  Made made;
+  const std::string ini = made.Add(ScratchDir() + "/folder-typed.ini");
+  std::remove(ini.c_str());
+  {
+    SetupRun untouched(ini);
+    ASSERT_TRUE(untouched.created);
+    untouched.Close();
+  }
+  EXPECT_EQ(Bytes(ini).find("PhotoFolder"), std::string::npos) << "an absent key stays absent";
+  SetupRun typed(ini);
+  ASSERT_TRUE(typed.created);
+  OClipEdit* field = typed.window.settingsScreen->folderRow->field;
+  const int x = static_cast<int>(field->x) + 5, y = static_cast<int>(field->y) + 5;
+  typed.window.OnLeftButtonDown(x, y);
+  typed.window.OnLeftButtonUp(x, y);
+  ASSERT_TRUE(field->focused);
+  for (char c : std::string("C:\\My \"Photos\"\\")) typed.window.OnChar(c, 0);
+  // What was typed is on the screen after the next ticks, not only in the field.
+  typed.window.OnTick(10);
+  typed.window.OnTick(10);
+  auto& display = static_cast<platform::HeadlessDisplay&>(platform::DefaultDisplay());
+  ASSERT_STREQ(display.Name(), "headless");
+  int inked = 0;
+  for (int row = y; row < field->y + field->height - 3; ++row)
+    for (int col = x; col < field->x + field->width - 5; ++col) inked += (display.Pixel(typed.window.window, col, row) & 0xFF) < 0x80;
+  EXPECT_GT(inked, 40) << "the text shows in the field";
+  typed.Close();
+  EXPECT_NE(Bytes(ini).find("PhotoFolder=\"C:\\My \\\"Photos\\\"\\\\\"\r\n"), std::string::npos) << Bytes(ini);
+  RendererRead renderer(ini);
+  EXPECT_EQ(renderer.window.photoFolderSetting.value_or("(none)"), "C:\\My \"Photos\"\\");
+}
+
+TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
+  Made made;
+  const std::string ini = made.Add(ScratchDir() + "/bom.ini");
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, "\xEF\xBB\xBF" "DrawSpeed=90\r\nContrast=26\r\nPencilType=1\r\n"
+                                               "PencilColor=255\r\nPhotoFolder=\"/srv/photos\"\r\n"));
+  testing::internal::CaptureStderr();
+  RendererRead renderer(ini);
+  SetupRun setup(ini);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told.find("velloria"), std::string::npos) << told;
+  EXPECT_EQ(drawSpeed, 90);
+  EXPECT_EQ(contrast, 26);
+  EXPECT_EQ(renderer.window.pencilColor, 255);
+  ASSERT_TRUE(setup.created);
+  AMainWnd* screen = setup.window.settingsScreen;
+  EXPECT_EQ(screen->speedBar->level, 6);
+  EXPECT_EQ(screen->contrastBar->level, 2);
+  EXPECT_EQ(screen->pencilTypeGroup->selected, 1);
+  EXPECT_EQ(screen->folderRow->Folder(), "/srv/photos");
+  EXPECT_EQ(screen->fileNotice, nullptr);
+  setup.Close();
+  EXPECT_EQ(Bytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=255\r\nPencilType=1\r\nPhotoFolder=\"/srv/photos\"\r\n");
+  EXPECT_FALSE(platform::IsRegularFile(ini + ".bak")) << "a file read to its end needs no copy";
+}
+
+TEST(SettingsFile, AFileThatStopsAtLine3IsToldByBothProgramsAndKeptAsBak) {
+  Made made;
+  const std::string ini = made.Add(ScratchDir() + "/velloria.ini");
+  const std::string bak = made.Add(ini + ".bak");
+  std::remove(bak.c_str());
+  const std::string original = "DrawSpeed=90\r\nContrast=26\r\n[velloria]\r\nPencilType=1\r\n";
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, original));
+
+  testing::internal::CaptureStderr();
+  RendererRead renderer(ini);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("velloria.ini:3: "), std::string::npos) << told;
+  EXPECT_NE(told.find("[velloria]"), std::string::npos) << told;
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_EQ(drawSpeed, 90) << "what came before the stop is used";
+
+  testing::internal::CaptureStderr();
+  SetupRun setup(ini);
+  told = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(setup.created);
+  EXPECT_NE(told.find("velloria.ini:3: "), std::string::npos) << told;
+  ASSERT_NE(setup.window.settingsScreen->fileNotice, nullptr) << "the window says so too";
+  EXPECT_TRUE(setup.window.settingsScreen->fileNotice->visible);
+  EXPECT_EQ(setup.window.settingsScreen->speedBar->level, 6);
+
+  testing::internal::CaptureStderr();
+  setup.Close();
+  told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("velloria.ini.bak"), std::string::npos) << told;
+  EXPECT_EQ(Bytes(bak), original) << "the old bytes, every one";
+  EXPECT_EQ(Bytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\n");
+}
+
+}  // namespace
