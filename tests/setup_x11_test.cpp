@@ -4,11 +4,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/clip.h"
 #include "platform/files.h"
+#include "setup/folder_row.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -34,12 +37,60 @@ class SetupOnX11 : public ::testing::Test {
     return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -name 'Velloria grafitel setup' 2>/dev/null")
                .find("IsViewable") != std::string::npos;
   }
+  // A data folder of its own: the built skins, no intro and no clips (what
+  // the renderer draws there comes from the photo folder), and the settings
+  // given.
+  std::string DataFolder(const std::string& name, const std::string& settings) {
+    const std::string dir = ScratchDir() + "/" + name;
+    std::system(("rm -rf '" + dir + "'").c_str());
+    platform::MakeDirectories(dir + "/clp");
+    symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
+    platform::WriteFileReplacing(dir + "/velloria.ini", settings);
+    return dir;
+  }
+  // The settings window's client area as it is on the screen now.
+  PpmImage Window() {
+    PpmImage screen, window;
+    ReadScreen(server->Name(), &screen);
+    window.width = 399;
+    window.height = 350;
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 399; ++x) window.pixels.push_back(screen.pixels[static_cast<std::size_t>(209 + y) * 1024 + 312 + x]);
+    return window;
+  }
+  // Waits for the window's first paint: the title band's dark graphite.
+  bool Painted() {
+    return WaitUntil([&] { return ScreenPixel(server->Name(), 312 + 5, 209 + 5) == 0x3A3633u; });
+  }
   static XvfbServer* server;
 };
 XvfbServer* SetupOnX11::server = nullptr;
 
 // The window opens centred: its client area starts at (312, 209).
 std::string At(int x, int y) { return std::to_string(312 + x) + " " + std::to_string(209 + y); }
+
+// Pixels of a part of the window that pass a test.
+int Count(const PpmImage& window, int left, int top, int right, int bottom, bool (*test)(std::uint32_t)) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += test(window.pixels[static_cast<std::size_t>(y) * window.width + x]);
+  return n;
+}
+// The field's text: dark graphite.
+bool Ink(std::uint32_t p) { return (p & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80; }
+// The status line's warning: a brick red.
+bool Warning(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF) - static_cast<int>(p & 0xFF) > 80; }
+int FieldInk(const PpmImage& w) {
+  return Count(w, kFolderFieldX + 3, kFolderFieldY + 3, kFolderFieldX + kFolderFieldWidth - 3,
+               kFolderFieldY + kFolderFieldHeight - 3, Ink);
+}
+int StatusWarning(const PpmImage& w) {
+  return Count(w, kFolderFieldX, kFolderStatusY, kFolderFieldX + kFolderFieldWidth, kFolderStatusY + 14, Warning);
+}
+std::string FieldCentre() {
+  return At(kFolderFieldX + kFolderFieldWidth / 2, kFolderFieldY + kFolderFieldHeight / 2);
+}
+std::string BrowseCentre() { return At(kBrowseX + kBrowseWidth / 2, kBrowseY + kBrowseHeight / 2); }
 
 TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   const std::string dir = ScratchDir() + "/setup-x11";
@@ -164,6 +215,117 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
       EXPECT_EQ(bytes, saved);
     }
   }
+}
+
+// The field shows the folder of the file, and that it does not exist;
+// typing another and closing writes it; the renderer then draws from it.
+TEST_F(SetupOnX11, TheFolderTypedIntoTheFieldIsSavedAndTheRendererDrawsFromIt) {
+  const std::string dir = DataFolder("setup-x11-folder", "DrawSpeed=100\r\nPhotoFolder=\"/nowhere/old photos\"\r\n");
+  const std::string photos = dir + "/my photos";
+  platform::MakeDirectories(photos);
+  ASSERT_EQ(std::system(("cp " + AssetPath("photos/coffee_600x400.jpg") + " '" + photos + "/'").c_str()), 0);
+  ChildProcess setup({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
+  ASSERT_TRUE(Painted());
+  ASSERT_TRUE(WaitUntil([&] { return FieldInk(Window()) > 40 && StatusWarning(Window()) > 20; }))
+      << "the folder and \"There is no such folder.\" are shown";
+  const int oldInk = FieldInk(Window());
+  // The caret starts at the front of the text: End, then rub the old folder out.
+  X("xdotool mousemove " + FieldCentre() + " sleep 0.1 click 1 sleep 0.1 key End sleep 0.1 key --repeat " +
+    std::to_string(std::string("/nowhere/old photos").size()) + " --delay 10 BackSpace");
+  EXPECT_TRUE(WaitUntil([&] { return FieldInk(Window()) < 10; })) << "the old folder is gone from the field";
+  X("xdotool type --delay 10 '" + photos + "'");
+  EXPECT_TRUE(WaitUntil([&] {
+    const PpmImage w = Window();
+    return FieldInk(w) > 40 && FieldInk(w) != oldInk && StatusWarning(w) == 0;
+  })) << "the new folder is shown, and it exists";
+  X("xdotool key Return");
+  ASSERT_EQ(setup.Wait(10000), 0);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
+  EXPECT_NE(saved.find("PhotoFolder=\"" + photos + "\"\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("DrawSpeed=100\r\n"), std::string::npos) << saved;
+
+  // No clips and no intro: what appears on the paper is drawn from the
+  // photo, and with no photo the renderer would end with 255.
+  ChildProcess renderer({BinPath("velloria")}, dir, {"DISPLAY=" + server->Name()});
+  auto strokes = [&] {
+    PpmImage screen;
+    ReadScreen(server->Name(), &screen);
+    int n = 0;
+    for (std::uint32_t p : screen.pixels) n += ChannelDistance(p, 0xE4D5C2u) > 50;
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return strokes() > 2000 || !renderer.Running(); }, 60000));
+  ASSERT_TRUE(renderer.Running()) << "the renderer found no picture";
+  X("xdotool key a");
+  EXPECT_EQ(renderer.Wait(10000), 0);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Browse opens zenity's folder dialog; the folder chosen there fills the field.
+TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
+  ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0) << "scripts/setup.sh installs zenity";
+  const std::string dir = DataFolder("setup-x11-browse", "PhotoFolder=\"" + ScratchDir() + "\"\r\n");
+  const std::string chosen = dir + "/chosen folder";
+  platform::MakeDirectories(chosen);
+  ChildProcess setup({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name(), "NO_AT_BRIDGE=1"});
+  ASSERT_TRUE(Painted());
+  ASSERT_TRUE(WaitUntil([&] { return FieldInk(Window()) > 40; }));
+  const int oldInk = FieldInk(Window());
+  X("xdotool mousemove " + BrowseCentre() + " sleep 0.1 click 1");
+  const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Photo folder$' 2>/dev/null";
+  std::string dialog;
+  ASSERT_TRUE(WaitUntil([&] { return !(dialog = CaptureOutput(find)).empty(); }, 60000)) << "no folder dialog";
+  dialog = dialog.substr(0, dialog.find('\n'));
+  EXPECT_TRUE(setup.Running());
+  // The location bar: the path typed, then Enter chooses it.
+  X("xdotool windowfocus --sync " + dialog + " sleep 0.3 key ctrl+l sleep 0.3 type --delay 10 '" + chosen + "'");
+  X("xdotool sleep 0.3 key Return");
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
+  EXPECT_TRUE(WaitUntil([&] {
+    const int ink = FieldInk(Window());
+    return ink > 40 && ink != oldInk;
+  })) << "the field shows the chosen folder";
+  X("xdotool mousemove " + At(200, 200) + " key Escape");
+  ASSERT_EQ(setup.Wait(10000), 0);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
+  EXPECT_NE(saved.find("PhotoFolder=\"" + chosen + "\"\r\n"), std::string::npos) << saved;
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// With neither a folder chooser nor xdg-open on PATH: no Browse button, and
+// the web-link button shows the page's address.
+TEST_F(SetupOnX11, WithoutHelperProgramsNoBrowseButtonAndTheAddressInABox) {
+  const std::string dir = DataFolder("setup-x11-bare", "");
+  const std::string errors = dir + "/errors.txt";
+  ChildProcess setup({"/bin/sh", "-c", "PATH=/nonexistent exec \"$0\" 2>'" + errors + "'", BinPath("velloria_setup")},
+                     dir, {"DISPLAY=" + server->Name()});
+  ASSERT_TRUE(Painted());
+  OClip background;
+  ASSERT_TRUE(background.Load((dir + "/sclps/mnbck.clp").c_str()));
+  PpmImage window;
+  ASSERT_TRUE(WaitUntil([&] {
+    window = Window();
+    return FieldInk(window) == 0;
+  }));
+  int differing = 0;
+  for (int y = kBrowseY; y < kBrowseY + kBrowseHeight; ++y)
+    for (int x = kBrowseX; x < kBrowseX + kBrowseWidth; ++x)
+      differing += window.pixels[static_cast<std::size_t>(y) * 399 + x] !=
+                   static_cast<std::uint32_t>(background.frames[0]->PixelAt(x, y));
+  EXPECT_EQ(differing, 0) << "only the skin where the Browse button would be";
+  // The web-link button: centred in the bottom row, left of Close.
+  X("xdotool mousemove " + At(147, 331) + " sleep 0.1 click 1");
+  ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
+  X("xdotool mousemove 512 407 sleep 0.1 click 1");
+  EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
+  X("xdotool mousemove " + At(200, 200) + " key Escape");
+  EXPECT_EQ(setup.Wait(10000), 0);
+  std::string told;
+  platform::ReadWholeFile(errors, &told);
+  EXPECT_NE(told.find("https://"), std::string::npos) << told;
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/files.h"
+#include "setup/folder_row.h"
 #include "tests/wine_fixture.h"
 
 namespace {
@@ -151,6 +152,67 @@ TEST_F(Wine, SettingsWindowWritesTheSameFileAsTheLinuxOne) {
   ASSERT_TRUE(platform::ReadWholeFile(windowsDir + "/velloria.ini", &fromWindows));
   EXPECT_NE(fromLinux.find("DrawSpeed=70\r\n"), std::string::npos) << fromLinux;
   EXPECT_EQ(fromWindows, fromLinux);
+}
+
+// Browse opens the shell's folder dialog over the settings window; Cancel
+// (Escape) leaves the field and the saved folder as they were.
+TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
+  const std::string dir = Folder("setup-browse");
+  const std::string photos = dir + "/my photos";
+  ASSERT_EQ(std::system(("mkdir -p '" + photos + "'").c_str()), 0);
+  const std::string line = "PhotoFolder=\"" + WindowsPath(photos) + "\"\r\n";
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/velloria.ini", line));
+  // The field, on the screen: the window opens centred (client area at 312, 209).
+  auto field = [&] {
+    const PpmImage screen = Screen();
+    std::vector<std::uint32_t> pixels;
+    for (int y = 209 + kFolderFieldY; y < 209 + kFolderFieldY + kFolderFieldHeight; ++y)
+      for (int x = 312 + kFolderFieldX; x < 312 + kFolderFieldX + kFolderFieldWidth; ++x) pixels.push_back(screen.pixels[static_cast<std::size_t>(y) * 1024 + x]);
+    return pixels;
+  };
+  auto inked = [](const std::vector<std::uint32_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) < 0x80; });
+  };
+  ChildProcess setup = Run(dir, {"velloria_setup.exe"});
+  std::vector<std::uint32_t> before;
+  ASSERT_TRUE(WaitUntil([&] {
+    before = field();
+    return Pixel(312 + 5, 209 + 5) == 0x3A3633u && inked(before) > 40;
+  }, 60000)) << "the window with the folder in its field";
+  const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Browse for Folder$' 2>/dev/null";
+  X("xdotool mousemove " + std::to_string(312 + kBrowseX + kBrowseWidth / 2) + " " +
+    std::to_string(209 + kBrowseY + kBrowseHeight / 2) + " sleep 0.2 click 1");
+  std::string dialog;
+  ASSERT_TRUE(WaitUntil([&] { return !(dialog = CaptureOutput(find)).empty(); }, 60000)) << "no folder dialog";
+  dialog = dialog.substr(0, dialog.find('\n'));
+  // Wine gives the keyboard to its window under the pointer.
+  int x = 0, y = 0, width = 0, height = 0;
+  const std::string geometry = CaptureOutput("DISPLAY=" + server->Name() + " xdotool getwindowgeometry " + dialog);
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &x, &y), 2) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2) << geometry;
+  X("xdotool mousemove " + std::to_string(x + width / 2) + " " + std::to_string(y + height / 2) + " sleep 0.3 key Escape");
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
+  // Repainted where the dialog was, still with the folder. (The pixels
+  // match the ones before in most runs; in about one run of five under
+  // wine64 some stay different, so the folder itself is checked below, in
+  // the saved file.)
+  std::vector<std::uint32_t> after;
+  EXPECT_TRUE(WaitUntil([&] { return (after = field()) == before; }, 10000) || inked(after) > 40);
+  if (after != before) {
+    int differing = 0;
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) differing += after[i] != before[i];
+    std::printf("the field differs in %d pixels from before the dialog\n", differing);
+  }
+  // The keyboard comes back to the window with a click on a bare spot of it.
+  int ended = -1;
+  EXPECT_TRUE(WaitUntil([&] {
+    X("xdotool mousemove " + std::to_string(312 + 10) + " " + std::to_string(209 + 200) + " sleep 0.2 click 1 sleep 0.2 key Escape");
+    return (ended = setup.Wait(2000)) != -1;
+  }, 60000));
+  EXPECT_EQ(ended, 0);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
+  EXPECT_NE(saved.find(line), std::string::npos) << saved;
 }
 
 }  // namespace
