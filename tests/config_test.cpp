@@ -74,8 +74,9 @@ TEST(Config, ParserCases) {
     EXPECT_EQ(config.stopLine, c.stopLine);
     EXPECT_EQ(config.ReadToEnd(), c.stopLine == 0);
     EXPECT_NE(config.stopReason.find(c.reason), std::string::npos) << config.stopReason;
-    if (c.stopLine)
+    if (c.stopLine) {
       EXPECT_EQ(config.StopMessage("velloria.ini").rfind("velloria.ini:" + std::to_string(c.stopLine) + ": ", 0), 0u);
+    }
   }
 }
 

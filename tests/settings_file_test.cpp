@@ -19,18 +19,6 @@
 
 namespace {
 
-// The files a test made, removed when it ends, pass or fail.
-struct Made {
-  std::vector<std::string> paths;
-  ~Made() {
-    for (const std::string& p : paths) std::remove(p.c_str());
-  }
-  const std::string& Add(const std::string& path) {
-    paths.push_back(path);
-    return paths.back();
-  }
-};
-
 std::string Bytes(const std::string& path) {
   std::string s;
   platform::ReadWholeFile(path, &s);
@@ -77,8 +65,7 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
       {"\"E:\\Photos\\\\\"", "E:\\Photos\\", "\"E:\\Photos\\\\\""},
       {"\"\\\\\\\\server\\share\"", "\\\\server\\share", "\"\\\\\\server\\share\""},
   };
-  Made made;
-  const std::string ini = made.Add(ScratchDir() + "/folder-values.ini");
+  const std::string ini = ScratchDir() + "/folder-values.ini";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     // Keys on both sides of the folder: none may be lost to it.
@@ -106,8 +93,7 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
 }
 
 TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
-  Made made;
-  const std::string ini = made.Add(ScratchDir() + "/folder-typed.ini");
+  const std::string ini = ScratchDir() + "/folder-typed.ini";
   std::remove(ini.c_str());
   {
     SetupRun untouched(ini);
@@ -139,8 +125,7 @@ TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
 }
 
 TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
-  Made made;
-  const std::string ini = made.Add(ScratchDir() + "/bom.ini");
+  const std::string ini = ScratchDir() + "/bom.ini";
   ASSERT_TRUE(platform::WriteFileReplacing(ini, "\xEF\xBB\xBF" "DrawSpeed=90\r\nContrast=26\r\nPencilType=1\r\n"
                                                "PencilColor=255\r\nPhotoFolder=\"/srv/photos\"\r\n"));
   testing::internal::CaptureStderr();
@@ -164,9 +149,8 @@ TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
 }
 
 TEST(SettingsFile, AFileThatStopsAtLine3IsToldByBothProgramsAndKeptAsBak) {
-  Made made;
-  const std::string ini = made.Add(ScratchDir() + "/velloria.ini");
-  const std::string bak = made.Add(ini + ".bak");
+  const std::string ini = ScratchDir() + "/velloria.ini";
+  const std::string bak = ini + ".bak";
   std::remove(bak.c_str());
   const std::string original = "DrawSpeed=90\r\nContrast=26\r\n[velloria]\r\nPencilType=1\r\n";
   ASSERT_TRUE(platform::WriteFileReplacing(ini, original));

@@ -42,8 +42,7 @@ class SetupOnX11 : public ::testing::Test {
   // given.
   std::string DataFolder(const std::string& name, const std::string& settings) {
     const std::string dir = ScratchDir() + "/" + name;
-    std::system(("rm -rf '" + dir + "'").c_str());
-    platform::MakeDirectories(dir + "/clp");
+      platform::MakeDirectories(dir + "/clp");
     symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
     platform::WriteFileReplacing(dir + "/velloria.ini", settings);
     return dir;
@@ -259,7 +258,6 @@ TEST_F(SetupOnX11, TheFolderTypedIntoTheFieldIsSavedAndTheRendererDrawsFromIt) {
   ASSERT_TRUE(renderer.Running()) << "the renderer found no picture";
   X("xdotool key a");
   EXPECT_EQ(renderer.Wait(10000), 0);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // Browse opens zenity's folder dialog; the folder chosen there fills the field.
@@ -291,7 +289,6 @@ TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
   std::string saved;
   ASSERT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
   EXPECT_NE(saved.find("PhotoFolder=\"" + chosen + "\"\r\n"), std::string::npos) << saved;
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // With neither a folder chooser nor xdg-open on PATH: no Browse button, and
@@ -325,7 +322,6 @@ TEST_F(SetupOnX11, WithoutHelperProgramsNoBrowseButtonAndTheAddressInABox) {
   std::string told;
   platform::ReadWholeFile(errors, &told);
   EXPECT_NE(told.find("https://"), std::string::npos) << told;
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ class ShellFolderChooser : public FolderChooser {
       CoTaskMemFree(chosen);
     }
     if (SUCCEEDED(com)) CoUninitialize();
+    // Where the dialog was, our window is painted again whole.
+    if (info.hwndOwner) RedrawWindow(info.hwndOwner, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     return true;
   }
 
