@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,6 +36,22 @@ std::string FileText(const std::string& path) {
   std::string text;
   platform::ReadWholeFile(path, &text);
   return text;
+}
+
+// The processes, stuck in the kernel or not, whose command line holds `mark`.
+int ProcessesMentioning(const std::string& mark) {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || std::atoi(entry->d_name) == getpid()) continue;
+    std::string line = FileText(std::string("/proc/") + entry->d_name + "/cmdline");
+    for (char& c : line)
+      if (c == '\0') c = ' ';
+    count += line.find(mark) != std::string::npos;
+  }
+  closedir(proc);
+  return count;
 }
 
 class VelloriaOnSlowFiles : public ::testing::Test {
@@ -129,6 +146,27 @@ TEST_F(VelloriaOnSlowFiles, KeyAndSigtermEndItWhileAReadHoldsItsReaderAgainstSig
   EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
   EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
   EXPECT_EQ(CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("Velloria"), std::string::npos);
+}
+
+// Under the loader, the desktop comes back and no renderer is left, not even
+// a reader waiting in the kernel, within the loader's stop contract.
+TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyLeavesNoRendererWhileAReadNeverReturns) {
+  Mount();
+  ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
+  const std::string photos = mount + "/stall";
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      dir + "/kestrune.ini", "[grafitel]\nEXE=" + BinPath("velloria") + " --data " + dir + "/data -photos " + photos + "\n"));
+  ChildProcess loader({dir + "/grafitel", "/s"}, dir, {"DISPLAY=" + server->Name()});
+  ASSERT_TRUE(WaitUntil([&] { return FileText(log).find("read /stall/") != std::string::npos; }))
+      << "the renderer never read the photo";
+  ASSERT_EQ(ProcessesMentioning(photos) > 0, true);
+  const auto start = std::chrono::steady_clock::now();
+  RunOn(*server, "xdotool key a");
+  EXPECT_EQ(loader.Wait(10000), 0);
+  const bool gone = WaitUntil([&] { return ProcessesMentioning(photos) == 0; }, 6000);
+  std::printf("no renderer left %ld ms after the key\n",
+              static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+  EXPECT_TRUE(gone) << ProcessesMentioning(photos) << " renderer processes left 6 s after the key";
 }
 
 }  // namespace
