@@ -377,7 +377,7 @@ TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
     EXPECT_TRUE(Contains(contents, std::string("./usr/share/man/man1/") + program + ".1.gz")) << program;
   }
   // Debian's own checks: no error or warning from lintian (its informational
-  // and pedantic notes are allowed), desktop entries as the specification
+  // and pedantic notes are allowed), desktop entries as the desktop-entry standard
   // wants them.
   // (Its temporary files go to our folder: it leaves some behind.)
   const std::string lint = CaptureOutput("TMPDIR=" + root + " lintian " + deb + " 2>&1");
