@@ -10,6 +10,7 @@
 
 #include "framework/config.h"
 #include "platform/files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/memory.h"
 #include "tests/support/paths.h"
 #include "tests/support/tiny_file_system.h"
@@ -191,12 +192,6 @@ OConfig Settings(int speed) {
   return config;
 }
 
-std::string Bytes(const std::string& path) {
-  std::string s;
-  platform::ReadWholeFile(path, &s);
-  return s;
-}
-
 // Names in a folder: a save leaves no temporary file behind.
 int NamesIn(const std::string& dir) {
   int n = 0;
@@ -261,7 +256,7 @@ TEST(Config, SaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
     EXPECT_EQ(after.st_mode & S_IFMT, c.type);
     EXPECT_EQ(after.st_mode & 07777, c.mode);
     if (c.saves) {
-      EXPECT_EQ(Bytes(ini), "DrawSpeed=80\r\n");
+      EXPECT_EQ(FileBytes(ini), "DrawSpeed=80\r\n");
     }
     struct stat link;
     if (lstat(other.c_str(), &link) == 0) {
@@ -288,7 +283,7 @@ TEST(Config, SaveInAReadOnlyFolderRewritesTheFileInPlace) {
     OConfig config = Settings(80);
     if (config.Save(ini.c_str()) != 0) return 1;
     stat(ini.c_str(), &after);
-    if (Bytes(ini) != "DrawSpeed=80\r\n") return 2;
+    if (FileBytes(ini) != "DrawSpeed=80\r\n") return 2;
     if (after.st_ino != before.st_ino || (after.st_mode & 07777) != 0604) return 3;
     if (NamesIn(dir) != 1) return 4;
     // No file to rewrite: nothing can be written.
@@ -317,7 +312,7 @@ TEST(Config, SaveWithTheTableOfFilesFullKeepsTheOldFile) {
   EXPECT_NE(config.saveError.find("cannot make a temporary file beside it: No space left on device"),
             std::string::npos)
       << config.saveError;
-  EXPECT_EQ(Bytes(ini), old);
+  EXPECT_EQ(FileBytes(ini), old);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
@@ -108,29 +109,18 @@ bool ProcessGone(int pid) {
 }
 
 bool WaitGone(int pid, int ms) {
-  for (int waited = 0; waited <= ms; waited += 20, usleep(20000))
-    if (ProcessGone(pid)) return true;
-  return false;
+  return WaitUntil([pid] { return ProcessGone(pid); }, ms);
 }
 
 // How many running processes run the program file `path`.
 int Running(const std::string& path) {
-  int count = 0;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      char target[4096];
-      const ssize_t n = readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof target);
-      count += n > 0 && std::string(target, static_cast<std::size_t>(n)) == path;
-    }
-    closedir(proc);
-  }
-  return count;
-}
-
-std::string Contents(const std::string& path) {
-  std::string s;
-  platform::ReadWholeFile(path, &s);
-  return s;
+  return CountProcesses(
+      [](const std::string& procFolder, const std::string& program) {
+        char target[4096];
+        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
+        return n > 0 && std::string(target, static_cast<std::size_t>(n)) == program;
+      },
+      path);
 }
 
 // What the descriptors of a process above standard error point at.
@@ -402,7 +392,7 @@ TEST_F(LoaderOnX11, ARunOrAPreviewStartedDuringARunEndsAtOnce) {
     SCOPED_TRACE(args[0]);
     ChildProcess second = StartLoader(args, errors);
     EXPECT_EQ(second.Wait(20000), 0);
-    EXPECT_EQ(Contents(errors), "grafitel: a screen saver already covers the screen\n");
+    EXPECT_EQ(FileBytes(errors), "grafitel: a screen saver already covers the screen\n");
   }
   helper->DestroyWindow(host);
   const std::string log = Log();
@@ -439,7 +429,7 @@ TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
     Configure(c.exe);
     ChildProcess loader = StartLoader({c.mode}, errors);
     EXPECT_EQ(loader.Wait(20000), 0);
-    EXPECT_NE(Contents(errors).find(c.said), std::string::npos) << Contents(errors);
+    EXPECT_NE(FileBytes(errors).find(c.said), std::string::npos) << FileBytes(errors);
     EXPECT_TRUE(WaitUntil([&] { return Running(dir + "/grafitel") + Running(dir + "/copy/grafitel") == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); }));
   }

@@ -11,18 +11,13 @@
 #include "framework/jpeg_decode.h"
 #include "framework/photo.h"
 #include "platform/files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/memory.h"
 #include "tests/support/paths.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-  std::string bytes;
-  platform::ReadWholeFile(path, &bytes);
-  return bytes;
-}
 
 // Every channel of every pixel within `tolerance` of the image's.
 void ExpectNearPixels(const OBitmap& b, const PpmImage& expected, int tolerance) {
@@ -44,7 +39,7 @@ TEST(PhotoReader, EveryExifOrientationComesOutUprightAsImageMagickTurnsIt) {
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);
     const std::string path = ScratchDir() + "/oriented" + std::to_string(orientation) + ".jpg";
-    platform::WriteFileReplacing(path, WithExifOrientation(Bytes(plain), orientation));
+    platform::WriteFileReplacing(path, WithExifOrientation(FileBytes(plain), orientation));
     const std::string reference = path + ".ppm";
     ASSERT_EQ(std::system(("/usr/bin/convert " + path + " -auto-orient " + reference).c_str()), 0);
     PpmImage upright;
@@ -60,7 +55,7 @@ TEST(PhotoReader, EveryExifOrientationComesOutUprightAsImageMagickTurnsIt) {
 }
 
 TEST(PhotoReader, LargeJpegsAreDecodedScaledWithinTheBudget) {
-  const std::string small = Bytes(MakeAsymmetricJpeg(ScratchDir() + "/small.jpg", 64, 48));
+  const std::string small = FileBytes(MakeAsymmetricJpeg(ScratchDir() + "/small.jpg", 64, 48));
   struct Case {
     int width, height, keepSide;
     long long budget;
@@ -106,13 +101,13 @@ TEST(PhotoReader, LargeJpegsAreDecodedScaledWithinTheBudget) {
 TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
   const std::string dir = ScratchDir() + "/refused";
   platform::MakeDirectories(dir + "/folder.jpg");
-  const std::string good = Bytes(AssetPath("photos/coffee_600x400.jpg"));
+  const std::string good = FileBytes(AssetPath("photos/coffee_600x400.jpg"));
   platform::WriteFileReplacing(dir + "/truncated.jpg", good.substr(0, good.size() / 2));
   platform::WriteFileReplacing(dir + "/text.jpg", "this is not a picture\n");
   platform::WriteFileReplacing(dir + "/huge.png", PngDeclaring(16000, 16000));
   platform::WriteFileReplacing(dir + "/huge.jpg", JpegDeclaring(good, 16000, 16000));
   ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:white-black -interlace JPEG " + dir + "/p.jpg").c_str()), 0);
-  platform::WriteFileReplacing(dir + "/huge-progressive.jpg", JpegDeclaring(Bytes(dir + "/p.jpg"), 16000, 16000));
+  platform::WriteFileReplacing(dir + "/huge-progressive.jpg", JpegDeclaring(FileBytes(dir + "/p.jpg"), 16000, 16000));
   ASSERT_EQ(mkfifo((dir + "/fifo.jpg").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -181,7 +176,7 @@ TEST(PhotoReader, PngsAreLaidOnWhiteOrKeepTheirAlphaAsTheMask) {
 // still does. The JFIF revision sits in the APP0 segment right after the
 // start marker (bytes 11 and 12).
 TEST(PhotoReader, OnlyWarningsAboutDamagedDataRefuseAJpeg) {
-  const std::string good = Bytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
+  const std::string good = FileBytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
   ASSERT_EQ(good.compare(6, 5, std::string("JFIF\0", 5)), 0);
   std::string revision201 = good;
   revision201[11] = 2;
@@ -213,7 +208,7 @@ TEST(PhotoReader, OnlyWarningsAboutDamagedDataRefuseAJpeg) {
 // (legal, and skipped) costs no more memory than one segment; a file above
 // the size limit (here a sparse one) is refused before anything is read.
 TEST(PhotoReader, LargeFilesAreStreamedOrRefusedByTheirSize) {
-  const std::string good = Bytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
+  const std::string good = FileBytes(AssetPath("photos/chelsea_cat_451x300.jpg"));
   std::string segment = "\xFF\xE1\xFF\xFF";
   segment += "Exif";
   segment.resize(4 + 0xFFFD, '\0');

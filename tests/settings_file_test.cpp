@@ -15,15 +15,10 @@
 #include "renderer/photo_folder.h"
 #include "renderer/playlist.h"
 #include "setup/main_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-  std::string s;
-  platform::ReadWholeFile(path, &s);
-  return s;
-}
 
 // The settings window over `ini`, with the built skins.
 struct SetupRun {
@@ -81,7 +76,7 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
     ASSERT_TRUE(setup.created);
     EXPECT_EQ(setup.window.settingsScreen->folderRow->Folder(), c.folder);
     setup.Close();
-    EXPECT_EQ(Bytes(ini), std::string("Contrast=30\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\nPhotoFolder=") +
+    EXPECT_EQ(FileBytes(ini), std::string("Contrast=30\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\nPhotoFolder=") +
                               c.saved + "\r\n");
     RendererRead again(ini);
     ASSERT_TRUE(again.window.photoFolderSetting.has_value());
@@ -100,7 +95,7 @@ TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
     ASSERT_TRUE(untouched.created);
     untouched.Close();
   }
-  EXPECT_EQ(Bytes(ini).find("PhotoFolder"), std::string::npos) << "an absent key stays absent";
+  EXPECT_EQ(FileBytes(ini).find("PhotoFolder"), std::string::npos) << "an absent key stays absent";
   SetupRun typed(ini);
   ASSERT_TRUE(typed.created);
   OClipEdit* field = typed.window.settingsScreen->folderRow->field;
@@ -119,7 +114,7 @@ TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
     for (int col = x; col < field->x + field->width - 5; ++col) inked += (display.Pixel(typed.window.window, col, row) & 0xFF) < 0x80;
   EXPECT_GT(inked, 40) << "the text shows in the field";
   typed.Close();
-  EXPECT_NE(Bytes(ini).find("PhotoFolder=\"C:\\My \\\"Photos\\\"\\\\\"\r\n"), std::string::npos) << Bytes(ini);
+  EXPECT_NE(FileBytes(ini).find("PhotoFolder=\"C:\\My \\\"Photos\\\"\\\\\"\r\n"), std::string::npos) << FileBytes(ini);
   RendererRead renderer(ini);
   EXPECT_EQ(renderer.window.photoFolderSetting.value_or("(none)"), "C:\\My \"Photos\"\\");
 }
@@ -144,7 +139,7 @@ TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
   EXPECT_EQ(screen->folderRow->Folder(), "/srv/photos");
   EXPECT_EQ(screen->fileNotice, nullptr);
   setup.Close();
-  EXPECT_EQ(Bytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=255\r\nPencilType=1\r\nPhotoFolder=\"/srv/photos\"\r\n");
+  EXPECT_EQ(FileBytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=255\r\nPencilType=1\r\nPhotoFolder=\"/srv/photos\"\r\n");
   EXPECT_FALSE(platform::IsRegularFile(ini + ".bak")) << "a file read to its end needs no copy";
 }
 
@@ -176,8 +171,8 @@ TEST(SettingsFile, AFileThatStopsAtLine3IsToldByBothProgramsAndKeptAsBak) {
   setup.Close();
   told = testing::internal::GetCapturedStderr();
   EXPECT_NE(told.find("velloria.ini.bak"), std::string::npos) << told;
-  EXPECT_EQ(Bytes(bak), original) << "the old bytes, every one";
-  EXPECT_EQ(Bytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\n");
+  EXPECT_EQ(FileBytes(bak), original) << "the old bytes, every one";
+  EXPECT_EQ(FileBytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\n");
 }
 
 }  // namespace

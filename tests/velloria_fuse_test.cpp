@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "platform/files.h"
 #include "renderer/pencil_colors.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
 #include "tests/support/ppm.h"
 #include "tests/support/process.h"
@@ -32,26 +32,16 @@ bool FuseUsable() {
   return true;
 }
 
-std::string FileText(const std::string& path) {
-  std::string text;
-  platform::ReadWholeFile(path, &text);
-  return text;
-}
-
 // The processes, stuck in the kernel or not, whose command line holds `mark`.
 int ProcessesMentioning(const std::string& mark) {
-  int count = 0;
-  DIR* proc = opendir("/proc");
-  if (!proc) return -1;
-  while (const dirent* entry = readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || std::atoi(entry->d_name) == getpid()) continue;
-    std::string line = FileText(std::string("/proc/") + entry->d_name + "/cmdline");
-    for (char& c : line)
-      if (c == '\0') c = ' ';
-    count += line.find(mark) != std::string::npos;
-  }
-  closedir(proc);
-  return count;
+  return CountProcesses(
+      [](const std::string& procFolder, const std::string& what) {
+        std::string line = FileBytes(procFolder + "/cmdline");
+        for (char& c : line)
+          if (c == '\0') c = ' ';
+        return line.find(what) != std::string::npos;
+      },
+      mark);
 }
 
 class VelloriaOnSlowFiles : public ::testing::Test {
@@ -93,7 +83,7 @@ class VelloriaOnSlowFiles : public ::testing::Test {
   long EndWhileReading(const std::string& folder, const std::function<void(ChildProcess&)>& end, int limitMs) {
     ChildProcess p({BinPath("velloria"), "-photos", mount + "/" + folder}, dir + "/data",
                    {"DISPLAY=" + server->Name()});
-    EXPECT_TRUE(WaitUntil([&] { return FileText(log).find("read /" + folder + "/") != std::string::npos; }))
+    EXPECT_TRUE(WaitUntil([&] { return FileBytes(log).find("read /" + folder + "/") != std::string::npos; }))
         << "the renderer never read the photo";
     EXPECT_TRUE(WaitUntil([&] { return ChannelDistance(ScreenPixel(server->Name(), 0, 0), kPaperColor) <= 2; }))
         << "the renderer's paper never showed";
@@ -157,7 +147,7 @@ TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyLeavesNoRendererWhileAReadNeverRet
   ASSERT_TRUE(platform::WriteFileReplacing(
       dir + "/kestrune.ini", "[grafitel]\nEXE=" + BinPath("velloria") + " --data " + dir + "/data -photos " + photos + "\n"));
   ChildProcess loader({dir + "/grafitel", "/s"}, dir, {"DISPLAY=" + server->Name()});
-  ASSERT_TRUE(WaitUntil([&] { return FileText(log).find("read /stall/") != std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return FileBytes(log).find("read /stall/") != std::string::npos; }))
       << "the renderer never read the photo";
   ASSERT_EQ(ProcessesMentioning(photos) > 0, true);
   const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "tests/support/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,4 +55,16 @@ int ChildProcess::Wait(int ms) {
 
 void ChildProcess::Signal(int signal) {
   if (!done_) kill(pid_, signal);
+}
+
+int CountProcesses(bool (*matches)(const std::string& procFolder, const std::string& what), const std::string& what) {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || std::atoi(entry->d_name) == getpid()) continue;
+    count += matches(std::string("/proc/") + entry->d_name, what);
+  }
+  closedir(proc);
+  return count;
 }

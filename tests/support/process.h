@@ -21,3 +21,7 @@ class ChildProcess {
   int status_ = -1;
   bool done_ = false;
 };
+
+// How many processes (this one left out) `matches` accepts, given the
+// process's folder in /proc ("/proc/PID").
+int CountProcesses(bool (*matches)(const std::string& procFolder, const std::string& what), const std::string& what);
