@@ -141,12 +141,13 @@ SAnswer DecodeAnswer(const std::string& bytes) {
 
 struct OPictureReader::Shared {
   std::mutex mutex;
-  std::condition_variable work, answered;
+  std::condition_variable work, answered, ended;
   std::deque<Job> jobs;
   std::optional<OPictureScan> scan;
   std::deque<OReadPicture> reads;
   int decodedWaiting = 0;  // answers in `reads` that hold a picture
   bool stop = false;
+  bool threadEnded = false;  // the thread has left its loop
 
   // Whether the next job may start: reads wait while a decoded picture is
   // still untaken, so at most one is held ahead of its turn.
@@ -198,13 +199,17 @@ OPictureReader::OPictureReader() : shared_(std::make_shared<Shared>()) {}
 OPictureReader::~OPictureReader() { End(); }
 
 void OPictureReader::End() {
-  // A thread holds its own share of the state and ends by itself once its
-  // current job returns; it is not waited for. A helper process ends where
-  // the kernel lets it.
+  // A helper process ends where the kernel lets it. A thread holds its own
+  // share of the state and ends by itself once its current job returns; an
+  // idle one is given a moment to leave its loop, so that the process does
+  // not end with the thread still in a wait (the system then has to tear
+  // it down from outside). A thread still in a read is not waited for.
+  constexpr auto kThreadEndWait = std::chrono::milliseconds(250);
   worker_.End();
-  std::lock_guard<std::mutex> lock(shared_->mutex);
+  std::unique_lock<std::mutex> lock(shared_->mutex);
   shared_->stop = true;
   shared_->work.notify_all();
+  if (mode_ == Mode::Thread) shared_->ended.wait_for(lock, kThreadEndWait, [&] { return shared_->threadEnded; });
 }
 
 void OPictureReader::EnsureStarted() {
@@ -325,7 +330,11 @@ void OPictureReader::Work(std::shared_ptr<Shared> shared) {
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
     shared->work.wait(lock, [&] { return shared->stop || shared->JobReady(); });
-    if (shared->stop) return;
+    if (shared->stop) {
+      shared->threadEnded = true;
+      shared->ended.notify_all();
+      return;
+    }
     Job job = std::move(shared->jobs.front());
     shared->jobs.pop_front();
     lock.unlock();

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/user_folders.h"
+#include "tests/support/file_bytes.h"
 #include "tests/wine_fixture.h"
 
 namespace {
@@ -63,12 +64,13 @@ TEST_F(Wine, RendererDrawsAPhotoFolderWithNonAsciiNamesAndBlanks) {
   ASSERT_TRUE(platform::WriteFileReplacing(
       dir + "/velloria.ini", "PhotoFolder=\"%VELLORIA_TEST_FOLDER%/\xC5\x81\xC4\x85ka \xE5\x86\x99\xE7\x9C\x9F\"\r\n"));
   std::vector<std::string> argv = {Env("WINE"), "velloria.exe"};
-  ChildProcess renderer(argv, dir, {"DISPLAY=" + server->Name(), "VELLORIA_TEST_FOLDER=" + WindowsPath(dir)});
+  const std::string errors = dir + "/stderr.txt";
+  ChildProcess renderer(argv, dir, {"DISPLAY=" + server->Name(), "VELLORIA_TEST_FOLDER=" + WindowsPath(dir)}, errors);
   EXPECT_TRUE(WaitUntil([&] { return Pixel(1, 1) == kPaper; }, 60000));
   EXPECT_TRUE(StrokesGrow(60000)) << "the photo was not drawn";
-  ASSERT_EQ(renderer.Wait(0), -1) << "ended: the photo was not found";
+  ASSERT_EQ(renderer.Wait(0), -1) << "ended: the photo was not found\n" << FileBytes(errors);
   X("xdotool key a");
-  EXPECT_EQ(renderer.Wait(30000), 0);
+  EXPECT_EQ(renderer.Wait(30000), 0) << FileBytes(errors);
 }
 
 // The ZIP unpacked as its README says, into a folder with blanks in its
