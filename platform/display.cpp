@@ -13,23 +13,44 @@ std::unique_ptr<Display>& Slot() {
   return display;
 }
 
-std::unique_ptr<Display> OpenChosenBackend() {
-  const char* forced = std::getenv("VELLORIA_PLATFORM");
-#ifdef _WIN32
-  if (!forced || std::strcmp(forced, "headless") != 0) return CreateWin32Display();
-#endif
-  if (forced && std::strcmp(forced, "headless") == 0) return CreateHeadlessDisplay(1024, 768);
-  if (auto x11 = CreateX11Display()) return x11;
-  // Never an invisible program: without a server the windows fail to open.
-  const char* name = std::getenv("DISPLAY");
+std::unique_ptr<Display> NoX11(const char* name) {
   return CreateNoServerDisplay(name && *name ? std::string("no X server answers at ") + name
                                              : std::string("DISPLAY is not set"));
 }
 
+std::unique_ptr<Display> NoWayland(const char* name) {
+  return CreateNoServerDisplay(std::string("no Wayland compositor answers at ") +
+                               (name && *name ? name : "wayland-0"));
+}
+
+bool Is(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
+
 }  // namespace
 
+std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
+  const char* forced = std::getenv("VELLORIA_PLATFORM");
+  if (forced && !*forced) forced = nullptr;
+#ifdef _WIN32
+  if (!Is(forced, "headless")) return CreateWin32Display();
+#endif
+  if (Is(forced, "headless")) return CreateHeadlessDisplay(1024, 768);
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (Is(forced, "wayland")) {
+    if (auto display = CreateWaylandDisplay()) return display;
+    return NoWayland(wayland);
+  }
+  if (forced && !Is(forced, "x11"))
+    return CreateNoServerDisplay(std::string("VELLORIA_PLATFORM=") + forced + " is none of wayland, x11, headless");
+  if (!forced && choice == DisplayChoice::WaylandFirst && wayland && *wayland) {
+    if (auto display = CreateWaylandDisplay()) return display;
+  }
+  // Never an invisible program: without a server the windows fail to open.
+  if (auto x11 = CreateX11Display()) return x11;
+  return NoX11(std::getenv("DISPLAY"));
+}
+
 Display& DefaultDisplay() {
-  if (!Slot()) Slot() = OpenChosenBackend();
+  if (!Slot()) Slot() = OpenDisplay(DisplayChoice::X11First);
   return *Slot();
 }
 

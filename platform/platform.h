@@ -159,15 +159,25 @@ class Display {
   virtual void RestoreKeyboardFocus(std::uint64_t focus) = 0;
 };
 
-// The display the programs use: Win32 on Windows; X11 when the build has it
-// and a server answers; headless when VELLORIA_PLATFORM=headless; otherwise
-// one on which no window opens and MessageBox says on stderr that there is no
-// server.
+// Which backend a program takes when none is forced. The renderer can cover
+// a Wayland session's outputs and takes Wayland first; the other programs are
+// X11 clients there too (through the session's XWayland).
+enum class DisplayChoice { X11First, WaylandFirst };
+// The display a program opens: Win32 on Windows; else the backend that
+// VELLORIA_PLATFORM (wayland, x11 or headless) forces; else, with
+// WaylandFirst, Wayland where WAYLAND_DISPLAY is set and a compositor
+// answers; else X11 when the build has it and a server answers. When the
+// chosen one does not answer, or VELLORIA_PLATFORM names no backend: one on
+// which no window opens and MessageBox says on stderr why.
+std::unique_ptr<Display> OpenDisplay(DisplayChoice choice);
+// The display the programs use: OpenDisplay(X11First) on first use, unless
+// one was set before.
 Display& DefaultDisplay();
 // Replaces the default display (tests hand in a fresh headless one).
 void SetDefaultDisplay(std::unique_ptr<Display> display);
 
 std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answers
+std::unique_ptr<Display> CreateWaylandDisplay();  // nullptr when no compositor answers
 std::unique_ptr<Display> CreateWin32Display();  // Windows builds only
 std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
 std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "framework/data_folders.h"
@@ -46,7 +47,13 @@ const char kUsage[] =
     "2 for a bad command line.\n";
 
 OPlaylist playlist;
-ORendererWindow mainWindow(&playlist);
+
+// The main window opens the display when it is made: only once main has
+// chosen one.
+ORendererWindow& MainWindow() {
+  static ORendererWindow window(&playlist);
+  return window;
+}
 
 bool ParseWindowId(const char* text, platform::WindowId* id) {
   char* end = nullptr;
@@ -75,7 +82,8 @@ int main(int argc, char** argv) {
   platform::WindowId host = 0;
   bool root = false;
   std::string dataFolder;
-  OSettingsOverrides& overrides = mainWindow.overrides;
+  std::optional<std::string> photoFolderOption;
+  OSettingsOverrides overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
     } else if (name == "-data") {
       dataFolder = value;
     } else if (name == "-photos") {
-      mainWindow.photoFolderOption = value;
+      photoFolderOption = value;
     } else if (name == "-speed") {
       if (!ParseSetting(value, 30, 100, &overrides.drawSpeed)) return Usage("-speed wants 30..100");
     } else if (name == "-contrast") {
@@ -114,6 +122,10 @@ int main(int argc, char** argv) {
   if (!host) {
     if (const char* fromHost = std::getenv("XSCREENSAVER_WINDOW")) ParseWindowId(fromHost, &host);
   }
+  // Drawing into a window names an X11 one; otherwise a Wayland session's
+  // own outputs are covered where its compositor answers.
+  platform::SetDefaultDisplay(platform::OpenDisplay(host || root ? platform::DisplayChoice::X11First
+                                                                 : platform::DisplayChoice::WaylandFirst));
   platform::Display& display = platform::DefaultDisplay();
   if (root && !host) {
     host = display.RootWindowId();
@@ -123,6 +135,9 @@ int main(int argc, char** argv) {
     }
   }
   display.QuitOnTerminateSignal();
+  ORendererWindow& mainWindow = MainWindow();
+  mainWindow.overrides = overrides;
+  mainWindow.photoFolderOption = photoFolderOption;
   if (host) mainWindow.UseExistingWindow(host);
 
   if (!dataFolder.empty()) {

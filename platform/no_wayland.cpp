@@ -1,0 +1,6 @@
+#include "platform/platform.h"
+
+namespace platform {
+// Built without Wayland: the programs are X11 clients on a Wayland session.
+std::unique_ptr<Display> CreateWaylandDisplay() { return nullptr; }
+}  // namespace platform
