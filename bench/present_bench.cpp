@@ -9,7 +9,8 @@
 
 #include "bench/cold_caches.h"
 #include "framework/bitmap.h"
-#include "platform/platform.h"
+#include "platform/backends.h"
+#include "platform/present_rows.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "bench/cold_caches.h"
 #include "framework/bitmap.h"
 #include "framework/bitmap_scale.h"
+#include "platform/present_rows.h"
 #include "renderer/eraser.h"
 #include "renderer/pencil_colors.h"
 #include "renderer/random.h"

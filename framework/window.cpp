@@ -151,7 +151,7 @@ void OWindow::Close() {
 
 void OWindow::CursorPosition(int* cx, int* cy) {
   int px = 0, py = 0;
-  if (display->CursorPosition(window, &px, &py)) {
+  if (display->PointerInWindow(window, &px, &py)) {
     *cx = px;
     *cy = py;
   }

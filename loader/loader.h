@@ -7,7 +7,7 @@
 
 #include "loader/command_line.h"
 #include "loader/picture.h"
-#include "platform/platform.h"
+#include "platform/host_display.h"
 #include "platform/process.h"
 
 struct Loader {
@@ -19,7 +19,7 @@ struct Loader {
   std::string runCommand;   // "EXE"
   std::string settingsCommand;  // "EXESettings"
   LoaderPicture picture;
-  platform::Display* display = nullptr;
+  platform::HostDisplay* display = nullptr;
   platform::WindowId window = 0;
   bool adopt = true;  // cleared once the renderer's window is adopted
 };

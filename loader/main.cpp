@@ -2,6 +2,7 @@
 // stops it on input, starts the settings program, or paints a preview.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   Loader loader;
-  loader.display = &platform::DefaultDisplay();
+  const std::unique_ptr<platform::HostDisplay> display = platform::OpenHostDisplay();
+  loader.display = display.get();
   // SIGTERM, SIGINT and SIGHUP become a quit: a run then stops its renderer
   // and puts the desktop back as it does on input.
   loader.display->QuitOnTerminateSignal();

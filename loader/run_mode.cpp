@@ -35,7 +35,7 @@ bool IsQuit(Loader& loader, const platform::Event& event) {
 // first one a child of the loader's window; `grabbed` tells whether the input
 // now comes to the loader. False when a quit came meanwhile.
 bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
-  platform::Display& d = *loader.display;
+  platform::HostDisplay& d = *loader.display;
   const std::uint32_t start = d.Milliseconds();
   platform::WindowId child = 0;
   while (!(child = d.FindProcessWindow(pid)) && !platform::ProcessEnded(pid, 0) &&
@@ -63,10 +63,10 @@ bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
 
 // One watch pass; true when the run should stop.
 bool ShouldStop(Loader& loader, int pid, int startX, int startY) {
-  platform::Display& d = *loader.display;
+  platform::HostDisplay& d = *loader.display;
   if (d.AnyInputDown()) return Why("a key or button");
   int x, y;
-  if (d.PointerPosition(&x, &y) && (std::abs(x - startX) > kMoveTolerance || std::abs(y - startY) > kMoveTolerance))
+  if (d.PointerOnScreen(&x, &y) && (std::abs(x - startX) > kMoveTolerance || std::abs(y - startY) > kMoveTolerance))
   {
     if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: pointer %d,%d from %d,%d\n", x, y, startX, startY);
     return Why("pointer moved");
@@ -93,7 +93,7 @@ void StopRenderer(int pid) {
 
 void RunMode(Loader& loader) {
   if (loader.runCommand.empty()) return;
-  platform::Display& d = *loader.display;
+  platform::HostDisplay& d = *loader.display;
   // The renderer takes the keyboard focus, and its window goes with the
   // loader's: the focus found here is given back at the end.
   const std::uint64_t focus = d.KeyboardFocus();
@@ -123,7 +123,7 @@ void RunMode(Loader& loader) {
     bool grabbed = false;
     if (AdoptRendererWindow(loader, pid, &grabbed)) {
       int startX = 0, startY = 0;
-      d.PointerPosition(&startX, &startY);
+      d.PointerOnScreen(&startX, &startY);
       while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(grabbed ? kSafetyWaitMs : kPassWaitMs);
     }
     StopRenderer(pid);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/backends.h"
 #include "platform/headless/headless_display.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ class NoServerDisplay : public HeadlessDisplay {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason) {
+std::unique_ptr<HostDisplay> CreateNoServerDisplay(const std::string& reason) {
   return std::make_unique<NoServerDisplay>(reason);
 }
 

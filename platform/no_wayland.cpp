@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/backends.h"
 
 namespace platform {
 // Built without Wayland: the programs are X11 clients on a Wayland session.

@@ -1,6 +1,6 @@
-#include "platform/platform.h"
+#include "platform/backends.h"
 
 namespace platform {
 // Built without X11: only the headless backend exists.
-std::unique_ptr<Display> CreateX11Display() { return nullptr; }
+std::unique_ptr<HostDisplay> CreateX11Display() { return nullptr; }
 }  // namespace platform

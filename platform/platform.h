@@ -23,7 +23,8 @@ enum class EventKind {
   Size,        // the client size changed
   Close,       // the user or the window manager asks the window to close
   Destroyed,   // the window is gone (destroyed with its parent, say)
-  Obscured,    // another window now covers part of an override-redirect window
+  Obscured,    // another window now covers part of an override-redirect window (a
+               // screen saver's cover: the wait it ends lets the loader raise it)
   KeyDown,     // `key` valid
   KeyUp,       // `key` valid
   Char,        // `ch` valid
@@ -77,6 +78,9 @@ struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// What the renderer and the settings program need of the system: their own
+// windows, pixels to them, the event queue, and the input state and desktop
+// facts a window shell asks for. The loader needs more (host_display.h).
 class Display {
  public:
   virtual ~Display() = default;
@@ -109,54 +113,18 @@ class Display {
   virtual void PostQuit(int code) = 0;
   // SIGTERM, SIGINT and SIGHUP become PostQuit(0) (and wake WaitEvent).
   virtual void QuitOnTerminateSignal() = 0;
-  // The end of a child process wakes WaitEvent and WaitEventFor.
-  virtual void WakeOnChildEnd() = 0;
 
   // Input state and the desktop.
   virtual void ShowCursor(WindowId window, bool show) = 0;
-  virtual bool CursorPosition(WindowId window, int* x, int* y) = 0;
+  // The pointer in `window`'s client coordinates; false for no such window.
+  virtual bool PointerInWindow(WindowId window, int* x, int* y) = 0;
   // The screen as the programs see it: the primary monitor.
   virtual void ScreenSize(int* width, int* height) = 0;
-  // Every monitor together, from the top-left corner where a new top-level
-  // window is placed: what a screen saver's cover must cover.
-  virtual void DesktopSize(int* width, int* height) = 0;
   virtual int ModifierState() = 0;
   virtual bool ClipboardText(std::string* text) = 0;  // false: no text available
   virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
 
   virtual std::uint32_t Milliseconds() = 0;
-
-  // What a screen-saver host needs of other programs' windows.
-  // True when a top-level window has both this class and this title.
-  virtual bool FindTopLevelWindow(const std::string& className, const std::string& title) = 0;
-  // True when a top-level window of this class carries this role.
-  virtual bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) = 0;
-  // The first top-level window that process `pid` owns (0 while it has
-  // none). On X11 the windows of the processes it started count as its own
-  // (ProcessFamily), so that a program started by a wrapper script is found;
-  // on Windows only the windows of its first thread count.
-  virtual WindowId FindProcessWindow(int pid) = 0;
-  // Makes `child` (another program's window) a child of `parent`, where it
-  // stays on the screen.
-  virtual bool AdoptWindow(WindowId child, WindowId parent) = 0;
-  virtual void RaiseWindow(WindowId window) = 0;
-  // Sends every key, button and pointer motion to `window` (a screen
-  // saver's cover); false when another program holds the keyboard or pointer.
-  virtual bool GrabInput(WindowId window) = 0;
-  virtual bool WindowExists(WindowId window) = 0;
-  // True while any key or mouse button is down, or when one was pressed on
-  // our windows since the last call.
-  virtual bool AnyInputDown() = 0;
-  // Pointer position on the screen.
-  virtual bool PointerPosition(int* x, int* y) = 0;
-  // Like WaitEvent, but returns after `ms` milliseconds at the latest.
-  virtual void WaitEventFor(int ms) = 0;
-  // Tells the desktop that a screen saver runs (no such notion on X11).
-  virtual void SetScreenSaverRunning(bool running) = 0;
-  // The keyboard focus as it is now (an opaque value), and putting it back:
-  // a focus that has gone since falls back to following the pointer.
-  virtual std::uint64_t KeyboardFocus() = 0;
-  virtual void RestoreKeyboardFocus(std::uint64_t focus) = 0;
 };
 
 // Which backend a program takes when none is forced. The renderer can cover
@@ -175,23 +143,5 @@ std::unique_ptr<Display> OpenDisplay(DisplayChoice choice);
 Display& DefaultDisplay();
 // Replaces the default display (tests hand in a fresh headless one).
 void SetDefaultDisplay(std::unique_ptr<Display> display);
-
-std::unique_ptr<Display> CreateX11Display();  // nullptr when no X server answers
-std::unique_ptr<Display> CreateWaylandDisplay();  // nullptr when no compositor answers
-std::unique_ptr<Display> CreateWin32Display();  // Windows builds only
-std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight);
-std::unique_ptr<Display> CreateNoServerDisplay(const std::string& reason);
-
-// The part of `rect` (source coordinates, shown at its place plus `targetX`,
-// `targetY`) that lands inside a `windowWidth` x `windowHeight` window: the
-// source start moves with the clipped target. False when nothing is left.
-// Shared by both backends.
-bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth, int windowHeight,
-                     int* sourceX, int* sourceY, int* x, int* y, int* width, int* height);
-
-// Copies `width` x `height` pixels from a 24-bit view into a 32-bit
-// 0x00RRGGBB target with `targetPitch` bytes per row. Shared by both backends.
-void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
-                 std::uint32_t* target, std::ptrdiff_t targetPitch);
 
 }  // namespace platform

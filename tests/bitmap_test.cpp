@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "platform/present_rows.h"
 #include "tests/support/compare.h"
 #include "tests/support/paths.h"
 #include "tests/support/ppm.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"

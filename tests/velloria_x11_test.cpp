@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-
 #include "framework/bitmap.h"
 #include "framework/clip_writer.h"
+#include "platform/backends.h"
 #include "platform/files.h"
 #include "renderer/pencil_colors.h"
 #include "tests/support/hostile_clips.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/window.h"
+#include "platform/backends.h"
 #include "platform/x11/x11_monitors.h"
 #include "tests/support/clipboard_owner.h"
 #include "tests/support/screen.h"

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_display.h"
 
-#include "platform/files.h"
+#include "platform/backends.h"
+#include "platform/present_rows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace platform {
 HeadlessDisplay::HeadlessDisplay(int screenWidth, int screenHeight)
     : screenWidth_(screenWidth), screenHeight_(screenHeight) {}
 
-std::unique_ptr<Display> CreateHeadlessDisplay(int screenWidth, int screenHeight) {
+std::unique_ptr<HostDisplay> CreateHeadlessDisplay(int screenWidth, int screenHeight) {
   return std::make_unique<HeadlessDisplay>(screenWidth, screenHeight);
 }
 
@@ -153,7 +154,7 @@ void HeadlessDisplay::ShowCursor(WindowId window, bool show) {
   if (Window* w = Find(window)) w->cursorVisible = show;
 }
 
-bool HeadlessDisplay::CursorPosition(WindowId window, int* x, int* y) {
+bool HeadlessDisplay::PointerInWindow(WindowId window, int* x, int* y) {
   Window* w = Find(window);
   if (!w) return false;
   *x = cursorX_ - w->x;
@@ -214,13 +215,6 @@ std::uint64_t HeadlessDisplay::PresentedPixels(WindowId window) const {
 bool HeadlessDisplay::CursorVisible(WindowId window) const {
   auto it = windows_.find(window);
   return it != windows_.end() && it->second.cursorVisible;
-}
-
-bool HeadlessDisplay::SavePpm(WindowId window, const std::string& path) const {
-  auto it = windows_.find(window);
-  if (it == windows_.end()) return false;
-  const Window& w = it->second;
-  return WritePpm(path, w.width, w.height, w.pixels.data());
 }
 
 }  // namespace platform

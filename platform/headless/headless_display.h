@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/host_display.h"
 
 namespace platform {
 
-class HeadlessDisplay : public Display {
+class HeadlessDisplay : public HostDisplay {
  public:
   HeadlessDisplay(int screenWidth, int screenHeight);
 
@@ -38,7 +38,7 @@ class HeadlessDisplay : public Display {
   void WakeOnChildEnd() override {}
 
   void ShowCursor(WindowId window, bool show) override;
-  bool CursorPosition(WindowId window, int* x, int* y) override;
+  bool PointerInWindow(WindowId window, int* x, int* y) override;
   void ScreenSize(int* width, int* height) override;
   void DesktopSize(int* width, int* height) override { ScreenSize(width, height); }  // one monitor
   int ModifierState() override { return modifiers_; }
@@ -52,9 +52,8 @@ class HeadlessDisplay : public Display {
   bool AdoptWindow(WindowId, WindowId) override { return false; }
   void RaiseWindow(WindowId) override {}
   bool GrabInput(WindowId) override { return false; }
-  bool WindowExists(WindowId window) override { return Exists(window); }
   bool AnyInputDown() override { return false; }
-  bool PointerPosition(int* x, int* y) override {
+  bool PointerOnScreen(int* x, int* y) override {
     *x = cursorX_;
     *y = cursorY_;
     return true;
@@ -86,8 +85,6 @@ class HeadlessDisplay : public Display {
   bool Exists(WindowId window) const { return windows_.count(window) != 0; }
   const std::vector<std::string>& Messages() const { return messages_; }
   WindowId LastWindow() const { return nextId_ - 1; }
-  // Writes the window's pixels as a binary PPM, for a person to look at.
-  bool SavePpm(WindowId window, const std::string& path) const;
 
  private:
   struct Window {

@@ -2,7 +2,7 @@
 // files have in common. Each win32_*.cpp file implements one job of it.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/host_display.h"
 
 #include <windows.h>
 
@@ -25,7 +25,7 @@ inline HWND ToHwnd(WindowId id) { return reinterpret_cast<HWND>(static_cast<std:
 inline WindowId ToId(HWND window) { return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window)); }
 inline COLORREF ToColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-class Win32Display : public Display {
+class Win32Display : public HostDisplay {
  public:
   // win32_display.cpp: the display object and the screen.
   Win32Display() : instance_(GetModuleHandleA(nullptr)) {}
@@ -64,8 +64,8 @@ class Win32Display : public Display {
 
   // win32_mouse.cpp: the pointer and the cursor.
   void ShowCursor(WindowId, bool show) override;
-  bool CursorPosition(WindowId id, int* x, int* y) override;
-  bool PointerPosition(int* x, int* y) override;
+  bool PointerInWindow(WindowId id, int* x, int* y) override;
+  bool PointerOnScreen(int* x, int* y) override;
 
   // win32_keyboard.cpp: held keys and the keyboard focus.
   // The keyboard goes with the foreground window here.
@@ -81,7 +81,6 @@ class Win32Display : public Display {
   void MessageBox(const std::string& text, const std::string& caption) override;
 
   // win32_host.cpp: what a screen saver's loader does to other programs' windows.
-  bool WindowExists(WindowId window) override { return IsWindow(ToHwnd(window)) != 0; }
   bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
   bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) override;
   WindowId FindProcessWindow(int pid) override;

@@ -5,6 +5,8 @@
 // job each (see win32_backend.h).
 #include "platform/win32/win32_backend.h"
 
+#include "platform/backends.h"
+
 namespace platform {
 
 Win32Display::~Win32Display() {
@@ -32,6 +34,6 @@ bool Win32Display::Owned(WindowId id) {
   return w && w->owned;
 }
 
-std::unique_ptr<Display> CreateWin32Display() { return std::make_unique<Win32Display>(); }
+std::unique_ptr<HostDisplay> CreateWin32Display() { return std::make_unique<Win32Display>(); }
 
 }  // namespace platform

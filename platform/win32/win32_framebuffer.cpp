@@ -2,6 +2,8 @@
 // 24-bit store where it can.
 #include "platform/win32/win32_backend.h"
 
+#include "platform/present_rows.h"
+
 namespace platform {
 
 void Win32Display::Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX, int targetY) {

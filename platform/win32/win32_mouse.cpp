@@ -10,7 +10,7 @@ void Win32Display::ShowCursor(WindowId, bool show) {
   ::ShowCursor(show ? TRUE : FALSE);
 }
 
-bool Win32Display::CursorPosition(WindowId id, int* x, int* y) {
+bool Win32Display::PointerInWindow(WindowId id, int* x, int* y) {
   POINT p;
   if (!GetCursorPos(&p) || !ScreenToClient(ToHwnd(id), &p)) return false;
   *x = p.x;
@@ -18,7 +18,7 @@ bool Win32Display::CursorPosition(WindowId id, int* x, int* y) {
   return true;
 }
 
-bool Win32Display::PointerPosition(int* x, int* y) {
+bool Win32Display::PointerOnScreen(int* x, int* y) {
   POINT p;
   if (!GetCursorPos(&p)) return false;
   *x = p.x;

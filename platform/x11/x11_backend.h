@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/platform.h"
+#include "platform/host_display.h"
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xlib.h>
@@ -46,7 +46,7 @@ struct ScopedErrorTrap {
   }
 };
 
-class X11Display : public Display {
+class X11Display : public HostDisplay {
  public:
   // x11_display.cpp: the connection and the display object.
   explicit X11Display(::Display* d);
@@ -85,8 +85,8 @@ class X11Display : public Display {
 
   // x11_mouse.cpp: the pointer and the cursor.
   void ShowCursor(WindowId id, bool show) override;
-  bool CursorPosition(WindowId id, int* x, int* y) override;
-  bool PointerPosition(int* x, int* y) override;
+  bool PointerInWindow(WindowId id, int* x, int* y) override;
+  bool PointerOnScreen(int* x, int* y) override;
 
   // x11_keyboard.cpp: held keys and the keyboard focus.
   int ModifierState() override;
@@ -108,7 +108,6 @@ class X11Display : public Display {
   bool AdoptWindow(WindowId child, WindowId parent) override;
   void RaiseWindow(WindowId window) override;
   bool GrabInput(WindowId window) override;
-  bool WindowExists(WindowId window) override;
   void SetScreenSaverRunning(bool) override;
 
  private:

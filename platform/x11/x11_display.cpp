@@ -4,6 +4,8 @@
 // hold one job each.
 #include "platform/x11/x11_backend.h"
 
+#include "platform/backends.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,7 +77,7 @@ X11Display::WindowState* X11Display::Find(WindowId id) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<Display> CreateX11Display() {
+std::unique_ptr<HostDisplay> CreateX11Display() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return nullptr;
   return std::make_unique<X11Display>(d);

@@ -2,6 +2,8 @@
 // XPutImage when the server offers no shared memory.
 #include "platform/x11/x11_backend.h"
 
+#include "platform/present_rows.h"
+
 #include <errno.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -94,12 +94,6 @@ bool X11Display::GrabInput(WindowId window) {
   return keyboard && pointer;
 }
 
-bool X11Display::WindowExists(WindowId window) {
-  ScopedErrorTrap trap(d_);
-  XWindowAttributes attrs;
-  return XGetWindowAttributes(d_, static_cast<Window>(window), &attrs) && !trap.Failed();
-}
-
 // X11 has no system-wide "screen saver running" state to set.
 void X11Display::SetScreenSaverRunning(bool) {}
 

@@ -13,7 +13,7 @@ void X11Display::ShowCursor(WindowId id, bool show) {
   XFlush(d_);
 }
 
-bool X11Display::CursorPosition(WindowId id, int* x, int* y) {
+bool X11Display::PointerInWindow(WindowId id, int* x, int* y) {
   Window rootReturn, child;
   int rx, ry, wx, wy;
   unsigned mask;
@@ -23,7 +23,7 @@ bool X11Display::CursorPosition(WindowId id, int* x, int* y) {
   return true;
 }
 
-bool X11Display::PointerPosition(int* x, int* y) {
+bool X11Display::PointerOnScreen(int* x, int* y) {
   Window r, c;
   int wx, wy;
   unsigned mask;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/backends.h"
 
 namespace {
 volatile sig_atomic_t terminated = 0;
