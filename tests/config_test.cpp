@@ -235,6 +235,7 @@ TEST(Config, SaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
        S_IFCHR, 0644},
       {"folder", [](const std::string& ini, const std::string&) { mkdir(ini.c_str(), 0755); }, false, S_IFDIR, 0755},
   };
+  std::string leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = root + "/" + c.name, elsewhere = root + "/" + c.name + "-elsewhere";
@@ -244,7 +245,7 @@ TEST(Config, SaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
     c.make(ini, other);
     struct stat before;
     if (c.type == S_IFCHR && lstat(ini.c_str(), &before) != 0) {
-      std::printf("no device node could be made here; the device case is left out\n");
+      leftOut = c.name;
       continue;
     }
     OConfig config = Settings(80);
@@ -266,6 +267,7 @@ TEST(Config, SaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
     EXPECT_EQ(NamesIn(dir), 1);
   }
   umask(previousMask);
+  if (!leftOut.empty()) GTEST_SKIP() << "no device node could be made here: the " << leftOut << " case was left out";
 }
 
 // A user who may not write to the folder still saves over a file they may

@@ -23,7 +23,7 @@
 #include "tests/support/wait.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int Shell(const std::string& command) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Installed : public ::testing::Test {
+class Installed : public OnXvfb<1024, 768> {
  protected:
   static void SetUpTestSuite() {
     // Readable by everyone: the screen-saver daemon runs as another user.
@@ -42,16 +42,13 @@ class Installed : public ::testing::Test {
     chmod(root.c_str(), 0755);
     installed = Shell("DESTDIR=" + root + "/dest " CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR
                       " --prefix /usr >" + root + "/install.log 2>&1") == 0;
-    server = new XvfbServer(1024, 768);
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
+    OnXvfb::SetUpTestSuite();
   }
   void SetUp() override {
     ASSERT_FALSE(root.empty());
     ASSERT_TRUE(installed) << "see " << root << "/install.log";
-    ASSERT_TRUE(server->Running());
+    OnXvfb::SetUp();
+    if (HasFatalFailure()) return;
     platform::MakeDirectories(Elsewhere());
   }
 
@@ -90,18 +87,7 @@ class Installed : public ::testing::Test {
   static constexpr int kIntroWidth = 640, kIntroHeight = 240;
   static constexpr int kIntroLeft = (1024 - kIntroWidth) / 2, kIntroTop = (768 - kIntroHeight) / 2;
   // Processes running the installed renderer.
-  static int RendererProcesses() {
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* e = proc ? readdir(proc) : nullptr) {
-      char target[4096];
-      const std::string link = std::string("/proc/") + e->d_name + "/exe";
-      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-      if (n > 0 && std::string(target, n) == Bin("velloria")) ++count;
-    }
-    if (proc) closedir(proc);
-    return count;
-  }
+  static int RendererProcesses() { return ProcessesRunning(Bin("velloria")); }
 
   // A folder of the test's root that the ordinary user owns when the tests
   // run as root (the screen-saver daemons run as that user then).
@@ -118,11 +104,9 @@ class Installed : public ::testing::Test {
 
   static std::string root;
   static bool installed;
-  static XvfbServer* server;
 };
 std::string Installed::root;
 bool Installed::installed = false;
-XvfbServer* Installed::server = nullptr;
 
 TEST_F(Installed, RendererFromAnUnrelatedFolderShowsTheIntroThenTheInstalledPictures) {
   OClip intro;
@@ -168,7 +152,7 @@ TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem)
   }, 20000)) << "no settings window";
   // "One colour", then the red cell of the palette.
   for (const std::string& point : {at(35, 189), at(184 + 8 + 29 * 3, 114 + 11 + 29)})
-    ASSERT_EQ(RunOn(*server, "xdotool mousemove " + point + " sleep 0.2 click 1 sleep 0.2"), 0);
+    ASSERT_EQ(RunOn(*server, "xdotool mousemove " + point + " click 1"), 0);
   ASSERT_EQ(RunOn(*server, "xdotool key Escape"), 0);
   ASSERT_EQ(setup.Wait(10000), 0);
   std::string saved;

@@ -18,14 +18,14 @@
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 namespace {
 
-class LoaderOnX11 : public ::testing::Test {
+class LoaderOnX11 : public OnXvfb<640, 480> {
  protected:
   static void SetUpTestSuite() {
-    server = new XvfbServer(640, 480);
+    OnXvfb::SetUpTestSuite();
     // xdotool moves the pointer only once some client has a window up.
     setenv("DISPLAY", server->Name().c_str(), 1);
     helper = platform::CreateX11Display().release();
@@ -38,17 +38,18 @@ class LoaderOnX11 : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete helper;
-    delete server;
-    server = nullptr;
+    helper = nullptr;
+    OnXvfb::TearDownTestSuite();
   }
   void SetUp() override {
-    ASSERT_TRUE(server->Running());
+    OnXvfb::SetUp();
+    if (HasFatalFailure()) return;
     dir = ScratchDir() + "/loader-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     platform::MakeDirectories(dir);
     // A copy of the loader: its configuration lies beside its real path.
     ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
     log = dir + "/standin.log";
-    X("xdotool mousemove 101 101 sleep 0.05 mousemove 100 100 sleep 0.05");
+    ASSERT_TRUE(MovePointer(100, 100));
   }
   void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
   void Configure(const std::string& exe, const std::string& extra = "") {
@@ -62,11 +63,10 @@ class LoaderOnX11 : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
   }
-  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
   // Waits until the stand-in's window is a child of the loader's window.
   bool WaitAdopted() {
     return WaitUntil([&] {
-      const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+      const std::string tree = WindowTree();
       const std::size_t loader = tree.find("(\"KESTRUNE\" \"KESTRUNE\")");
       const std::size_t standin = tree.find("(\"StandIn\" \"StandIn\")");
       if (loader == std::string::npos || standin == std::string::npos || standin < loader) return false;
@@ -89,16 +89,22 @@ class LoaderOnX11 : public ::testing::Test {
     return at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 4);
   }
   // Whether the window tree names `what` (a class or a title).
-  bool OnScreen(const std::string& what) {
-    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find(what) != std::string::npos;
-  }
+  bool OnScreen(const std::string& what) { return WindowTree().find(what) != std::string::npos; }
   bool LoaderWindowShown() { return OnScreen("KESTRUNE"); }
-  static XvfbServer* server;
-  static platform::Display* helper;
+  // Proof that the run's watch has made a whole pass since the call and
+  // did not stop in it: each pass that goes on raises the loader's cover,
+  // so the marker raised to the top is covered again. Twice: the first
+  // cover may come from a pass that began before.
+  bool WatchPassed(StackMarker& marker, ChildProcess& loader) {
+    for (int i = 0; i < 2; ++i) {
+      if (!marker.Raise() || !WaitUntil([&] { return marker.Covered() || !loader.Running(); }) || !marker.Covered())
+        return false;
+    }
+    return true;
+  }
+  inline static platform::Display* helper = nullptr;
   std::string dir, log;
 };
-XvfbServer* LoaderOnX11::server = nullptr;
-platform::Display* LoaderOnX11::helper = nullptr;
 
 // Gone, or a zombie that nobody has reaped yet.
 bool ProcessGone(int pid) {
@@ -110,17 +116,6 @@ bool ProcessGone(int pid) {
 
 bool WaitGone(int pid, int ms) {
   return WaitUntil([pid] { return ProcessGone(pid); }, ms);
-}
-
-// How many running processes run the program file `path`.
-int Running(const std::string& path) {
-  return CountProcesses(
-      [](const std::string& procFolder, const std::string& program) {
-        char target[4096];
-        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
-        return n > 0 && std::string(target, static_cast<std::size_t>(n)) == program;
-      },
-      path);
 }
 
 // What the descriptors of a process above standard error point at.
@@ -139,20 +134,30 @@ TEST_F(LoaderOnX11, AdoptsTheRendererAndSmallMovesKeepItRunning) {
   Configure(StandIn());
   ChildProcess loader = StartLoader();
   ASSERT_TRUE(WaitAdopted());
-  X("xdotool mousemove 102 102");
-  // A loader that stopped on the move would have done so by now.
-  EXPECT_FALSE(WaitUntil([&] { return !loader.Running(); }, 1500)) << "a move of 2 pixels keeps it running";
+  StackMarker marker(server->Name(), 639, 479);
+  ASSERT_TRUE(WatchPassed(marker, loader)) << "the watch has begun: it knows where the pointer started";
+  ASSERT_TRUE(MovePointer(102, 102));
+  EXPECT_TRUE(WatchPassed(marker, loader)) << "a move of 2 pixels keeps it running";
   X("xdotool mousemove 103 102");
   EXPECT_EQ(loader.Wait(20000), 0);
   EXPECT_NE(Log().find("SIGTERM"), std::string::npos);
 }
 
+// A key typed during the run stops it; one held down as it starts stops it at once.
 TEST_F(LoaderOnX11, AKeyStopsIt) {
-  Configure(StandIn());
-  ChildProcess loader = StartLoader();
-  ASSERT_TRUE(WaitAdopted());
-  X("xdotool key x");
-  EXPECT_EQ(loader.Wait(20000), 0);
+  for (const bool heldAtTheStart : {false, true}) {
+    SCOPED_TRACE(heldAtTheStart ? "held at the start" : "typed during the run");
+    Configure(StandIn());
+    if (heldAtTheStart) X("xdotool keydown shift");
+    ChildProcess loader = StartLoader();
+    if (!heldAtTheStart) {
+      ASSERT_TRUE(WaitAdopted());
+      X("xdotool key x");
+    }
+    const int status = loader.Wait(20000);
+    if (heldAtTheStart) X("xdotool keyup shift");
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST_F(LoaderOnX11, SignalsStopTheRunAndNoRendererOutlivesTheLoader) {
@@ -205,7 +210,7 @@ TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
   for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
     SCOPED_TRACE(std::string(c.throughLoader ? "grafitel /s" : "velloria alone") +
                  (c.focusOnOther ? ", focus on a window" : ", focus following the pointer"));
-    X("xdotool mousemove 500 350");  // over the other window
+    ASSERT_TRUE(MovePointer(500, 350));  // over the other window
     SetKeyboardFocusOf(server->Name(), c.focusOnOther ? window : kPointerRoot);
     const unsigned long before = KeyboardFocusOf(server->Name());
     ChildProcess run = c.throughLoader
@@ -244,15 +249,6 @@ TEST_F(LoaderOnX11, StartsRenderersInFoldersWithBlanksAndByBareName) {
     EXPECT_EQ(loader.Wait(20000), 0);
     EXPECT_NE(Log().find("started"), std::string::npos);
   }
-}
-
-TEST_F(LoaderOnX11, AKeyHeldAtTheStartStopsItAtOnce) {
-  Configure(StandIn());
-  X("xdotool keydown shift");
-  ChildProcess loader = StartLoader();
-  const int status = loader.Wait(20000);
-  X("xdotool keyup shift");
-  EXPECT_EQ(status, 0);
 }
 
 TEST_F(LoaderOnX11, RendererEndingByItselfEndsTheRunWithNothingSent) {
@@ -294,7 +290,8 @@ TEST_F(LoaderOnX11, OnlyAWindowOfClassAndTitleKestruneKeepsASecondLoaderOut) {
   const platform::WindowId instance = other->CreateWindow(desc);
   ChildProcess ends = StartLoader();
   EXPECT_EQ(ends.Wait(20000), 0);
-  usleep(300000);
+  // A run ends only after its renderer, which notes its start first: the
+  // log holds all it ever will.
   EXPECT_EQ(Log().find("started"), std::string::npos);
   other->DestroyWindow(instance);
 }
@@ -303,8 +300,7 @@ TEST_F(LoaderOnX11, EmptyCommandEndsAtOnceWithoutAWindow) {
   Configure("");
   ChildProcess loader = StartLoader();
   EXPECT_EQ(loader.Wait(20000), 0);
-  const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
-  EXPECT_EQ(tree.find("KESTRUNE"), std::string::npos);
+  EXPECT_EQ(WindowTree().find("KESTRUNE"), std::string::npos);
 }
 
 TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
@@ -430,7 +426,7 @@ TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
     ChildProcess loader = StartLoader({c.mode}, errors);
     EXPECT_EQ(loader.Wait(20000), 0);
     EXPECT_NE(FileBytes(errors).find(c.said), std::string::npos) << FileBytes(errors);
-    EXPECT_TRUE(WaitUntil([&] { return Running(dir + "/grafitel") + Running(dir + "/copy/grafitel") == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(dir + "/grafitel") + ProcessesRunning(dir + "/copy/grafitel") == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); }));
   }
 }

@@ -16,23 +16,14 @@
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 namespace {
 
-class SetupOnX11 : public ::testing::Test {
+class SetupOnX11 : public OnXvfb<1024, 768> {
  protected:
-  static void SetUpTestSuite() { server = new XvfbServer(1024, 768); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(server->Running()); }
-  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
   // True once a window whose name or class holds `name` is on the screen.
-  bool Shown(const std::string& name) {
-    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree").find(name) != std::string::npos;
-  }
+  bool Shown(const std::string& name) { return WindowTree().find(name) != std::string::npos; }
   bool WindowViewable() {
     return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -name 'Velloria grafitel setup' 2>/dev/null")
                .find("IsViewable") != std::string::npos;
@@ -42,7 +33,7 @@ class SetupOnX11 : public ::testing::Test {
   // given.
   std::string DataFolder(const std::string& name, const std::string& settings) {
     const std::string dir = ScratchDir() + "/" + name;
-      platform::MakeDirectories(dir + "/clp");
+    platform::MakeDirectories(dir + "/clp");
     symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
     platform::WriteFileReplacing(dir + "/velloria.ini", settings);
     return dir;
@@ -61,9 +52,18 @@ class SetupOnX11 : public ::testing::Test {
   bool Painted() {
     return WaitUntil([&] { return ScreenPixel(server->Name(), 312 + 5, 209 + 5) == 0x3A3633u; });
   }
-  static XvfbServer* server;
+  // Clicks the OK button of the message box in the middle of the screen
+  // once the box has painted it: the box takes clicks from then on.
+  bool ClickOk() {
+    const bool shown = WaitUntil([&] {
+      PpmImage screen;
+      // The button's top and bottom edges and its face, at its middle.
+      return ReadScreen(server->Name(), &screen) && screen.At(512, 393) == 0x707070u &&
+             screen.At(512, 396) == 0xE0E0E0u && screen.At(512, 420) == 0x707070u;
+    });
+    return shown && X("xdotool mousemove 512 407 click 1") == 0;
+  }
 };
-XvfbServer* SetupOnX11::server = nullptr;
 
 // The window opens centred: its client area starts at (312, 209).
 std::string At(int x, int y) { return std::to_string(312 + x) + " " + std::to_string(209 + y); }
@@ -107,7 +107,7 @@ TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
   EXPECT_EQ(titleBand(), 0x3A3633u);
   // The last contrast box, the first speed box, "One colour", then a palette cell.
   for (const std::string& at : {At(330, 40), At(218, 80), At(35, 189), At(184 + 8 + 29 * 3, 114 + 11 + 29)}) {
-    ASSERT_EQ(X("xdotool mousemove " + at + " sleep 0.15 click 1 sleep 0.15"), 0);
+    ASSERT_EQ(X("xdotool mousemove " + at + " click 1"), 0);
   }
   ASSERT_EQ(X("xdotool key Escape"), 0);
   ASSERT_EQ(p.Wait(5000), 0);
@@ -138,7 +138,7 @@ TEST_F(SetupOnX11, MissingSkinShowsTheMessageAndEndsWith255) {
   ChildProcess p({BinPath("velloria_setup"), "--data", dir}, dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
   EXPECT_TRUE(p.Running()) << "waits for the message to be dismissed";
-  ASSERT_EQ(X("xdotool mousemove 512 407 sleep 0.1 click 1"), 0);
+  ASSERT_TRUE(ClickOk());
   EXPECT_EQ(p.Wait(3000), 255);
   std::string saved;
   EXPECT_FALSE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));
@@ -172,6 +172,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
        },
        1, S_IFCHR, 0644},
   };
+  std::string leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string dir = ScratchDir() + "/setup-save-" + c.name;
@@ -182,14 +183,14 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
     c.make(dir, ini, other);
     struct stat st;
     if (c.type == S_IFCHR && lstat(ini.c_str(), &st) != 0) {
-      std::printf("no device node could be made here; the device case is left out\n");
+      leftOut = c.name;
       continue;
     }
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
     argv.push_back(BinPath("velloria_setup"));
     ChildProcess p(argv, dir, {"DISPLAY=" + server->Name()});
     ASSERT_TRUE(WaitUntil([&] { return WindowViewable() || !p.Running(); }))
-        << CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
+        << WindowTree();
     // Escape until the program has gone or tells why it cannot save.
     ASSERT_TRUE(WaitUntil([&] {
       X("xdotool mousemove " + At(200, 200) + " key Escape");
@@ -198,7 +199,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
     std::string told;
     if (c.exitCode != 0) {
       ASSERT_TRUE(Shown("MessageBox"));
-      ASSERT_EQ(X("xdotool mousemove 512 407 sleep 0.1 click 1"), 0);
+      ASSERT_TRUE(ClickOk());
     }
     EXPECT_EQ(p.Wait(10000), c.exitCode);
     platform::ReadWholeFile(errors, &told);
@@ -214,6 +215,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
       EXPECT_EQ(bytes, saved);
     }
   }
+  if (!leftOut.empty()) GTEST_SKIP() << "no device node could be made here: the " << leftOut << " case was left out";
 }
 
 // The field shows the folder of the file, and that it does not exist;
@@ -229,7 +231,7 @@ TEST_F(SetupOnX11, TheFolderTypedIntoTheFieldIsSavedAndTheRendererDrawsFromIt) {
       << "the folder and \"There is no such folder.\" are shown";
   const int oldInk = FieldInk(Window());
   // The caret starts at the front of the text: End, then rub the old folder out.
-  X("xdotool mousemove " + FieldCentre() + " sleep 0.1 click 1 sleep 0.1 key End sleep 0.1 key --repeat " +
+  X("xdotool mousemove " + FieldCentre() + " click 1 key End key --repeat " +
     std::to_string(std::string("/nowhere/old photos").size()) + " --delay 10 BackSpace");
   EXPECT_TRUE(WaitUntil([&] { return FieldInk(Window()) < 10; })) << "the old folder is gone from the field";
   X("xdotool type --delay 10 '" + photos + "'");
@@ -270,15 +272,19 @@ TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
   ASSERT_TRUE(Painted());
   ASSERT_TRUE(WaitUntil([&] { return FieldInk(Window()) > 40; }));
   const int oldInk = FieldInk(Window());
-  X("xdotool mousemove " + BrowseCentre() + " sleep 0.1 click 1");
+  X("xdotool mousemove " + BrowseCentre() + " click 1");
   const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Photo folder$' 2>/dev/null";
   std::string dialog;
   ASSERT_TRUE(WaitUntil([&] { return !(dialog = CaptureOutput(find)).empty(); }, 60000)) << "no folder dialog";
   dialog = dialog.substr(0, dialog.find('\n'));
   EXPECT_TRUE(setup.Running());
-  // The location bar: the path typed, then Enter chooses it.
-  X("xdotool windowfocus --sync " + dialog + " sleep 0.3 key ctrl+l sleep 0.3 type --delay 10 '" + chosen + "'");
-  X("xdotool sleep 0.3 key Return");
+  // Keys reach the dialog once it is on the screen and has the keyboard; it
+  // takes them in order: the location bar, the path typed, Enter chooses it.
+  ASSERT_TRUE(WaitUntil([&] {
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -id " + dialog).find("IsViewable") != std::string::npos;
+  })) << "the folder dialog is not shown";
+  X("xdotool windowfocus --sync " + dialog + " key ctrl+l type --delay 10 '" + chosen + "'");
+  X("xdotool key Return");
   EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
   EXPECT_TRUE(WaitUntil([&] {
     const int ink = FieldInk(Window());
@@ -313,9 +319,9 @@ TEST_F(SetupOnX11, WithoutHelperProgramsNoBrowseButtonAndTheAddressInABox) {
                    static_cast<std::uint32_t>(background.frames[0]->PixelAt(x, y));
   EXPECT_EQ(differing, 0) << "only the skin where the Browse button would be";
   // The web-link button: centred in the bottom row, left of Close.
-  X("xdotool mousemove " + At(147, 331) + " sleep 0.1 click 1");
+  X("xdotool mousemove " + At(147, 331) + " click 1");
   ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
-  X("xdotool mousemove 512 407 sleep 0.1 click 1");
+  ASSERT_TRUE(ClickOk());
   EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
   X("xdotool mousemove " + At(200, 200) + " key Escape");
   EXPECT_EQ(setup.Wait(10000), 0);

@@ -21,7 +21,7 @@
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 namespace {
 
@@ -44,16 +44,12 @@ int ProcessesMentioning(const std::string& mark) {
       mark);
 }
 
-class VelloriaOnSlowFiles : public ::testing::Test {
+class VelloriaOnSlowFiles : public OnXvfb<640, 480> {
  protected:
-  static void SetUpTestSuite() { server = new XvfbServer(640, 480); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
     if (!FuseUsable()) GTEST_SKIP() << "/dev/fuse cannot be opened here: no FUSE file system can be mounted";
-    ASSERT_TRUE(server->Running()) << "Xvfb did not start";
+    OnXvfb::SetUp();
+    if (HasFatalFailure()) return;
     dir = ScratchDir() + "/slow-files-" + std::to_string(++runs);
     mount = dir + "/mnt";
     log = dir + "/reads.log";
@@ -97,12 +93,10 @@ class VelloriaOnSlowFiles : public ::testing::Test {
     return ended ? ms : -1;
   }
 
-  static XvfbServer* server;
   static int runs;
   std::string dir, mount, log;
   std::unique_ptr<ChildProcess> fileSystem;
 };
-XvfbServer* VelloriaOnSlowFiles::server = nullptr;
 int VelloriaOnSlowFiles::runs = 0;
 
 // The contract: within a second of the key or the signal.

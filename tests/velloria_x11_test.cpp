@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,22 +20,15 @@
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 namespace {
 
 // How far a pixel is off the paper colour, in its most distant channel.
 int OffPaper(std::uint32_t p) { return ChannelDistance(p, kPaperColor); }
 
-class VelloriaOnX11 : public ::testing::Test {
+class VelloriaOnX11 : public OnXvfb<800, 600> {
  protected:
-  static void SetUpTestSuite() { server = new XvfbServer(800, 600); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
-
   ChildProcess Start(const std::string& dataDir) {
     return ChildProcess({BinPath("velloria")}, dataDir, {"DISPLAY=" + server->Name()});
   }
@@ -55,9 +49,22 @@ class VelloriaOnX11 : public ::testing::Test {
     const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
     return std::abs(static_cast<int>((corner >> 16) & 0xFF) - 228) <= 2 && std::abs(static_cast<int>(corner & 0xFF) - 194) <= 2;
   }
-  static XvfbServer* server;
+  // Proof that the renderer's loop has gone round since the call, taking
+  // the events that had come by then: it draws three times more (the
+  // drawing under way at the call may make the first change). False when
+  // it ends instead.
+  bool GoesOnDrawing(ChildProcess& p) {
+    PpmImage last;
+    if (!ReadScreen(server->Name(), &last)) return false;
+    for (int change = 0; change < 3; ++change) {
+      PpmImage now;
+      WaitUntil([&] { return !p.Running() || (ReadScreen(server->Name(), &now) && now.pixels != last.pixels); }, 60000);
+      if (!p.Running() || now.pixels == last.pixels) return false;
+      last = std::move(now);
+    }
+    return true;
+  }
 };
-XvfbServer* VelloriaOnX11::server = nullptr;
 
 const std::string kData = VELLORIA_DATA_DIR;
 
@@ -77,24 +84,39 @@ TEST_F(VelloriaOnX11, StrokesGrowOnPaperAndAKeyEndsWithZero) {
   EXPECT_TRUE(WaitUntil([&] { return (later = StrokePixels()) > early && later > 500; }, 60000))
       << early << " then " << later;
   ASSERT_EQ(RunOn(*server, "xdotool mousemove 400 300 mousemove 420 310"), 0);
-  // A program that ended on the move would have done so by now.
-  EXPECT_FALSE(WaitUntil([&] { return !p.Running(); }, 1500)) << "mouse movement alone must not end it";
+  ASSERT_TRUE(WaitUntil([&] { return PointerIsAt(server->Name(), 420, 310); })) << "the server moved the pointer";
+  EXPECT_TRUE(GoesOnDrawing(p)) << "mouse movement alone must not end it";
   ASSERT_EQ(RunOn(*server, "xdotool key space"), 0);
   EXPECT_EQ(p.Wait(20000), 0);
 }
 
-TEST_F(VelloriaOnX11, ClickEndsWithZero) {
-  ChildProcess p = Start(kData);
-  ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
-  ASSERT_EQ(RunOn(*server, "xdotool mousemove 300 200 click 1"), 0);
-  EXPECT_EQ(p.Wait(20000), 0);
-}
-
-TEST_F(VelloriaOnX11, TerminateSignalEndsWithZero) {
-  ChildProcess p = Start(kData);
-  ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(20000), 0);
+// A click, the terminate signal, or another program destroying its window
+// ends it with 0.
+TEST_F(VelloriaOnX11, ClickSignalOrWindowDestroyedFromOutsideEndsWithZero) {
+  struct Case {
+    const char* name;
+    std::function<void(ChildProcess&)> end;
+    int limitMs;
+  };
+  const Case cases[] = {
+      {"click", [](ChildProcess&) { ASSERT_EQ(RunOn(*server, "xdotool mousemove 300 200 click 1"), 0); }, 20000},
+      {"SIGTERM", [](ChildProcess& p) { p.Signal(SIGTERM); }, 20000},
+      {"window destroyed by another program",
+       [](ChildProcess&) {
+         int destroyed = 0;
+         WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "OWindow")) != 0; });
+         ASSERT_EQ(destroyed, 1);
+       },
+       3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess p = Start(kData);
+    ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
+    c.end(p);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(p.Wait(c.limitMs), 0);
+  }
 }
 
 TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
@@ -107,11 +129,11 @@ TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
     MakeHostileClip(c.name, dir + "/clp/" + c.name + ".clp");
     ChildProcess p = Start(dir);
     // Up once the paper covers the screen (or already ended: nothing to show).
-    for (int tries = 0; tries < 200 && p.Running(); ++tries) {
+    WaitUntil([&] {
       const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
-      if (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF)) break;
-      usleep(50000);
-    }
+      return !p.Running() ||
+             (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF));
+    }, 10000);
     p.Signal(SIGTERM);
     const int code = p.Wait(1000);
     EXPECT_TRUE(code == 0 || code == 255) << "exit status " << code << " (-1: still running a second after SIGTERM)";
@@ -137,16 +159,7 @@ TEST_F(VelloriaOnX11, WithoutAWindowToDrawInItSaysSoOnOneLineAndEnds) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find(c.expected), std::string::npos) << said;
   }
-  const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -tree");
-  EXPECT_EQ(tree.find("MessageBox"), std::string::npos);
-}
-
-TEST_F(VelloriaOnX11, WindowDestroyedByAnotherProgramEndsWithZero) {
-  ChildProcess p = Start(kData);
-  int destroyed = 0;
-  WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "OWindow")) != 0; });
-  ASSERT_EQ(destroyed, 1);
-  EXPECT_EQ(p.Wait(3000), 0);
+  EXPECT_EQ(WindowTree().find("MessageBox"), std::string::npos);
 }
 
 TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {

@@ -33,33 +33,32 @@ class RecordingWindow : public OWindow {
   std::vector<int> ticks, keys, mods, chars, clicks;
 };
 
+// The timer's period is the interval set before Create (100 ms without one);
+// a tick reaches OnTick only once the interval set last has passed since
+// the one before, counted from Run.
 TEST(Window, TimerTicksOnlyWhenIntervalPassed) {
-  HeadlessDisplay* d = FreshDisplay();
-  RecordingWindow w;
-  ASSERT_TRUE(w.Create("t", "OWindow", 200, 100, 1));
-  w.SetTickInterval(1);
-  // The timer keeps the 100 ms period it was started with; ticks count from Run.
-  EXPECT_EQ(w.Run(), 7);
-  ASSERT_EQ(w.ticks.size(), 3u);
-  EXPECT_EQ(w.ticks[0], 100);
-  EXPECT_EQ(w.ticks[1], 100);
-  EXPECT_EQ(w.destroyed, 1);
-  (void)d;
-}
-
-TEST(Window, TimerBeforeIntervalDoesNothing) {
-  HeadlessDisplay* d = FreshDisplay();
-  RecordingWindow w;
-  w.SetTickInterval(250);  // before Create: also the timer's period
-  ASSERT_TRUE(w.Create("t", "OWindow", 200, 100, 1));
-  w.SetTickInterval(400);  // the threshold only
-  w.quitAfterTicks = 2;
-  w.Run();
-  // Timer messages at 250 and 500 ms; only those 400 ms apart reach OnTick.
-  ASSERT_EQ(w.ticks.size(), 2u);
-  EXPECT_EQ(w.ticks[0], 500);
-  EXPECT_EQ(w.ticks[1], 500);
-  (void)d;
+  struct Case {
+    const char* name;
+    int beforeCreate, afterCreate;  // 0: not set
+    int quitAfterTicks;
+    std::vector<int> ticks;
+  };
+  const Case cases[] = {
+      {"interval below the period: every timer message", 0, 1, 3, {100, 100, 100}},
+      {"interval above the period: those 400 ms apart", 250, 400, 2, {500, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshDisplay();
+    RecordingWindow w;
+    if (c.beforeCreate) w.SetTickInterval(c.beforeCreate);
+    ASSERT_TRUE(w.Create("t", "OWindow", 200, 100, 1));
+    w.SetTickInterval(c.afterCreate);
+    w.quitAfterTicks = c.quitAfterTicks;
+    EXPECT_EQ(w.Run(), 7);
+    EXPECT_EQ(w.ticks, c.ticks);
+    EXPECT_EQ(w.destroyed, 1);
+  }
 }
 
 TEST(Window, InputArrivesAsVirtualKeysAndClientCoordinates) {

@@ -36,16 +36,12 @@ class InputWindow : public OWindow {
 // Dispatches events until `done` holds; false when it still does not after
 // a generous deadline.
 bool PumpUntil(OWindow& w, const std::function<bool()>& done, int ms = 20000) {
-  platform::Display& d = platform::DefaultDisplay();
-  std::uint32_t end = d.Milliseconds() + ms;
-  while (!done()) {
-    if (static_cast<std::int32_t>(end - d.Milliseconds()) <= 0) return false;
-    bool dispatched;
+  return WaitUntil([&] {
+    bool dispatched = true;
     int code;
-    w.DispatchOnePending(&dispatched, &code);
-    if (!dispatched) usleep(2000);
-  }
-  return true;
+    while (!done() && dispatched) w.DispatchOnePending(&dispatched, &code);
+    return done();
+  }, ms);
 }
 
 // Makes `server`'s X11 display the default one and shows `w` there, a

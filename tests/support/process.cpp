@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/wait.h"
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                            const std::vector<std::string>& environment, const std::string& errorFile) {
   pid_ = fork();
@@ -45,13 +47,7 @@ bool ChildProcess::Running() {
   return true;
 }
 
-int ChildProcess::Wait(int ms) {
-  for (int waited = 0; waited <= ms; waited += 10) {
-    if (!Running()) return status_;
-    usleep(10000);
-  }
-  return -1;
-}
+int ChildProcess::Wait(int ms) { return WaitUntil([&] { return !Running(); }, ms) ? status_ : -1; }
 
 void ChildProcess::Signal(int signal) {
   if (!done_) kill(pid_, signal);
@@ -67,4 +63,14 @@ int CountProcesses(bool (*matches)(const std::string& procFolder, const std::str
   }
   closedir(proc);
   return count;
+}
+
+int ProcessesRunning(const std::string& path) {
+  return CountProcesses(
+      [](const std::string& procFolder, const std::string& program) {
+        char target[4096];
+        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
+        return n > 0 && std::string(target, static_cast<std::size_t>(n)) == program;
+      },
+      path);
 }

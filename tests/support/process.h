@@ -25,3 +25,5 @@ class ChildProcess {
 // How many processes (this one left out) `matches` accepts, given the
 // process's folder in /proc ("/proc/PID").
 int CountProcesses(bool (*matches)(const std::string& procFolder, const std::string& what), const std::string& what);
+// How many processes (this one left out) run the program file `path`.
+int ProcessesRunning(const std::string& path);

@@ -74,6 +74,17 @@ void SetKeyboardFocusOf(const std::string& displayName, unsigned long window) {
   XCloseDisplay(d);
 }
 
+bool PointerIsAt(const std::string& displayName, int x, int y) {
+  Display* d = XOpenDisplay(displayName.c_str());
+  if (!d) return false;
+  Window root, child;
+  int rootX = -1, rootY = -1, winX, winY;
+  unsigned mask;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+  XCloseDisplay(d);
+  return rootX == x && rootY == y;
+}
+
 DeclaredMonitors::DeclaredMonitors(const std::string& displayName, const std::vector<DeclaredMonitor>& monitors,
                                    int primary) {
   display_ = XOpenDisplay(displayName.c_str());
@@ -100,4 +111,40 @@ DeclaredMonitors::DeclaredMonitors(const std::string& displayName, const std::ve
 
 DeclaredMonitors::~DeclaredMonitors() {
   if (display_) XCloseDisplay(display_);
+}
+
+StackMarker::StackMarker(const std::string& displayName, int x, int y) {
+  display_ = XOpenDisplay(displayName.c_str());
+  if (!display_) return;
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, 1, 1, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect, &attributes);
+}
+
+StackMarker::~StackMarker() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool StackMarker::Raise() {
+  if (!display_) return false;
+  XMapRaised(display_, window_);
+  XSync(display_, False);
+  return true;
+}
+
+bool StackMarker::Covered() {
+  if (!display_) return false;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
+  // Bottom to top: a window shown above the marker comes after it.
+  bool above = false, covered = false;
+  for (unsigned i = 0; i < count && !covered; ++i) {
+    XWindowAttributes attributes;
+    if (above && XGetWindowAttributes(display_, children[i], &attributes)) covered = attributes.map_state == IsViewable;
+    above = above || children[i] == window_;
+  }
+  if (children) XFree(children);
+  return covered;
 }

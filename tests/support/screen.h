@@ -17,6 +17,10 @@ int DestroyWindowsOfClass(const std::string& displayName, const std::string& cla
 constexpr unsigned long kPointerRoot = 1;
 unsigned long KeyboardFocusOf(const std::string& displayName);
 void SetKeyboardFocusOf(const std::string& displayName, unsigned long window);
+// Whether the server has the pointer at (x, y): a round trip, so input sent
+// before by another client (xdotool, which waits for its requests before it
+// ends) has been processed when this says so.
+bool PointerIsAt(const std::string& displayName, int x, int y);
 // Monitors declared on a display (RandR), as on a desk with several; the
 // one at index `primary` is the primary monitor. The server forgets them
 // when this connection closes, so they last as long as the object.
@@ -35,4 +39,22 @@ class DeclaredMonitors {
  private:
   _XDisplay* display_ = nullptr;
   bool declared_ = false;
+};
+
+// A small window that Raise() puts on top of every other one; Covered()
+// then tells when another client has since raised or mapped a window above
+// it: a program that raises its window in each pass of its loop shows so
+// that it has made a pass.
+class StackMarker {
+ public:
+  StackMarker(const std::string& displayName, int x, int y);
+  ~StackMarker();
+  StackMarker(const StackMarker&) = delete;
+  StackMarker& operator=(const StackMarker&) = delete;
+  bool Raise();  // true once the server has done it
+  bool Covered();
+
+ private:
+  _XDisplay* display_ = nullptr;
+  unsigned long window_ = 0;
 };
