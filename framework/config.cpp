@@ -263,20 +263,21 @@ std::string OConfig::KeyPath(const Key& key) const {
   return key.section == kTopLevel ? key.name : SectionPath(key.section) + "." + key.name;
 }
 
-int OConfig::GetInt(const char* key, int defaultValue) {
-  failed = 0;
+std::optional<int> OConfig::FindInt(const char* key) const {
   auto it = entries.find(key);
-  if (it == entries.end()) {
-    failed = 1;
-    return defaultValue;
-  }
+  if (it == entries.end()) return std::nullopt;
   const std::string& v = it->second;
   if (v.size() >= 2 && v[0] == '0' && v[1] == 'x') {
-    unsigned int result = static_cast<unsigned int>(defaultValue);
-    std::sscanf(v.c_str(), "%x", &result);
+    unsigned int result = 0;
+    if (std::sscanf(v.c_str(), "%x", &result) != 1) return std::nullopt;
     return static_cast<int>(result);
   }
   return static_cast<int>(std::atol(v.c_str()));
+}
+
+int OConfig::GetInt(const char* key, int defaultValue) {
+  failed = entries.count(key) ? 0 : 1;
+  return FindInt(key).value_or(defaultValue);
 }
 
 void OConfig::SetInt(const char* key, int value, bool hex) {
@@ -328,13 +329,9 @@ int OConfig::Save(const char* path) {
   return 0;
 }
 
-std::string OConfig::GetString(const char* key, const std::string& defaultValue) {
-  failed = 0;
+std::optional<std::string> OConfig::FindString(const char* key) const {
   auto it = entries.find(key);
-  if (it == entries.end()) {
-    failed = 1;
-    return defaultValue;
-  }
+  if (it == entries.end()) return std::nullopt;
   const std::string& v = it->second;
   if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
   // Between the quotes: a backslash escapes only a quote or a backslash, so
@@ -346,6 +343,11 @@ std::string OConfig::GetString(const char* key, const std::string& defaultValue)
     value += v[i];
   }
   return value;
+}
+
+std::string OConfig::GetString(const char* key, const std::string& defaultValue) {
+  failed = entries.count(key) ? 0 : 1;
+  return FindString(key).value_or(defaultValue);
 }
 
 void OConfig::SetString(const char* key, const std::string& value) {

@@ -3,17 +3,25 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class OConfig {
  public:
   bool Load(const char* path);
+  // The value of `key` as an integer: "0x" and hexadecimal digits, else
+  // read as atol reads it. Nothing when the file does not have the key, or
+  // when the C library reads no number from a "0x" value.
+  std::optional<int> FindInt(const char* key) const;
+  // FindInt, or `defaultValue`; `failed` says whether the key was missing.
   int GetInt(const char* key, int defaultValue);
   // The value as text. A value in double quotes is every byte between
   // them, where a backslash escapes only a double quote or a backslash
   // (any other backslash is kept as it stands); an unquoted value is the
-  // word as written. `defaultValue` when the key is absent.
+  // word as written. Nothing when the file does not have the key.
+  std::optional<std::string> FindString(const char* key) const;
+  // FindString, or `defaultValue`; `failed` says whether the key was missing.
   std::string GetString(const char* key, const std::string& defaultValue);
   void SetInt(const char* key, int value, bool hex);
   // Stores the text in double quotes, escaped so that GetString gives it back.

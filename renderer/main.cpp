@@ -7,6 +7,7 @@
 
 #include "framework/data_folders.h"
 #include "framework/printable_name.h"
+#include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "renderer/main_window.h"
@@ -63,10 +64,10 @@ bool ParseWindowId(const char* text, platform::WindowId* id) {
   return true;
 }
 
-bool ParseSetting(const char* text, int low, int high, int* value) {
+bool ParseSetting(const char* text, const OIntSetting& setting, int* value) {
   char* end = nullptr;
   long v = std::strtol(text, &end, 10);
-  if (!*text || *end || v < low || v > high) return false;
+  if (!*text || *end || !setting.InRange(v)) return false;
   *value = static_cast<int>(v);
   return true;
 }
@@ -104,9 +105,11 @@ int main(int argc, char** argv) {
     } else if (name == "-photos") {
       photoFolderOption = value;
     } else if (name == "-speed") {
-      if (!ParseSetting(value, 30, 100, &overrides.drawSpeed)) return Usage("-speed wants 30..100");
+      if (!ParseSetting(value, kDrawSpeedSetting, &overrides.drawSpeed))
+        return Usage("-speed wants " + kDrawSpeedSetting.RangeText());
     } else if (name == "-contrast") {
-      if (!ParseSetting(value, 24, 32, &overrides.contrast)) return Usage("-contrast wants 24..32");
+      if (!ParseSetting(value, kContrastSetting, &overrides.contrast))
+        return Usage("-contrast wants " + kContrastSetting.RangeText());
     } else if (name == "-pencil") {
       if (!ParsePencilOption(value, &overrides.pencilType, &overrides.pencilColor))
         return Usage("-pencil wants graphite, random or RRGGBB");

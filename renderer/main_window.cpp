@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "framework/config.h"
+#include "framework/settings.h"
 #include "platform/files.h"
 #include "renderer/photo_folder.h"
 #include "renderer/random.h"
 
-int drawSpeed = 30;
-int contrast = 24;
+int drawSpeed = kDrawSpeedSetting.rendererMissing;
+int contrast = kContrastSetting.rendererMissing;
 
 bool ORendererWindow::OnInit() {
   RandomSeed(display->Milliseconds());
@@ -45,18 +46,12 @@ void ORendererWindow::ReadSettings(const char* path) {
   OConfig config;
   config.Load(path);
   if (!config.ReadToEnd()) std::fprintf(stderr, "velloria: %s\n", config.StopMessage(path).c_str());
-  drawSpeed = config.GetInt("DrawSpeed", drawSpeed);
-  if (drawSpeed < 30 || drawSpeed > 100) drawSpeed = 70;
-  contrast = config.GetInt("Contrast", contrast);
-  if (contrast < 24 || contrast > 32) contrast = 28;
-  pencilType = config.GetInt("PencilType", 2);
-  if (pencilType == 1) pencilColor = config.GetInt("PencilColor", 0);
-  if (pencilType == 0) pencilColor = 0;
-  if (pencilType < 0 || pencilType > 2) pencilType = 2;
-  if (static_cast<unsigned>(pencilColor) > 0xFFFFFFu) pencilColor = 0;
-  const std::string folder = config.GetString("PhotoFolder", std::string());
-  if (config.failed) photoFolderSetting.reset();
-  else photoFolderSetting = folder;
+  const OSettings settings = SettingsFrom(config, OSettingsReader::Renderer);
+  drawSpeed = settings.drawSpeed;
+  contrast = settings.contrast;
+  pencilType = settings.pencilType;
+  pencilColor = settings.pencilColor;
+  photoFolderSetting = settings.photoFolder;
 }
 
 void ORendererWindow::ApplyOverrides() {

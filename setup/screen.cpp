@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "setup/text_note.h"
@@ -86,22 +87,13 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolder
     fileNotice->y = 1;
     AddClip(fileNotice);
   }
-  const std::string folder = settings.GetString("PhotoFolder", std::string());
-  photoFolderInFile = settings.failed == 0;
-  photoFolderRead = folder;
-  folderRow->SetFolder(folder);
-  int speed = settings.GetInt("DrawSpeed", 60);
-  if (static_cast<unsigned>(speed) < 30 || static_cast<unsigned>(speed) > 100) speed = 70;
-  int contrast = settings.GetInt("Contrast", 28);
-  if (static_cast<unsigned>(contrast) < 24 || static_cast<unsigned>(contrast) > 32) contrast = 28;
-  int type = settings.GetInt("PencilType", 2);
-  int color = settings.GetInt("PencilColor", 0);
-  if (type == 0) color = 0;
-  if (static_cast<unsigned>(type) > 2) type = 2;
-  if (static_cast<unsigned>(color) > 0xFFFFFFu) color = 0;
+  const OSettings read = SettingsFrom(settings, OSettingsReader::SettingsWindow);
+  photoFolderInFile = read.photoFolder.has_value();
+  photoFolderRead = read.photoFolder.value_or(std::string());
+  folderRow->SetFolder(photoFolderRead);
 
   auto* swatchFrame = new OBitmap;
-  swatchFrame->Create(21, 21, color);
+  swatchFrame->Create(21, 21, read.pencilColor);
   colorSwatch = new OClip;
   colorSwatch->AddFrame(swatchFrame);
   colorSwatch->x = 138;
@@ -109,11 +101,11 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolder
   AddClip(colorSwatch);
 
   speedBar = new AProgressBar(this, 8, 210, 72, 0, 0, &tmpl);
-  speedBar->SetLevel(speed / 10 - 3);
+  speedBar->SetLevel((read.drawSpeed - kDrawSpeedSetting.low) / 10);
   contrastBar = new AProgressBar(this, 8, 210, 32, 0, 0, &tmpl);
-  contrastBar->SetLevel(contrast - 24);
+  contrastBar->SetLevel(read.contrast - kContrastSetting.low);
   pencilTypeGroup = new ARadioGroup(this, {&tmpl, &tmpl, &tmpl}, 27, 133, 0, 32 - tmpl.height);
-  pencilTypeGroup->Select(type);
+  pencilTypeGroup->Select(read.pencilType);
   closeButton->SelectFrame(0, 0);
   webButton->SelectFrame(0, 0);
 }
@@ -186,12 +178,14 @@ bool AMainWnd::SaveSettings() {
   settings.Clear();
   // The photo folder is written when the file had it or the field changed
   // it (an absent key and an empty one mean different things).
+  OSettings chosen;
   const std::string folder = folderRow->Folder();
-  if (photoFolderInFile || folder != photoFolderRead) settings.SetString("PhotoFolder", folder);
-  settings.SetInt("DrawSpeed", speedBar->level * 10 + 30, false);
-  settings.SetInt("Contrast", contrastBar->level + 24, false);
-  settings.SetInt("PencilType", pencilTypeGroup->selected, false);
-  settings.SetInt("PencilColor", swatch->PixelAt(colorSwatch->width / 2, colorSwatch->height / 2), false);
+  if (photoFolderInFile || folder != photoFolderRead) chosen.photoFolder = folder;
+  chosen.drawSpeed = speedBar->level * 10 + kDrawSpeedSetting.low;
+  chosen.contrast = contrastBar->level + kContrastSetting.low;
+  chosen.pencilType = pencilTypeGroup->selected;
+  chosen.pencilColor = swatch->PixelAt(colorSwatch->width / 2, colorSwatch->height / 2);
+  StoreSettings(chosen, &settings);
   if (settingsInUserFolder) platform::MakeDirectories(platform::FolderOf(settingsFile));
   return settings.Save(settingsFile.c_str()) == 0;
 }

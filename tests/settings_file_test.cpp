@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/config.h"
+#include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "renderer/main_window.h"
@@ -173,6 +175,46 @@ TEST(SettingsFile, AFileThatStopsAtLine3IsToldByBothProgramsAndKeptAsBak) {
   EXPECT_NE(told.find("velloria.ini.bak"), std::string::npos) << told;
   EXPECT_EQ(FileBytes(bak), original) << "the old bytes, every one";
   EXPECT_EQ(FileBytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\n");
+}
+
+// One file, read by each program: its own values for missing keys, the same
+// ranges, and PencilColor read by the renderer for pencil type 1 only.
+TEST(SettingsFile, EachProgramTakesItsOwnMissingValuesAndTheSameRanges) {
+  struct Values {
+    int speed, contrast, type, color;
+    const char* folder;  // nullptr: none
+  };
+  struct Case {
+    const char* text;
+    Values renderer, window;
+  };
+  const Case cases[] = {
+      {"", {30, 24, 2, 0, nullptr}, {60, 28, 2, 0, nullptr}},
+      {"DrawSpeed=0x50\nContrast=0x1d\n", {80, 29, 2, 0, nullptr}, {80, 29, 2, 0, nullptr}},
+      {"DrawSpeed=29\nContrast=-1\n", {70, 28, 2, 0, nullptr}, {70, 28, 2, 0, nullptr}},
+      {"DrawSpeed=100\nContrast=33\nPencilType=-1\n", {100, 28, 2, 0, nullptr}, {100, 28, 2, 0, nullptr}},
+      {"PencilType=5\nPencilColor=255\n", {30, 24, 2, 0, nullptr}, {60, 28, 2, 255, nullptr}},
+      {"PencilType=2\nPencilColor=255\n", {30, 24, 2, 0, nullptr}, {60, 28, 2, 255, nullptr}},
+      {"PencilType=0\nPencilColor=255\n", {30, 24, 0, 0, nullptr}, {60, 28, 0, 0, nullptr}},
+      {"PencilType=1\nPencilColor=16777216\n", {30, 24, 1, 0, nullptr}, {60, 28, 1, 0, nullptr}},
+      {"PencilType=1\nPencilColor=0xFFFFFF\nPhotoFolder=\"\"\n", {30, 24, 1, 0xFFFFFF, ""}, {60, 28, 1, 0xFFFFFF, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    OConfig config;
+    config.text = c.text;
+    config.Parse();
+    for (const auto& [reader, want] : {std::pair{OSettingsReader::Renderer, c.renderer},
+                                       std::pair{OSettingsReader::SettingsWindow, c.window}}) {
+      SCOPED_TRACE(reader == OSettingsReader::Renderer ? "renderer" : "settings window");
+      const OSettings got = SettingsFrom(config, reader);
+      EXPECT_EQ(got.drawSpeed, want.speed);
+      EXPECT_EQ(got.contrast, want.contrast);
+      EXPECT_EQ(got.pencilType, want.type);
+      EXPECT_EQ(got.pencilColor, want.color);
+      EXPECT_EQ(got.photoFolder.value_or("(none)"), want.folder ? want.folder : "(none)");
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/bitmap.h"
+#include "framework/settings.h"
 #include "renderer/pencil_option.h"
 
 const char kUsage[] =
@@ -85,9 +86,11 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
       if (!(v = value("--size"))) return false;
       if (!ParseSize(v, &o->width, &o->height)) return *error = std::string("--size wants WxH, each 16..16384, not ") + v, false;
     } else if (a == "--contrast") {
-      if (!(v = value("--contrast")) || !ParseInt(v, 24, 32, &o->contrast)) return *error = "--contrast wants 24..32", false;
+      if (!(v = value("--contrast")) || !ParseInt(v, kContrastSetting.low, kContrastSetting.high, &o->contrast))
+        return *error = "--contrast wants " + kContrastSetting.RangeText(), false;
     } else if (a == "--speed") {
-      if (!(v = value("--speed")) || !ParseInt(v, 30, 100, &o->speed)) return *error = "--speed wants 30..100", false;
+      if (!(v = value("--speed")) || !ParseInt(v, kDrawSpeedSetting.low, kDrawSpeedSetting.high, &o->speed))
+        return *error = "--speed wants " + kDrawSpeedSetting.RangeText(), false;
     } else if (a == "--icon") {
       if (!(v = value("--icon")) || !ParseInt(v, 16, 1024, &o->icon)) return *error = "--icon wants a size 16..1024", false;
     } else if (a == "--tones") {
