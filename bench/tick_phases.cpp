@@ -84,9 +84,10 @@ int main(int argc, char** argv) {
   const long long server0 = ProcessNanoseconds(serverPid);
   for (int i = 0; i < ticks; ++i) {
     const bool waited = window.drawState == ORendererWindow::kWaitingForPicture;
-    int phase = window.drawState == 1 || waited ? kPreparing
-                : window.drawState == 2         ? (window.eraser.eraserPhase == 2 ? kFading : kErasing)
-                                                : kDrawing;
+    int phase = window.drawState == ORendererWindow::kNextPicture || waited ? kPreparing
+                : window.drawState == ORendererWindow::kErasing
+                    ? (window.eraser.eraserPhase == OEraser::kFading ? kFading : kErasing)
+                    : kDrawing;
     const long long start = ThreadNanoseconds(), wallStart = WallNanoseconds();
     window.OnTick(100);
     dispatchAll();

@@ -52,7 +52,17 @@ OBitmap::OBitmap() : image(new OImageStore) {}
 
 OBitmap::OBitmap(int width, int height) : OBitmap() { Create(width, height, -1); }
 
-OBitmap::OBitmap(const OBitmap& other) : OBitmap() { Share(&other); }
+OBitmap::OBitmap(OBitmap&& other)
+    : offsetX(other.offsetX),
+      offsetY(other.offsetY),
+      fillColor(other.fillColor),
+      image(other.image),
+      command(other.command),
+      commandArg1(other.commandArg1),
+      commandArg2(other.commandArg2),
+      colorKey(other.colorKey) {
+  other.image = new OImageStore;
+}
 
 OBitmap::~OBitmap() { Release(); }
 
@@ -161,9 +171,10 @@ bool OBitmap::Share(const OBitmap* other) {
   return true;
 }
 
-void OBitmap::FreeMask() {
-  std::free(image->mask);
-  image->mask = nullptr;
+OBitmap* OBitmap::SharedCopy() const {
+  auto* copy = new OBitmap;
+  copy->Share(this);
+  return copy;
 }
 
 std::uint8_t* OBitmap::EnsureMask() {

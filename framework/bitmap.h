@@ -42,8 +42,12 @@ class OBitmap {
  public:
   OBitmap();
   OBitmap(int width, int height);
-  OBitmap(const OBitmap& other);
+  // No copies: a copy would share the pixels unseen. Share and SharedCopy
+  // say so where it is meant.
+  OBitmap(const OBitmap&) = delete;
   OBitmap& operator=(const OBitmap&) = delete;
+  // Takes the other's pixels and fields; the other is left empty.
+  OBitmap(OBitmap&& other);
   virtual ~OBitmap();
 
   bool Create(int width, int height, int fillColor);
@@ -51,7 +55,9 @@ class OBitmap {
   OBitmap* SetColorKey(int color);
   void Draw(const OBitmap* source, int x, int y, const ORect* rect = nullptr);
   bool Share(const OBitmap* other);
-  void FreeMask();
+  // A new bitmap on this one's pixels, with its offsets and colour key: a
+  // change to the pixels of either shows in both.
+  OBitmap* SharedCopy() const;
   std::uint8_t* Pixels();
   void DrawText(const char* text, int x, int y);
   bool TextExtent(const char* text, int* width, int* height);

@@ -116,7 +116,7 @@ void OClip::Assign(const OClip* source) {
   width = source->width;
   height = source->height;
   for (const OBitmap* f : source->frames) {
-    OBitmap* copy = new OBitmap(*f);
+    OBitmap* copy = f->SharedCopy();
     copy->command = f->command;
     copy->commandArg1 = f->commandArg1;
     copy->commandArg2 = f->commandArg2;

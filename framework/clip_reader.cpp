@@ -133,7 +133,7 @@ bool ReadClipFile(const char* path, OClip* clip) {
         frame = images[index].release();
         firstUse[index] = frame;
       } else {
-        frame = new OBitmap(*firstUse[index]);
+        frame = firstUse[index]->SharedCopy();
       }
       frame->offsetX = record[0];
       frame->offsetY = record[1];

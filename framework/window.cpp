@@ -9,11 +9,10 @@ OWindow::OWindow() : display(&platform::DefaultDisplay()) {}
 
 OWindow::~OWindow() = default;
 
-bool OWindow::Create(const char* titleText, const char* className, int w, int h, int show) {
+bool OWindow::Create(const char* titleText, const char* className, int w, int h, int /*showCommand*/) {
   display = &platform::DefaultDisplay();
   if (w != 0) width = w;
   if (h != 0) height = h;
-  showCommand = show;
   if (w == 0 || h == 0) width = height = 0;  // the system's default size for both
   if (attachTo) {
     window = display->AttachWindow(attachTo);
@@ -82,13 +81,7 @@ void OWindow::Dispatch(const platform::Event& e) {
       display->ClientSize(window, &width, &height);
       OnSize();
       break;
-    case EventKind::Paint:
-      ownDc = false;
-      paintDc = true;
-      OnPaint();
-      paintDc = false;
-      ownDc = true;
-      break;
+    case EventKind::Paint: OnPaint(); break;
     case EventKind::Timer: {
       std::uint32_t now = display->Milliseconds();
       int elapsed = static_cast<int>(now - lastTickTime);

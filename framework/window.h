@@ -3,16 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/bitmap.h"
 #include "platform/platform.h"
-
-struct OCommandItem {
-  std::uint16_t id = 0;
-};
 
 class OWindow {
  public:
@@ -34,8 +29,9 @@ class OWindow {
   virtual void OnKeyUp(int key, int modifiers) {}
   virtual void OnChar(signed char ch, int modifiers) {}
   virtual void OnSize() {}
-  virtual void OnCommand(OCommandItem* item) {}
 
+  // The last argument, the system's show command, has no use here: Show
+  // shows the window.
   bool Create(const char* title, const char* className, int width, int height, int showCommand);
   int Run();
   void Show();
@@ -67,16 +63,12 @@ class OWindow {
   int width = 0, height = 0;
   int x = 0, y = 0;
   char title[1024] = {};
-  std::vector<std::unique_ptr<OCommandItem>> commandItems;
   int backgroundColor = 0xFFFFFF;
   bool noCaption = false;
   bool fixedFrame = false;
   platform::WindowId window = 0;
   int tickInterval = 100;
-  bool paintDc = false;  // inside a paint: the window is being repainted
-  int showCommand = 0;
   std::uint32_t lastTickTime = 0;
-  bool ownDc = true;
 
  protected:
   platform::Display* display;

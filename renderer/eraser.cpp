@@ -105,7 +105,7 @@ void EraseStamp(OBitmap* canvas, int left, int top, const OSketchPlacement& at,
 
 bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
                 const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper, OChangedArea* changed) {
-  if (e.eraserPhase == 2) {
+  if (e.eraserPhase == OEraser::kFading) {
     if (e.fadeLevel + 13 < 255) {
       e.fadeLevel += 13;
       FadeStep(canvas, std::max(0, at.sketchLeft), paper, e.fadeLevel == 13, &e.fadePieces, changed);
@@ -113,7 +113,7 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
     }
     e.fadePieces.clear();
     e.fadeLevel = 0;
-    e.eraserPhase = 0;
+    e.eraserPhase = OEraser::kRubbingOut;
     return false;
   }
   e.eraserSpeed += 0.1;
@@ -129,7 +129,7 @@ bool Transition(OEraser& e, OBitmap* canvas, const OSketchPlacement& at,
       e.eraserVX = 1.4;
       e.eraserVY = -1.0;
       e.eraserSpeed = 1.0;
-      e.eraserPhase = 2;
+      e.eraserPhase = OEraser::kFading;
       return true;
     }
     if (e.eraserY + e.eraserVY < 0 || e.eraserX + e.eraserVX > at.sketchWidth) {

@@ -17,7 +17,9 @@ struct OSketchPlacement {
 
 // The transition state, kept from one transition to the next.
 struct OEraser {
-  int eraserPhase = 0;  // 0 rubbing out, 2 fading
+  static constexpr int kRubbingOut = 0;
+  static constexpr int kFading = 2;
+  int eraserPhase = kRubbingOut;
   double eraserSpeed = 1.0;
   double eraserX = 0.0, eraserY = 50.0;
   double eraserVX = 1.4, eraserVY = -1.0;

@@ -37,7 +37,7 @@ bool ORendererWindow::OnInit() {
   if (OBitmap* first = intro.FirstImage())
     canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
   DrawBitmap(&canvas, 0, 0);
-  drawState = 1;
+  drawState = kNextPicture;
   firstPicture = true;
   return true;
 }

@@ -51,8 +51,15 @@ class ORendererWindow : public OWindow {
   // reader until one is prepared, the reader keeps the tick waiting for
   // kPictureWaitMs, or the program ends.
   void StartPicture();
-  // drawState while the reader is still at work on the next picture: each
-  // tick asks again, and the rest of the time the window answers input.
+  // drawState, what the next tick does: draw the next batch of strokes;
+  // take the next picture and prepare it; run the eraser over the last
+  // sketch. While a preparation runs, a nested tick does nothing.
+  static constexpr int kDrawing = 0;
+  static constexpr int kNextPicture = 1;
+  static constexpr int kErasing = 2;
+  static constexpr int kPreparing = -1;
+  // While the reader is still at work on the next picture: each tick asks
+  // again, and the rest of the time the window answers input.
   static constexpr int kWaitingForPicture = -2;
   // How long one tick waits for the reader (on the display's clock, which a
   // test may drive: then until the reader answers), and how long it goes on
@@ -79,7 +86,7 @@ class ORendererWindow : public OWindow {
   int pencilColor = 0;
   int paperRed = 228, paperGreen = 213, paperBlue = 194;
   std::uint8_t brushMask[kBrushSize * kBrushSize] = {};
-  int drawState = 1;
+  int drawState = kNextPicture;
 
   // Where the current sketch lies on the canvas, and the eraser's state.
   OSketchPlacement placement;

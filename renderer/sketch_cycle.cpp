@@ -11,7 +11,7 @@
 
 void ORendererWindow::OnTick(int) {
   switch (drawState) {
-    case 1:
+    case kNextPicture:
       TakePencil();
       Present();
       StartPicture();
@@ -20,10 +20,10 @@ void ORendererWindow::OnTick(int) {
     case kWaitingForPicture:
       StartPicture();
       break;
-    case 2:
+    case kErasing:
       if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue},
                       &canvasChanges)) {
-        drawState = 0;
+        drawState = kDrawing;
         canvas.Fill();
         canvasChanges.AddAll();
         StartAnimationAndPlace();
@@ -31,8 +31,8 @@ void ORendererWindow::OnTick(int) {
       }
       Present();
       break;
-    case 0:
-      if (!sketch->StepAnimation()) drawState = 1;
+    case kDrawing:
+      if (!sketch->StepAnimation()) drawState = kNextPicture;
       // Nothing of the canvas waits to be shown here: the eraser's and the
       // last render's changes were presented in their own ticks.
       if (incremental) {
@@ -42,7 +42,7 @@ void ORendererWindow::OnTick(int) {
         Present();
       }
       // The next picture's pencil and the eraser start from the canvas.
-      if (drawState == 1) CatchUpCanvas();
+      if (drawState == kNextPicture) CatchUpCanvas();
       break;
     default:
       break;  // preparing: a nested tick does nothing
@@ -63,7 +63,7 @@ void ORendererWindow::TakePencil() {
 }
 
 void ORendererWindow::StartPicture() {
-  drawState = -1;
+  drawState = kPreparing;
   const std::uint32_t start = display->Milliseconds();
   const auto spent = [&] { return static_cast<int>(display->Milliseconds() - start); };
   for (;;) {
@@ -86,7 +86,7 @@ void ORendererWindow::StartPicture() {
         if (!SkipUnreadable(read)) return;
         if (spent() >= kPictureWaitMs) {
           // The next tick goes on, as it would after one unreadable file.
-          drawState = 1;
+          drawState = kNextPicture;
           return;
         }
         TakePencil();
@@ -130,9 +130,9 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
     return;
   }
   if (!firstPicture) {
-    drawState = 2;
+    drawState = kErasing;
   } else {
-    drawState = 0;
+    drawState = kDrawing;
     firstPicture = false;
     StartAnimationAndPlace();
   }

@@ -7,11 +7,11 @@
 
 namespace {
 
-bool Overlap(const tagRECT& a, const tagRECT& b) {
+bool Overlap(const ORect& a, const ORect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-tagRECT ToRect(const OBox& b) { return tagRECT{b.x, b.y, b.x + b.width, b.y + b.height}; }
+ORect ToRect(const OBox& b) { return ORect{b.x, b.y, b.x + b.width, b.y + b.height}; }
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
@@ -51,7 +51,7 @@ void OEngine::RemoveClip(OClip* clip) {
   if (it == clips.end()) return;
   const int cx = static_cast<int>(clip->x), cy = static_cast<int>(clip->y);
   const int left = std::min(clip->drawnRect.x, cx), top = std::min(clip->drawnRect.y, cy);
-  dirtyRects.push_back(tagRECT{left, top, std::max(clip->drawnRect.x, cx) + clip->width,
+  dirtyRects.push_back(ORect{left, top, std::max(clip->drawnRect.x, cx) + clip->width,
                                std::max(clip->drawnRect.y, cy) + clip->height});
   clips.erase(it);
   // A control that dies this way leaves the input list too.
@@ -87,8 +87,8 @@ void OEngine::Update(int elapsed) {
     skipRedraw = false;
     return;
   }
-  if (redrawMode == 1) FullRedraw();
-  else if (redrawMode == 3) RedrawDirty();
+  if (redrawMode == kFullRedraw) FullRedraw();
+  else if (redrawMode == kDirtyRedraw) RedrawDirty();
 }
 
 void OEngine::Advance(OClip* c, double k) {
@@ -138,12 +138,12 @@ void OEngine::Advance(OClip* c, double k) {
   }
 }
 
-void OEngine::QueueDirty(tagRECT r) {
+void OEngine::QueueDirty(ORect r) {
   // One walk: what overlaps is merged into r and taken out; r goes last.
   for (std::size_t i = 0; i < dirtyRects.size();) {
     if (Overlap(dirtyRects[i], r)) {
-      const tagRECT& d = dirtyRects[i];
-      r = tagRECT{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
+      const ORect& d = dirtyRects[i];
+      r = ORect{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
                   std::max(r.bottom, d.bottom)};
       dirtyRects.erase(dirtyRects.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
@@ -168,31 +168,28 @@ void OEngine::CollectDirty(OClip* clip) {
 void OEngine::RedrawDirty() {
   if (!backBuffer) return;
   for (OClip* clip : clips) CollectDirty(clip);
-  for (const tagRECT& r : dirtyRects) {
+  for (const ORect& r : dirtyRects) {
     backBuffer->fillColor = clearColor;
-    ORect fill{r.left, r.top, r.right, r.bottom};
-    backBuffer->Fill(&fill);
+    backBuffer->Fill(&r);
     for (OClip* clip : clips) {
       if (!clip->visible) continue;
-      const tagRECT box{clip->newRect.x, clip->newRect.y, clip->newRect.x + clip->width,
-                        clip->newRect.y + clip->height};
+      const ORect box{clip->newRect.x, clip->newRect.y, clip->newRect.x + clip->width,
+                      clip->newRect.y + clip->height};
       if (!Overlap(box, r)) continue;
-      const tagRECT inter{std::max(box.left, r.left), std::max(box.top, r.top), std::min(box.right, r.right),
-                          std::min(box.bottom, r.bottom)};
+      const ORect inter{std::max(box.left, r.left), std::max(box.top, r.top), std::min(box.right, r.right),
+                        std::min(box.bottom, r.bottom)};
       OBitmap* f = clip->shownFrames.empty() ? nullptr : clip->shownFrames[0];
       if (!f || !f->HasPixels()) continue;
       const int fx = static_cast<int>(f->offsetX + clip->x), fy = static_cast<int>(f->offsetY + clip->y);
-      const tagRECT frame{fx, fy, fx + f->Width(), fy + f->Height()};
+      const ORect frame{fx, fy, fx + f->Width(), fy + f->Height()};
       if (!Overlap(frame, inter)) continue;
       const ORect part{std::max(frame.left, inter.left) - fx, std::max(frame.top, inter.top) - fy,
                        std::min(frame.right, inter.right) - fx, std::min(frame.bottom, inter.bottom) - fy};
       backBuffer->Draw(f, fx, fy, &part);
     }
   }
-  for (const tagRECT& r : dirtyRects) {
-    const ORect part{r.left, r.top, r.right, r.bottom};
-    if (window) window->DrawBitmap(backBuffer, originX, originY, &part);
-  }
+  for (const ORect& r : dirtyRects)
+    if (window) window->DrawBitmap(backBuffer, originX, originY, &r);
   dirtyRects.clear();
 }
 
@@ -294,25 +291,10 @@ void OEngine::ShowScreen(OEngine** slot) {
   delete backBuffer;
   backBuffer = new OBitmap(areaWidth, areaHeight);
   if (!slot) return;
-  currentSlot = slot;
   below = *slot;
   *slot = this;
   if (below) below->skipRedraw = true;
   SortByDepth();
   FullRedraw();
   PointerToControls();
-}
-
-OEngine* OEngine::CloseScreen(int result) {
-  delete backBuffer;
-  backBuffer = nullptr;
-  if (!below || !currentSlot) return below;
-  *currentSlot = below;
-  below->FullRedraw();
-  below->PointerToControls();
-  below->OnScreenReturned(this, result);
-  below = nullptr;
-  currentSlot = nullptr;
-  skipRedraw = true;
-  return nullptr;
 }

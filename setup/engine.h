@@ -11,10 +11,6 @@
 
 class OClipControl;
 
-struct tagRECT {
-  int left, top, right, bottom;
-};
-
 class OEngine {
  public:
   OEngine(OWindow* window, int originX, int originY, int areaWidth, int areaHeight);
@@ -34,12 +30,10 @@ class OEngine {
   virtual int KeyUp(int key, int modifiers) { return 0; }
   virtual void OnClick(OClipControl* control) {}
   virtual void Character(int code, int modifiers);
-  virtual void OnScreenReturned(OEngine* screen, int result) {}
   virtual void OnClipRemoved(OClip* clip) {}
   virtual void OnWaypointReached(OClip* clip, const PointSpeed& point) {}
   virtual void OnPathFinished(OClip* clip, const PointSpeed& point) {}
   virtual void ShowScreen(OEngine** slot);
-  virtual OEngine* CloseScreen(int result);
 
   void RemoveClip(OClip* clip);
   void RemoveControl(OClipControl* control);
@@ -50,10 +44,13 @@ class OEngine {
   void CollectDirty(OClip* clip);
 
   OWindow* window;
-  std::vector<tagRECT> dirtyRects;
+  std::vector<ORect> dirtyRects;
   std::vector<OClip*> clips;
   std::vector<OClipControl*> controls;
-  int redrawMode = 1;
+  // How Update redraws: every clip on every tick, or the dirty rectangles.
+  static constexpr int kFullRedraw = 1;
+  static constexpr int kDirtyRedraw = 3;
+  int redrawMode = kFullRedraw;
   int clearColor = 0;
   int areaWidth, areaHeight;
   int originX, originY;
@@ -61,10 +58,9 @@ class OEngine {
   OBitmap* backBuffer = nullptr;
   OEngine* below = nullptr;
   bool skipRedraw = false;
-  OEngine** currentSlot = nullptr;
 
  private:
   void Advance(OClip* clip, double k);
-  void QueueDirty(tagRECT r);
+  void QueueDirty(ORect r);
   void PointerToControls();
 };

@@ -11,7 +11,7 @@ bool OSetupWindow::OnInit() {
     std::exit(255);
   }
   settingsScreen->clearColor = 0xE4D5C2;
-  settingsScreen->redrawMode = 3;
+  settingsScreen->redrawMode = OEngine::kDirtyRedraw;
   int sw, sh;
   ScreenSize(&sw, &sh);
   MoveTo((sw - 399) / 2, (sh - 350) / 2, 399, 350);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "framework/bitmap.h"
@@ -150,6 +151,22 @@ TEST(Bitmap, SharedStoreOutlivesItsFirstOwner) {
   EXPECT_EQ(second.image->shareCount, 0);
   EXPECT_EQ(second.PixelAt(2, 2), 0xABCDEF);
   EXPECT_FALSE(second.Share(nullptr));
+}
+
+// No copy shares pixels unseen: a move hands them over, whole, and the
+// bitmap moved from is empty and usable.
+TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyBitmap) {
+  OBitmap from;
+  from.Create(3, 2, 0x123456);
+  from.offsetX = 4;
+  OBitmap to(std::move(from));
+  EXPECT_EQ(to.PixelAt(2, 1), 0x123456);
+  EXPECT_EQ(to.offsetX, 4);
+  EXPECT_EQ(to.image->shareCount, 0);
+  EXPECT_FALSE(from.HasPixels());
+  EXPECT_EQ(from.Width(), 0);
+  EXPECT_TRUE(from.Create(2, 2, 0x010203));
+  EXPECT_EQ(to.PixelAt(0, 0), 0x123456);
 }
 
 TEST(Bitmap, FillClipsToThePicture) {

@@ -238,7 +238,8 @@ TEST(RichTextRender, JustifyCentreAndRepeatableRenders) {
   EXPECT_GT(rightmost(1), 150 - slack);
   EXPECT_LT(rightmost(static_cast<int>(view.lines.size()) - 1), 100) << "the paragraph's last line keeps its spacing";
   // The same lines drawn again give the same picture.
-  OBitmap first(*view.bitmap);
+  OBitmap first;
+  first.Share(view.bitmap);
   std::vector<std::uint8_t> before(first.Pixels(), first.Pixels() + first.Pitch() * 201);
   view.Render();
   EXPECT_TRUE(std::equal(before.begin(), before.end(), view.bitmap->Pixels()));

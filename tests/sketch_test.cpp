@@ -19,7 +19,7 @@ namespace {
 OBitmap Photo(const std::string& name) {
   OBitmap b;
   EXPECT_TRUE(b.LoadJpeg(AssetPath("photos/" + name).c_str()));
-  return OBitmap(b);
+  return b;
 }
 
 TEST(Sketch, PicturesWithoutInteriorOrContrastRecordNoLines) {

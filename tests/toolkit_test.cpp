@@ -93,7 +93,7 @@ TEST_F(ToolkitTest, TouchingRectanglesStaySeparateAndAnOverlapSwallowsThem) {
   ASSERT_EQ(screen->dirtyRects.size(), 2u);
   screen->CollectDirty(c);
   ASSERT_EQ(screen->dirtyRects.size(), 1u);
-  const tagRECT r = screen->dirtyRects[0];
+  const ORect r = screen->dirtyRects[0];
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 20);
