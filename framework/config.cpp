@@ -72,6 +72,174 @@ class Reader {
   std::size_t n_;
 };
 
+// One run of the parser over a config's text: statement by statement, each
+// value stored in the config, until the text ends or a statement is wrong.
+class Parser {
+ public:
+  explicit Parser(OConfig& config)
+      : c_(config), r_(config.text), n_(r_.size()), budget_(kConfigBytesPerTextByte * n_ + 65536) {}
+
+  void Run() {
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    p_ = c_.text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    c_.stopLine = 0;
+    c_.stopReason.clear();
+    while (Statement()) {
+    }
+  }
+
+ private:
+  // Reads the statement at the cursor; false when parsing ends there.
+  bool Statement() {
+    if (p_ >= n_) return Finish();
+    p_ = r_.Skip(p_);
+    const std::size_t statement = p_;
+    const std::size_t nameEnd = r_.NameEnd(p_);
+    const std::string name = c_.text.substr(p_, nameEnd - p_);
+    if (!name.empty() && nameEnd >= n_) {
+      StopAt(statement, Quoted(name) + " has no \"=\" and no value");
+      return false;
+    }
+    if (name.empty()) {
+      if (p_ < n_ && r_.at(p_) == '=') StopAt(statement, "a \"=\" with no name before it");
+      return Finish();
+    }
+    p_ = nameEnd;
+    if (name == "}") return CloseSection(statement);
+    p_ = r_.Skip(p_);
+    if (p_ >= n_ || r_.at(p_) != '=') return Fail(statement, "expected \"=\" after " + Quoted(name));
+    p_ = r_.Skip(p_ + 1);
+    if (p_ >= n_) return Fail(statement, Quoted(name) + " has no value after its \"=\"");
+    if (r_.at(p_) != '{') return ScalarValue(statement, name);
+    const std::size_t q = r_.Skip(p_ + 1);
+    if (q < n_ && r_.at(q) == '[') return ListBlock(statement, name, q);
+    return OpenSection(statement, name);
+  }
+
+  bool CloseSection(std::size_t statement) {
+    if (open_.empty()) return Fail(statement, "a \"}\" that closes no section");
+    prefix_.resize(prefix_.size() - c_.sections[open_.back()].name.size() - 1);
+    open_.pop_back();
+    return true;
+  }
+
+  bool OpenSection(std::size_t statement, const std::string& name) {
+    c_.sections.push_back({open_.empty() ? OConfig::kTopLevel : open_.back(), name});
+    open_.push_back(c_.sections.size() - 1);
+    prefix_ += name + ".";
+    if (p_ + 1 >= n_) return Fail(statement, "the section " + Quoted(name) + " opens at the end of the file");
+    p_ = p_ + 1;
+    return true;
+  }
+
+  // A list block from the "[" at `q`: bracketed runs kept verbatim up to the
+  // first "}" outside brackets.
+  bool ListBlock(std::size_t statement, const std::string& name, std::size_t q) {
+    std::string kept;
+    bool inBrackets = false;
+    std::size_t i = q;
+    for (; i < n_; ++i) {
+      const char c = r_.at(i);
+      if (inBrackets) {
+        kept.push_back(c);
+        if (c == ']') inBrackets = false;
+      } else if (c == '[') {
+        inBrackets = true;
+        kept.push_back(c);
+      } else if (c == '}') {
+        break;
+      } else if (c == '/' && i + 1 < n_ && r_.at(i + 1) == '/') {
+        const std::size_t lf = c_.text.find('\n', i);
+        i = lf == std::string::npos ? n_ - 1 : lf;
+      }
+    }
+    if (i >= n_ - 1)
+      return Fail(statement, "the list of " + Quoted(name) + " has no closing \"}\" before the end of the file");
+    if (!Store(name, "{" + kept + "}")) return Fail(statement, kTooDeep);
+    p_ = i + 1;
+    return true;
+  }
+
+  bool ScalarValue(std::size_t statement, const std::string& name) {
+    std::size_t end;
+    std::string value = ValueAt(statement, name, &end);
+    if (!Store(name, std::move(value))) return Fail(statement, kTooDeep);
+    p_ = end;
+    return true;
+  }
+
+  // The scalar value at the cursor, and where it ends. A bracketed or quoted
+  // value without its closing byte runs to the end of the text, which is told.
+  std::string ValueAt(std::size_t statement, const std::string& name, std::size_t* end) {
+    const std::string& text = c_.text;
+    const char first = r_.at(p_);
+    if (first == '[') {
+      *end = text.find(']', p_);
+      if (*end != std::string::npos) return text.substr(p_, ++*end - p_);
+      *end = n_;
+      StopAt(statement, "the value of " + Quoted(name) + " has no closing \"]\": the rest of the file became its value");
+      return text.substr(p_) + "]";
+    }
+    if (first == '"') {
+      std::size_t i = p_ + 1;
+      while (i < n_ && r_.at(i) != '"') i += r_.at(i) == '\\' ? 2 : 1;
+      if (i < n_) {
+        *end = i + 1;
+        return text.substr(p_, *end - p_);
+      }
+      *end = n_;
+      // A Windows folder written as "C:\Photos\" is the usual way in.
+      const bool escapedQuote = text.find("\\\"", p_) != std::string::npos;
+      StopAt(statement, "the quoted value of " + Quoted(name) +
+                            " has no closing quote: the rest of the file became its value" +
+                            (escapedQuote ? " (a backslash before a quote keeps it open: write \\\\ for a backslash)" : ""));
+      return text.substr(p_) + "\"";
+    }
+    *end = p_;
+    while (*end < n_ && !IsBlank(r_.at(*end)) && r_.at(*end) != '}') ++*end;
+    return text.substr(p_, *end - p_);
+  }
+
+  // Every key is built from the whole path of its sections: deep nesting
+  // with many statements would cost time and memory with the square of the
+  // text. The bytes of keys built are held to a multiple of the text; a file
+  // that needs more stops there, as a malformed one does.
+  bool Store(const std::string& name, std::string value) {
+    spent_ += prefix_.size() + name.size() + kConfigBytesPerItem;
+    if (spent_ > budget_) return false;
+    c_.entries[prefix_ + name] = std::move(value);
+    c_.keys.push_back({open_.empty() ? OConfig::kTopLevel : open_.back(), name});
+    return true;
+  }
+
+  // Where reading stopped, and why: the statement that starts at `at`.
+  void StopAt(std::size_t at, std::string reason) {
+    const auto upTo = c_.text.begin() + static_cast<std::ptrdiff_t>(std::min(at, n_));
+    c_.stopLine = 1 + static_cast<int>(std::count(c_.text.begin(), upTo, '\n'));
+    c_.stopReason = std::move(reason);
+  }
+  // The text read to its end (or to an empty name).
+  bool Finish() {
+    c_.failed = 0;
+    return false;
+  }
+  // A malformed statement: nothing from it on is read.
+  bool Fail(std::size_t at, std::string reason) {
+    StopAt(at, std::move(reason));
+    c_.failed = 1;
+    return false;
+  }
+
+  OConfig& c_;
+  const Reader r_;
+  const std::size_t n_;
+  std::size_t p_ = 0;
+  std::string prefix_;            // the open sections' names, each followed by "."
+  std::vector<std::size_t> open_;  // indices in `sections` of the open sections
+  const std::size_t budget_;
+  std::size_t spent_ = 0;
+};
+
 }  // namespace
 
 bool OConfig::Load(const char* path) {
@@ -89,164 +257,7 @@ bool OConfig::Load(const char* path) {
   return true;
 }
 
-void OConfig::Parse() {
-  const Reader r(text);
-  const std::size_t n = r.size();
-  std::string prefix;             // the open sections' names, each followed by "."
-  std::vector<std::size_t> open;  // indices in `sections` of the open sections
-  // Editors on Windows start a UTF-8 file with a byte-order mark.
-  std::size_t p = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  stopLine = 0;
-  stopReason.clear();
-  // Where reading stopped, and why: the statement that starts at `at`.
-  auto stopAt = [&](std::size_t at, std::string reason) {
-    stopLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)), '\n'));
-    stopReason = std::move(reason);
-  };
-
-  // Every key is built from the whole path of its sections: deep nesting
-  // with many statements would cost time and memory with the square of the
-  // text. The bytes of keys built are held to a multiple of the text; a file
-  // that needs more stops there, as a malformed one does.
-  const std::size_t budget = kConfigBytesPerTextByte * n + 65536;
-  std::size_t spent = 0;
-
-  auto store = [&](const std::string& name, std::string value) {
-    spent += prefix.size() + name.size() + kConfigBytesPerItem;
-    if (spent > budget) return false;
-    entries[prefix + name] = std::move(value);
-    keys.push_back({open.empty() ? kTopLevel : open.back(), name});
-    return true;
-  };
-
-  for (;;) {
-    if (p >= n) {
-      failed = 0;
-      return;
-    }
-    p = r.Skip(p);
-    const std::size_t statement = p;
-    const std::size_t nameEnd = r.NameEnd(p);
-    const std::string name = text.substr(p, nameEnd - p);
-    if (!name.empty() && nameEnd >= n) {
-      stopAt(statement, Quoted(name) + " has no \"=\" and no value");
-      return;
-    }
-    if (name.empty()) {
-      if (p < n && r.at(p) == '=') stopAt(statement, "a \"=\" with no name before it");
-      failed = 0;
-      return;
-    }
-    p = nameEnd;
-    if (name == "}") {
-      if (open.empty()) {
-        stopAt(statement, "a \"}\" that closes no section");
-        failed = 1;
-        return;
-      }
-      prefix.resize(prefix.size() - sections[open.back()].name.size() - 1);
-      open.pop_back();
-      continue;
-    }
-    p = r.Skip(p);
-    if (p >= n || r.at(p) != '=') {
-      stopAt(statement, "expected \"=\" after " + Quoted(name));
-      failed = 1;
-      return;
-    }
-    p = r.Skip(p + 1);
-    if (p >= n) {
-      stopAt(statement, Quoted(name) + " has no value after its \"=\"");
-      failed = 1;
-      return;
-    }
-    const char first = r.at(p);
-    if (first == '{') {
-      const std::size_t q = r.Skip(p + 1);
-      if (q < n && r.at(q) == '[') {
-        // A list block: bracketed runs kept verbatim up to the first "}" outside brackets.
-        std::string kept;
-        bool inBrackets = false;
-        std::size_t i = q;
-        for (; i < n; ++i) {
-          const char c = r.at(i);
-          if (inBrackets) {
-            kept.push_back(c);
-            if (c == ']') inBrackets = false;
-          } else if (c == '[') {
-            inBrackets = true;
-            kept.push_back(c);
-          } else if (c == '}') {
-            break;
-          } else if (c == '/' && i + 1 < n && r.at(i + 1) == '/') {
-            std::size_t lf = text.find('\n', i);
-            if (lf == std::string::npos) i = n - 1;
-            else i = lf;
-          }
-        }
-        if (i >= n - 1) {
-          stopAt(statement, "the list of " + Quoted(name) + " has no closing \"}\" before the end of the file");
-          failed = 1;
-          return;
-        }
-        if (!store(name, "{" + kept + "}")) {
-          stopAt(statement, kTooDeep);
-          failed = 1;
-          return;
-        }
-        p = i + 1;
-        continue;
-      }
-      sections.push_back({open.empty() ? kTopLevel : open.back(), name});
-      open.push_back(sections.size() - 1);
-      prefix += name + ".";
-      if (p + 1 >= n) {
-        stopAt(statement, "the section " + Quoted(name) + " opens at the end of the file");
-        failed = 1;
-        return;
-      }
-      p = p + 1;
-      continue;
-    }
-    std::size_t end;
-    std::string value;
-    if (first == '[') {
-      end = text.find(']', p);
-      if (end == std::string::npos) {
-        value = text.substr(p) + "]";
-        end = n;
-        stopAt(statement, "the value of " + Quoted(name) + " has no closing \"]\": the rest of the file became its value");
-      } else {
-        value = text.substr(p, ++end - p);
-      }
-    } else if (first == '"') {
-      std::size_t i = p + 1;
-      while (i < n && r.at(i) != '"') i += r.at(i) == '\\' ? 2 : 1;
-      if (i >= n) {
-        value = text.substr(p) + "\"";
-        end = n;
-        // A Windows folder written as "C:\Photos\" is the usual way in.
-        const bool escapedQuote = text.find("\\\"", p) != std::string::npos;
-        stopAt(statement, "the quoted value of " + Quoted(name) +
-                              " has no closing quote: the rest of the file became its value" +
-                              (escapedQuote ? " (a backslash before a quote keeps it open: write \\\\ for a backslash)" : ""));
-      } else {
-        end = i + 1;
-        value = text.substr(p, end - p);
-      }
-    } else {
-      end = p;
-      while (end < n && !IsBlank(r.at(end)) && r.at(end) != '}') ++end;
-      value = text.substr(p, end - p);
-    }
-    if (!store(name, std::move(value))) {
-      stopAt(statement, kTooDeep);
-      failed = 1;
-      return;
-    }
-    p = end;
-  }
-}
+void OConfig::Parse() { Parser(*this).Run(); }
 
 std::string OConfig::SectionPath(std::size_t index) const {
   std::vector<std::size_t> chain;

@@ -77,77 +77,7 @@ void AScrollText::Render() {
   bitmap->SetColorKey(back);
   int y = 0;
   for (const AScrollString& line : lines) {
-    int b, bh;
-    Measure(" ", baseStyle, &b, &bh);
-    int x = 0;
-    switch (line.align) {
-      case Right:
-      case RightNoWrap:
-        x = std::max(0, width - line.width);
-        break;
-      case Center:
-        x = (width - line.width) / 2;
-        break;
-      case Justify:
-        if (!line.lastInParagraph) {
-          int count = 0;
-          for (char c : line.text) count += c == ' ' ? 1 : (c == '~' || c == '\t') ? -1 : 0;
-          if (count != 0) b += (width - line.width) / count;
-        }
-        break;
-      default:
-        break;
-    }
-    x += line.indent;
-    std::size_t at = 0;
-    for (bool more = true; more;) {
-      const std::size_t blank = line.text.find(' ', at);
-      more = blank != std::string::npos;
-      const std::string word = line.text.substr(at, more ? blank - at : std::string::npos);
-      at = blank + 1;
-      int placement = Up;
-      if (word == "~shadow") {
-        shadow = !shadow;
-      } else if (markup::ApplyStyleFlag(word, &baseStyle)) {
-        markup::ApplyStyleFlag(word, &shadowStyle);
-      } else if (markup::Contains(word, markup::kFontSize)) {
-        if (const int size = markup::FontSizeOf(word)) baseStyle.pointSize = shadowStyle.pointSize = size;
-      } else if (word == "\t") {
-        int w, h;
-        Measure(" ", baseStyle, &w, &h);
-        x += 5 * w;
-      } else if (const int prefix = markup::PicturePrefix(word, "~pic_center", &placement)) {
-        auto found = pictures.find(word.size() > static_cast<std::size_t>(prefix) ? word.substr(prefix) : "");
-        if (found == pictures.end()) continue;
-        const OBitmap* picture = found->second;
-        int v = 0;
-        if (line.pictureShorter && line.placement == Down) v = line.height - picture->Height();
-        if (line.pictureShorter && line.placement == CenterPlacement) v = (line.height - picture->Height()) / 2;
-        bitmap->Draw(picture, x, y + v);
-        x += picture->Width() + b;
-      } else {
-        int w, h;
-        Measure(word, baseStyle, &w, &h);
-        int v = 0;
-        if (!line.pictureShorter && line.placement == Down) v = line.height - h;
-        if (!line.pictureShorter && line.placement == CenterPlacement) v = (line.height - h) / 2;
-        if (!shadow) {
-          textStyle = baseStyle;
-          bitmap->DrawText(word.c_str(), x, y + v);
-        } else {
-          textStyle = shadowStyle;
-          bitmap->DrawText(word.c_str(), x + shadowDx, y + shadowDy + v);
-          // Through a keyed bitmap, so the word's opaque cell leaves the shadow alone.
-          OBitmap over;
-          over.Create(shadowDx + w + 2, shadowDy + h + 2, back);
-          textStyle = baseStyle;
-          over.DrawText(word.c_str(), 0, 0);
-          over.SetColorKey(back);
-          bitmap->Draw(&over, x, y + v);
-        }
-        x += w + b;
-      }
-    }
+    RenderLine(line, y, back);
     y += line.height + 2;
     if (y > height) break;
   }
@@ -156,4 +86,89 @@ void AScrollText::Render() {
   baseStyle = savedBase;
   shadowStyle = savedShadow;
   shadow = savedShadowOn;
+}
+
+int AScrollText::LineStart(const AScrollString& line, int* blank) {
+  int h;
+  Measure(" ", baseStyle, blank, &h);
+  int x = 0;
+  switch (line.align) {
+    case Right:
+    case RightNoWrap:
+      x = std::max(0, width - line.width);
+      break;
+    case Center:
+      x = (width - line.width) / 2;
+      break;
+    case Justify:
+      if (!line.lastInParagraph) {
+        int count = 0;
+        for (char c : line.text) count += c == ' ' ? 1 : (c == '~' || c == '\t') ? -1 : 0;
+        if (count != 0) *blank += (width - line.width) / count;
+      }
+      break;
+    default:
+      break;
+  }
+  return x + line.indent;
+}
+
+void AScrollText::RenderLine(const AScrollString& line, int y, int back) {
+  int blank;
+  int x = LineStart(line, &blank);
+  std::size_t at = 0;
+  for (bool more = true; more;) {
+    const std::size_t end = line.text.find(' ', at);
+    more = end != std::string::npos;
+    const std::string word = line.text.substr(at, more ? end - at : std::string::npos);
+    at = end + 1;
+    int placement = Up;
+    if (word == "~shadow") {
+      shadow = !shadow;
+    } else if (markup::ApplyStyleFlag(word, &baseStyle)) {
+      markup::ApplyStyleFlag(word, &shadowStyle);
+    } else if (markup::Contains(word, markup::kFontSize)) {
+      if (const int size = markup::FontSizeOf(word)) baseStyle.pointSize = shadowStyle.pointSize = size;
+    } else if (word == "\t") {
+      int w, h;
+      Measure(" ", baseStyle, &w, &h);
+      x += 5 * w;
+    } else if (const int prefix = markup::PicturePrefix(word, "~pic_center", &placement)) {
+      auto found = pictures.find(word.size() > static_cast<std::size_t>(prefix) ? word.substr(prefix) : "");
+      if (found != pictures.end()) x += DrawPicture(line, *found->second, x, y) + blank;
+    } else {
+      x += DrawWord(line, word, x, y, back) + blank;
+    }
+  }
+}
+
+int AScrollText::DrawPicture(const AScrollString& line, const OBitmap& picture, int x, int y) {
+  int v = 0;
+  if (line.pictureShorter && line.placement == Down) v = line.height - picture.Height();
+  if (line.pictureShorter && line.placement == CenterPlacement) v = (line.height - picture.Height()) / 2;
+  bitmap->Draw(&picture, x, y + v);
+  return picture.Width();
+}
+
+int AScrollText::DrawWord(const AScrollString& line, const std::string& word, int x, int y, int back) {
+  int w, h;
+  Measure(word, baseStyle, &w, &h);
+  int v = 0;
+  if (!line.pictureShorter && line.placement == Down) v = line.height - h;
+  if (!line.pictureShorter && line.placement == CenterPlacement) v = (line.height - h) / 2;
+  if (!shadow) {
+    textStyle = baseStyle;
+    bitmap->DrawText(word.c_str(), x, y + v);
+    return w;
+  }
+  textStyle = shadowStyle;
+  bitmap->DrawText(word.c_str(), x + shadowDx, y + shadowDy + v);
+  // Through a keyed bitmap, so the word's opaque cell leaves the shadow alone.
+  OBitmap over;
+  over.Create(shadowDx + w + 2, shadowDy + h + 2, back);
+  textStyle = baseStyle;
+  over.DrawText(word.c_str(), 0, 0);
+  over.SetColorKey(back);
+  bitmap->Draw(&over, x, y + v);
+  return w;
 }

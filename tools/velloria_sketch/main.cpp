@@ -55,6 +55,117 @@ int CheckOutput(const Options& o, OutputKind kind) {
   return 0;
 }
 
+// The picture to sketch: the photo, or for an icon its centred square.
+int LoadInput(Options& o, OBitmap* picture) {
+  std::string error;
+  if (!LoadPicture(o.input, OPhotoRequest(), picture, &error)) {
+    std::fprintf(stderr, "velloria-sketch: %s: %s\n", o.input.c_str(), error.c_str());
+    return 1;
+  }
+  if (!o.icon) return 0;
+  OBitmap square;
+  const int side = std::min(picture->Width(), picture->Height());
+  if (!square.Create(side, side, 0)) {
+    std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
+    return 1;
+  }
+  square.Draw(picture, -(picture->Width() - side) / 2, -(picture->Height() - side) / 2);
+  picture->Share(&square);
+  o.width = o.height = 0;
+  return 0;
+}
+
+// What the run measured, for --stats.
+struct Figures {
+  int lines = 0;
+  double prepareMs = 0, renderMs = 0;
+  VideoTicks ticks;
+};
+
+// Prepares the sketch and settles the canvas size: the engine's own when
+// --size did not give one.
+int Prepare(Options& o, OutputKind kind, const OBitmap& picture, OSketch* sketch, Figures* figures) {
+  RandomSeed(o.seeded ? o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  // The colour is drawn before preparation, whatever the pencil type.
+  const int drawn = RandomBelow(kPencilColorCount);
+  if (o.pencilType == 2) o.pencilColor = kPencilColors[drawn];
+  const auto start = std::chrono::steady_clock::now();
+  PrepareSketch(*sketch, &picture, o.contrast, nullptr);
+  figures->prepareMs = Since(start);
+  figures->lines = sketch->lineCount;
+  if (o.width == 0) {
+    o.width = sketch->width;
+    o.height = sketch->height;
+    // The engine's own size, made even where the video needs it.
+    if (kind != OutputKind::Png && VideoEncoder::WantsEvenSides(kind)) o.width &= ~1, o.height &= ~1;
+  }
+  if (o.width == 0 || o.height == 0) {
+    std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The finished sketch as a PNG (or an icon), with the drawing's and the
+// eraser's frames around it.
+int WritePng(const Options& o, Playback& playback, OBitmap& canvas, PngFrames& frames, VideoTicks* ticks) {
+  bool changed = false;
+  for (bool more = true; more; ++ticks->drawing) {
+    more = playback.DrawTick(&changed);
+    if (!frames.Tick(canvas, !more)) return 1;
+  }
+  OBitmap icon;
+  if (o.icon && !ScaleDownToFit(canvas, o.icon, o.icon, &icon)) {
+    std::fprintf(stderr, "velloria-sketch: cannot scale to %d\n", o.icon);
+    return 1;
+  }
+  if (o.tones) ReduceTones(o.icon ? icon : canvas, o.tones);
+  std::string error;
+  if (!SavePng(o.icon ? icon : canvas, o.output, &error)) {
+    std::fprintf(stderr, "velloria-sketch: cannot write %s: %s\n", o.output.c_str(), error.c_str());
+    return 1;
+  }
+  for (bool more = o.eraser; more; ++ticks->eraser) {
+    more = playback.EraseTick(&changed);
+    if (!frames.Tick(canvas, !more)) return 1;
+  }
+  return 0;
+}
+
+// Plays the prepared sketch onto a canvas of paper into the output.
+int Draw(const Options& o, OutputKind kind, OSketch& sketch, PngFrames& frames, Figures* figures) {
+  OBitmap canvas;
+  canvas.fillColor = kPaperColor;
+  if (!canvas.Create(o.width, o.height, kPaperColor)) {
+    std::fprintf(stderr, "velloria-sketch: cannot make a %dx%d canvas\n", o.width, o.height);
+    return 1;
+  }
+  sketch.StartAnimation(o.speed, o.width, o.height);
+  Playback playback(&sketch, &canvas, o.pencilType, o.pencilColor);
+  const auto start = std::chrono::steady_clock::now();
+  const int status = kind == OutputKind::Png
+                         ? WritePng(o, playback, canvas, frames, &figures->ticks)
+                         : WriteVideo({o.output, kind, o.speedup, o.fps, o.eraser}, &playback, canvas, &frames,
+                                      &figures->ticks);
+  figures->renderMs = Since(start);
+  return status;
+}
+
+void PrintStats(const Options& o, OutputKind kind, const OBitmap& picture, const Figures& f, int framesWritten) {
+  const bool video = kind != OutputKind::Png;
+  std::printf("picture %dx%d, canvas %dx%d, contrast %d, speed %d\n", picture.Width(), picture.Height(), o.width,
+              o.height, o.contrast, o.speed);
+  std::printf("lines recorded: %d\n", f.lines);
+  std::printf("preparation: %.1f ms\n", f.prepareMs);
+  std::printf("animation: %d ticks (%.1f s at 10 ticks a second), %.1f ms %s, %.2f ms a tick\n", f.ticks.drawing,
+              f.ticks.drawing / 10.0, f.renderMs, video ? "rendering and encoding" : "rendering",
+              f.renderMs / std::max(1, f.ticks.drawing + f.ticks.eraser));
+  if (o.eraser) std::printf("eraser: %d ticks\n", f.ticks.eraser);
+  if (framesWritten) std::printf("frames written: %d\n", framesWritten);
+  if (video)
+    std::printf("video: %lld frames at %d a second (%.2f s)\n", f.ticks.frames, o.fps, f.ticks.frames / double(o.fps));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,96 +182,17 @@ int main(int argc, char** argv) {
   }
   const OutputKind kind = OutputKindOf(o.output);
   if (const int status = CheckOutput(o, kind)) return status;
-  const bool video = kind != OutputKind::Png;
-
   OBitmap picture;
-  if (!LoadPicture(o.input, OPhotoRequest(), &picture, &error)) {
-    std::fprintf(stderr, "velloria-sketch: %s: %s\n", o.input.c_str(), error.c_str());
-    return 1;
-  }
-  if (o.icon) {
-    OBitmap square;
-    const int side = std::min(picture.Width(), picture.Height());
-    if (!square.Create(side, side, 0)) {
-      std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
-      return 1;
-    }
-    square.Draw(&picture, -(picture.Width() - side) / 2, -(picture.Height() - side) / 2);
-    picture.Share(&square);
-    o.width = o.height = 0;
-  }
+  if (const int status = LoadInput(o, &picture)) return status;
   if (!o.framesDir.empty() && !platform::MakeDirectories(o.framesDir)) {
     std::fprintf(stderr, "velloria-sketch: cannot create %s\n", o.framesDir.c_str());
     return 1;
   }
-  RandomSeed(o.seeded ? o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-
-  // The colour is drawn before preparation, whatever the pencil type.
-  const int drawn = RandomBelow(kPencilColorCount);
-  if (o.pencilType == 2) o.pencilColor = kPencilColors[drawn];
-
   OSketch sketch;
-  auto start = std::chrono::steady_clock::now();
-  PrepareSketch(sketch, &picture, o.contrast, nullptr);
-  const double prepareMs = Since(start);
-  if (o.width == 0) {
-    o.width = sketch.width;
-    o.height = sketch.height;
-    // The engine's own size, made even where the video needs it.
-    if (video && VideoEncoder::WantsEvenSides(kind)) o.width &= ~1, o.height &= ~1;
-  }
-  if (o.width == 0 || o.height == 0) {
-    std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
-    return 1;
-  }
-  OBitmap canvas;
-  canvas.fillColor = kPaperColor;
-  if (!canvas.Create(o.width, o.height, kPaperColor)) {
-    std::fprintf(stderr, "velloria-sketch: cannot make a %dx%d canvas\n", o.width, o.height);
-    return 1;
-  }
-  const int lines = sketch.lineCount;
-  sketch.StartAnimation(o.speed, o.width, o.height);
-  Playback playback(&sketch, &canvas, o.pencilType, o.pencilColor);
+  Figures figures;
+  if (const int status = Prepare(o, kind, picture, &sketch, &figures)) return status;
   PngFrames frames(o.framesDir, o.every);
-  start = std::chrono::steady_clock::now();
-  VideoTicks ticks;
-  if (video) {
-    const int status = WriteVideo({o.output, kind, o.speedup, o.fps, o.eraser}, &playback, canvas, &frames, &ticks);
-    if (status) return status;
-  } else {
-    bool changed = false;
-    for (bool more = true; more; ++ticks.drawing) {
-      more = playback.DrawTick(&changed);
-      if (!frames.Tick(canvas, !more)) return 1;
-    }
-    OBitmap icon;
-    if (o.icon && !ScaleDownToFit(canvas, o.icon, o.icon, &icon)) {
-      std::fprintf(stderr, "velloria-sketch: cannot scale to %d\n", o.icon);
-      return 1;
-    }
-    if (o.tones) ReduceTones(o.icon ? icon : canvas, o.tones);
-    if (!SavePng(o.icon ? icon : canvas, o.output, &error)) {
-      std::fprintf(stderr, "velloria-sketch: cannot write %s: %s\n", o.output.c_str(), error.c_str());
-      return 1;
-    }
-    for (bool more = o.eraser; more; ++ticks.eraser) {
-      more = playback.EraseTick(&changed);
-      if (!frames.Tick(canvas, !more)) return 1;
-    }
-  }
-  const double renderMs = Since(start);
-  if (o.stats) {
-    std::printf("picture %dx%d, canvas %dx%d, contrast %d, speed %d\n", picture.Width(), picture.Height(), o.width,
-                o.height, o.contrast, o.speed);
-    std::printf("lines recorded: %d\n", lines);
-    std::printf("preparation: %.1f ms\n", prepareMs);
-    std::printf("animation: %d ticks (%.1f s at 10 ticks a second), %.1f ms %s, %.2f ms a tick\n", ticks.drawing,
-                ticks.drawing / 10.0, renderMs, video ? "rendering and encoding" : "rendering",
-                renderMs / std::max(1, ticks.drawing + ticks.eraser));
-    if (o.eraser) std::printf("eraser: %d ticks\n", ticks.eraser);
-    if (frames.Written()) std::printf("frames written: %d\n", frames.Written());
-    if (video) std::printf("video: %lld frames at %d a second (%.2f s)\n", ticks.frames, o.fps, ticks.frames / double(o.fps));
-  }
+  if (const int status = Draw(o, kind, sketch, frames, &figures)) return status;
+  if (o.stats) PrintStats(o, kind, picture, figures, frames.Written());
   return 0;
 }
