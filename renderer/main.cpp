@@ -4,8 +4,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data_folders.h"
+#include "framework/option_table.h"
 #include "framework/printable_name.h"
 #include "framework/settings.h"
 #include "platform/files.h"
@@ -64,61 +66,71 @@ bool ParseWindowId(const char* text, platform::WindowId* id) {
   return true;
 }
 
-bool ParseSetting(const char* text, const OIntSetting& setting, int* value) {
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (!*text || *end || !setting.InRange(v)) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "velloria: %s\n\n%s", problem.c_str(), kUsage);
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line sets.
+struct CommandLine {
   platform::WindowId host = 0;
   bool root = false;
   std::string dataFolder;
   std::optional<std::string> photoFolderOption;
   OSettingsOverrides overrides;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (a == "--help" || a == "-help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    // Daemons write options with one dash, people often with two.
-    const std::string name = a.rfind("--", 0) == 0 ? a.substr(1) : a;
-    const bool takesValue = name == "-window-id" || name == "-data" || name == "-photos" || name == "-speed" ||
-                            name == "-contrast" || name == "-pencil";
-    if (takesValue && !value) return Usage(a + " needs a value");
-    if (takesValue) ++i;
-    if (name == "-window-id") {
-      if (!ParseWindowId(value, &host)) return Usage(std::string("not a window id: ") + value);
-    } else if (name == "-data") {
-      dataFolder = value;
-    } else if (name == "-photos") {
-      photoFolderOption = value;
-    } else if (name == "-speed") {
-      if (!ParseSetting(value, kDrawSpeedSetting, &overrides.drawSpeed))
-        return Usage("-speed wants " + kDrawSpeedSetting.RangeText());
-    } else if (name == "-contrast") {
-      if (!ParseSetting(value, kContrastSetting, &overrides.contrast))
-        return Usage("-contrast wants " + kContrastSetting.RangeText());
-    } else if (name == "-pencil") {
-      if (!ParsePencilOption(value, &overrides.pencilType, &overrides.pencilColor))
-        return Usage("-pencil wants graphite, random or RRGGBB");
-    } else if (name == "-root") {
-      root = true;
-    } else {
-      return Usage("unknown argument " + a);
-    }
+};
+
+// The options, each under one dash (as screen-saver daemons write them) and
+// under two.
+std::vector<OOption> Options(CommandLine* c) {
+  auto both = [](const char* name) { return std::vector<std::string>{name, std::string("-") + name}; };
+  auto setting = [](const OIntSetting& s, const char* option, int* value) {
+    return [&s, option, value](const char* v) {
+      return ParseIntInRange(v, s.low, s.high, value) ? std::string() : std::string(option) + " wants " + s.RangeText();
+    };
+  };
+  auto text = [](auto* to) {
+    return [to](const char* v) {
+      *to = v;
+      return std::string();
+    };
+  };
+  return {
+      {both("-window-id"), true,
+       [c](const char* v) { return ParseWindowId(v, &c->host) ? std::string() : std::string("not a window id: ") + v; }},
+      {both("-data"), true, text(&c->dataFolder)},
+      {both("-photos"), true, text(&c->photoFolderOption)},
+      {both("-speed"), true, setting(kDrawSpeedSetting, "-speed", &c->overrides.drawSpeed)},
+      {both("-contrast"), true, setting(kContrastSetting, "-contrast", &c->overrides.contrast)},
+      {both("-pencil"), true,
+       [c](const char* v) {
+         return ParsePencilOption(v, &c->overrides.pencilType, &c->overrides.pencilColor)
+                    ? std::string()
+                    : std::string("-pencil wants graphite, random or RRGGBB");
+       }},
+      {both("-root"), false,
+       [c](const char*) {
+         c->root = true;
+         return std::string();
+       }},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  const OOptionsRead read = ReadOptions(argc, argv, {"--help", "-help", "-h"}, Options(&line));
+  switch (read.outcome) {
+    case OOptionsRead::Outcome::Done: break;
+    case OOptionsRead::Outcome::Help: std::fputs(kUsage, stdout); return 0;
+    case OOptionsRead::Outcome::Unknown: return Usage("unknown argument " + read.argument);
+    case OOptionsRead::Outcome::NoValue: return Usage(read.argument + " needs a value");
+    case OOptionsRead::Outcome::Refused: return Usage(read.message);
   }
+  platform::WindowId& host = line.host;
+  const bool root = line.root;
+  const std::string& dataFolder = line.dataFolder;
   // A screen-saver daemon that covers the screen with a window of its own
   // names it in XSCREENSAVER_WINDOW: that window is the root the saver sees.
   // Drawing on the real root would leave the picture under the daemon's window.
@@ -139,8 +151,8 @@ int main(int argc, char** argv) {
   }
   display.QuitOnTerminateSignal();
   ORendererWindow& mainWindow = MainWindow();
-  mainWindow.overrides = overrides;
-  mainWindow.photoFolderOption = photoFolderOption;
+  mainWindow.overrides = line.overrides;
+  mainWindow.photoFolderOption = line.photoFolderOption;
   if (host) mainWindow.UseExistingWindow(host);
 
   if (!dataFolder.empty()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/data_folders.h"
+#include "framework/option_table.h"
 #include "setup/main_window.h"
 
 namespace {
@@ -27,18 +28,18 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   std::string dataFolder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if ((a == "--data" || a == "-data") && i + 1 < argc) {
-      dataFolder = argv[++i];
-    } else {
-      std::fprintf(stderr, "velloria_setup: unknown argument %s\n\n%s", a.c_str(), kUsage);
-      return 2;
-    }
+  const OOptionsRead read = ReadOptions(argc, argv, {"--help", "-h"},
+                                        {{{"--data", "-data"}, true, [&](const char* v) {
+                                            dataFolder = v;
+                                            return std::string();
+                                          }}});
+  if (read.outcome == OOptionsRead::Outcome::Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (read.outcome != OOptionsRead::Outcome::Done) {
+    std::fprintf(stderr, "velloria_setup: unknown argument %s\n\n%s", read.argument.c_str(), kUsage);
+    return 2;
   }
   mainWindow.folders = FindDataFolders(dataFolder);
   mainWindow.noCaption = true;

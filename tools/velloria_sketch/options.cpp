@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "framework/bitmap.h"
+#include "framework/option_table.h"
 #include "framework/settings.h"
 #include "renderer/pencil_option.h"
 
@@ -42,14 +45,6 @@ const char kUsage[] =
 
 namespace {
 
-bool ParseInt(const char* text, int lo, int hi, int* out) {
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (!*text || *end || v < lo || v > hi) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
-
 // "WxH" with nothing after it.
 bool ParseSize(const char* text, int* width, int* height) {
   int used = -1;
@@ -69,62 +64,68 @@ bool ParseSeed(const char* text, unsigned* seed) {
   return true;
 }
 
+// A number option: refused with `refusal` when it is out of range or missing.
+OOption Number(const char* name, int low, int high, int* value, const std::string& refusal) {
+  return {{name}, true,
+          [=](const char* v) { return ParseIntInRange(v, low, high, value) ? std::string() : refusal; }, refusal};
+}
+
+OOption Flag(const char* name, bool* on) {
+  return {{name}, false, [on](const char*) {
+            *on = true;
+            return std::string();
+          }};
+}
+
+// An option whose value `accepted` checks, refused as "NAME wants WHAT, not VALUE".
+OOption Checked(const char* name, const char* wants, std::function<bool(const char*)> accepted) {
+  return {{name}, true, [=](const char* v) {
+            return accepted(v) ? std::string() : std::string(name) + " wants " + wants + ", not " + v;
+          }};
+}
+
+std::vector<OOption> Table(Options* o) {
+  const std::string contrast = kContrastSetting.RangeText(), speed = kDrawSpeedSetting.RangeText();
+  return {
+      Checked("--size", "WxH, each 16..16384", [o](const char* v) { return ParseSize(v, &o->width, &o->height); }),
+      Number("--contrast", kContrastSetting.low, kContrastSetting.high, &o->contrast, "--contrast wants " + contrast),
+      Number("--speed", kDrawSpeedSetting.low, kDrawSpeedSetting.high, &o->speed, "--speed wants " + speed),
+      Number("--icon", 16, 1024, &o->icon, "--icon wants a size 16..1024"),
+      Number("--tones", 2, 256, &o->tones, "--tones wants 2..256"),
+      Number("--every", 1, 100000, &o->every, "--every wants a count"),
+      Number("--speedup", 1, 100, &o->speedup, "--speedup wants 1..100"),
+      Number("--fps", 1, 120, &o->fps, "--fps wants 1..120"),
+      Checked("--pencil", "graphite, random or RRGGBB",
+              [o](const char* v) { return ParsePencilOption(v, &o->pencilType, &o->pencilColor); }),
+      Checked("--seed", "a number 0..4294967295", [o](const char* v) { return o->seeded = ParseSeed(v, &o->seed); }),
+      {{"--frames"}, true, [o](const char* v) {
+         o->framesDir = v;
+         return std::string();
+       }},
+      Flag("--eraser", &o->eraser),
+      Flag("--stats", &o->stats),
+  };
+}
+
 }  // namespace
 
 bool Parse(int argc, char** argv, Options* o, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        *error = std::string(name) + " needs a value";
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    const char* v = nullptr;
-    if (a == "--size") {
-      if (!(v = value("--size"))) return false;
-      if (!ParseSize(v, &o->width, &o->height)) return *error = std::string("--size wants WxH, each 16..16384, not ") + v, false;
-    } else if (a == "--contrast") {
-      if (!(v = value("--contrast")) || !ParseInt(v, kContrastSetting.low, kContrastSetting.high, &o->contrast))
-        return *error = "--contrast wants " + kContrastSetting.RangeText(), false;
-    } else if (a == "--speed") {
-      if (!(v = value("--speed")) || !ParseInt(v, kDrawSpeedSetting.low, kDrawSpeedSetting.high, &o->speed))
-        return *error = "--speed wants " + kDrawSpeedSetting.RangeText(), false;
-    } else if (a == "--icon") {
-      if (!(v = value("--icon")) || !ParseInt(v, 16, 1024, &o->icon)) return *error = "--icon wants a size 16..1024", false;
-    } else if (a == "--tones") {
-      if (!(v = value("--tones")) || !ParseInt(v, 2, 256, &o->tones)) return *error = "--tones wants 2..256", false;
-    } else if (a == "--every") {
-      if (!(v = value("--every")) || !ParseInt(v, 1, 100000, &o->every)) return *error = "--every wants a count", false;
-    } else if (a == "--speedup") {
-      if (!(v = value("--speedup")) || !ParseInt(v, 1, 100, &o->speedup)) return *error = "--speedup wants 1..100", false;
-    } else if (a == "--fps") {
-      if (!(v = value("--fps")) || !ParseInt(v, 1, 120, &o->fps)) return *error = "--fps wants 1..120", false;
-    } else if (a == "--pencil") {
-      if (!(v = value("--pencil"))) return false;
-      if (!ParsePencilOption(v, &o->pencilType, &o->pencilColor))
-        return *error = std::string("--pencil wants graphite, random or RRGGBB, not ") + v, false;
-    } else if (a == "--seed") {
-      if (!(v = value("--seed"))) return false;
-      if (!ParseSeed(v, &o->seed)) return *error = std::string("--seed wants a number 0..4294967295, not ") + v, false;
-      o->seeded = true;
-    } else if (a == "--frames") {
-      if (!(v = value("--frames"))) return false;
-      o->framesDir = v;
-    } else if (a == "--eraser") {
-      o->eraser = true;
-    } else if (a == "--stats") {
-      o->stats = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return *error = "unknown option " + a, false;
-    } else if (o->input.empty()) {
+  const OOptionsRead read = ReadOptions(argc, argv, {}, Table(o), [o](const std::string& a) {
+    if (o->input.empty()) {
       o->input = a;
     } else if (o->output.empty()) {
       o->output = a;
     } else {
-      return *error = "too many arguments", false;
+      return std::string("too many arguments");
     }
+    return std::string();
+  });
+  switch (read.outcome) {
+    case OOptionsRead::Outcome::Done: break;
+    case OOptionsRead::Outcome::Help: break;  // --help is read before
+    case OOptionsRead::Outcome::Unknown: return *error = "unknown option " + read.argument, false;
+    case OOptionsRead::Outcome::NoValue: return *error = read.argument + " needs a value", false;
+    case OOptionsRead::Outcome::Refused: return *error = read.message, false;
   }
   if (o->output.empty()) return *error = "a picture and an output file are needed", false;
   return true;
