@@ -6,7 +6,10 @@
 # wlroots source package, fetched once at build time.
 #
 # Defines the static library velloria_wayland_protocols, whose users include
-# "xdg-shell-client-protocol.h" and "wlr-layer-shell-unstable-v1-client-protocol.h".
+# "xdg-shell-client-protocol.h" and "wlr-layer-shell-unstable-v1-client-protocol.h",
+# and velloria_wayland_test_protocols with the wlroots virtual pointer
+# ("wlr-virtual-pointer-unstable-v1-client-protocol.h", from the same place),
+# which the tests' pointer device speaks.
 enable_language(C)
 
 pkg_get_variable(_wayland_protocols_dir wayland-protocols pkgdatadir)
@@ -25,20 +28,24 @@ set(_generated ${CMAKE_BINARY_DIR}/wayland-protocols)
 file(MAKE_DIRECTORY ${_generated})
 
 set(_layer_shell_name wlr-layer-shell-unstable-v1)
+set(_virtual_pointer_name wlr-virtual-pointer-unstable-v1)
 if(VELLORIA_WLR_PROTOCOLS_DIR)
   set(_layer_shell_xml ${VELLORIA_WLR_PROTOCOLS_DIR}/unstable/${_layer_shell_name}.xml)
+  set(_virtual_pointer_xml ${VELLORIA_WLR_PROTOCOLS_DIR}/unstable/${_virtual_pointer_name}.xml)
   if(NOT EXISTS ${_layer_shell_xml})
     message(FATAL_ERROR "VELLORIA_WLR_PROTOCOLS_DIR: no ${_layer_shell_xml}")
   endif()
 else()
   set(_wlroots ${CMAKE_BINARY_DIR}/wlroots-source)
   set(_layer_shell_xml ${_generated}/${_layer_shell_name}.xml)
+  set(_virtual_pointer_xml ${_generated}/${_virtual_pointer_name}.xml)
   add_custom_command(
-    OUTPUT ${_layer_shell_xml}
+    OUTPUT ${_layer_shell_xml} ${_virtual_pointer_xml}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source.sh wlroots ${_wlroots}
     COMMAND ${CMAKE_COMMAND} -E copy ${_wlroots}/protocol/${_layer_shell_name}.xml ${_layer_shell_xml}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_wlroots}/protocol/${_virtual_pointer_name}.xml ${_virtual_pointer_xml}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${_wlroots}
-    COMMENT "Taking ${_layer_shell_name}.xml from Debian's wlroots source package"
+    COMMENT "Taking ${_layer_shell_name}.xml and ${_virtual_pointer_name}.xml from Debian's wlroots source package"
     VERBATIM)
 endif()
 
@@ -62,3 +69,9 @@ velloria_wayland_protocol(${_layer_shell_name} ${_layer_shell_xml})
 add_library(velloria_wayland_protocols STATIC ${_protocol_sources})
 target_include_directories(velloria_wayland_protocols PUBLIC ${_generated})
 target_link_libraries(velloria_wayland_protocols PUBLIC PkgConfig::WAYLAND_CLIENT)
+
+set(_protocol_sources)
+velloria_wayland_protocol(${_virtual_pointer_name} ${_virtual_pointer_xml})
+add_library(velloria_wayland_test_protocols STATIC EXCLUDE_FROM_ALL ${_protocol_sources})
+target_include_directories(velloria_wayland_test_protocols PUBLIC ${_generated})
+target_link_libraries(velloria_wayland_test_protocols PUBLIC PkgConfig::WAYLAND_CLIENT)

@@ -20,6 +20,7 @@
 #include "renderer/playlist.h"
 #include "renderer/random.h"
 #include "tests/support/compare.h"
+#include "tests/support/cycle_folder.h"
 #include "tests/support/paths.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
@@ -106,14 +107,6 @@ class RendererTest : public ::testing::Test {
   char previous[4096] = {};
 };
 
-// Collapses runs of one state: 1 1 -1 -1 0 0 becomes 1 -1 0.
-std::vector<int> Runs(const std::vector<int>& states) {
-  std::vector<int> out;
-  for (int s : states)
-    if (out.empty() || out.back() != s) out.push_back(s);
-  return out;
-}
-
 TEST_F(RendererTest, StartUpCoversTheScreenWithTheIntroOnPaper) {
   const std::string dir = MakeDataFolder("startup", 1);
   OBitmap intro;
@@ -186,27 +179,7 @@ TEST_F(RendererTest, NestedTickDuringPreparationChangesNothingOnScreen) {
 TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
   display = UseFreshHeadlessDisplay(400, 240);
   const std::string dir = ScratchDir() + "/changed";
-  platform::MakeDirectories(dir + "/clp");
-  for (const char* name : {"chelsea_cat_451x300", "camera_gray_512"}) {
-    OBitmap photo;
-    ASSERT_TRUE(photo.LoadJpeg(AssetPath(std::string("photos/") + name + ".jpg").c_str()));
-    OClipWriter writer;
-    writer.AddRawImage(photo, false);
-    writer.Save(dir + "/clp/" + name + ".clp");
-  }
-  OBitmap intro;
-  intro.Create(380, 200, 0x000000);
-  for (int y = 1; y < intro.Height(); ++y)
-    for (int x = 0; x < intro.Width(); ++x) {
-      std::uint8_t* p = intro.Row(y) + 3 * x;
-      p[0] = static_cast<std::uint8_t>(x);
-      p[1] = static_cast<std::uint8_t>(y);
-      p[2] = 90;
-    }
-  OClipWriter introWriter;
-  introWriter.AddRawImage(intro, false);
-  introWriter.Save(dir + "/intro.clp");
-  platform::WriteFileReplacing(dir + "/velloria.ini", "DrawSpeed=100\r\n");
+  ASSERT_TRUE(MakeCycleFolder(dir));
   EnterFolder(dir);
 
   // Each window draws from its own copy of the random generator.
@@ -231,8 +204,7 @@ TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
   ASSERT_EQ(height, 240);
 
   std::vector<int> states;
-  const std::vector<int> cycle{1, 0, 1, 2, 0, 1};
-  for (int tick = 0; Runs(states) != cycle; ++tick) {
+  for (int tick = 0; Runs(states) != CycleRound(); ++tick) {
     ASSERT_LT(tick, 20000) << "the cycle did not come round";
     const int state = full.window.drawState;
     states.push_back(state);

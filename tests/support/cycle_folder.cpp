@@ -1,0 +1,44 @@
+#include "tests/support/cycle_folder.h"
+
+#include <cstdint>
+
+#include "framework/bitmap.h"
+#include "framework/clip_writer.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+
+bool MakeCycleFolder(const std::string& dir) {
+  platform::MakeDirectories(dir + "/clp");
+  for (const char* name : {"chelsea_cat_451x300", "camera_gray_512"}) {
+    OBitmap photo;
+    if (!photo.LoadJpeg(AssetPath(std::string("photos/") + name + ".jpg").c_str())) return false;
+    OClipWriter writer;
+    writer.AddRawImage(photo, false);
+    writer.Save(dir + "/clp/" + name + ".clp");
+  }
+  OBitmap intro;
+  intro.Create(380, 200, 0x000000);
+  for (int y = 1; y < intro.Height(); ++y)
+    for (int x = 0; x < intro.Width(); ++x) {
+      std::uint8_t* p = intro.Row(y) + 3 * x;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = 90;
+    }
+  OClipWriter introWriter;
+  introWriter.AddRawImage(intro, false);
+  introWriter.Save(dir + "/intro.clp");
+  return platform::WriteFileReplacing(dir + "/velloria.ini", "DrawSpeed=100\r\n");
+}
+
+const std::vector<int>& CycleRound() {
+  static const std::vector<int> round{1, 0, 1, 2, 0, 1};
+  return round;
+}
+
+std::vector<int> Runs(const std::vector<int>& states) {
+  std::vector<int> out;
+  for (int s : states)
+    if (out.empty() || out.back() != s) out.push_back(s);
+  return out;
+}

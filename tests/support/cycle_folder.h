@@ -1,0 +1,19 @@
+// A data folder whose sketch cycle passes through every kind of tick on a
+// 400 x 240 screen, for the tests that compare what two ways of presenting
+// show after each tick.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Makes `dir` with clp/ holding two photos narrower than the screen (so the
+// intro stays beside the first sketch and the fade reaches past it), an
+// intro picture of many colours, and DrawSpeed 100; false when a photo
+// cannot be read.
+bool MakeCycleFolder(const std::string& dir);
+// The states of one round of that cycle with repeats collapsed: intro, the
+// first picture drawn, the eraser, the fade, the second picture, the start
+// of the next.
+const std::vector<int>& CycleRound();
+// Collapses runs of one state: 1 1 -1 -1 0 0 becomes 1 -1 0.
+std::vector<int> Runs(const std::vector<int>& states);

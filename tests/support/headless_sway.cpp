@@ -1,0 +1,238 @@
+#include "tests/support/headless_sway.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/paths.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+constexpr int kSeatPointer = 1, kSeatKeyboard = 2;  // wl_seat capability bits
+
+// The first socket in `folder` whose name starts with `prefix`, or "".
+std::string SocketNamed(const std::string& folder, const std::string& prefix) {
+  std::string found;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat about;
+    if (name.compare(0, prefix.size(), prefix) == 0 && stat((folder + "/" + name).c_str(), &about) == 0 &&
+        S_ISSOCK(about.st_mode)) {
+      found = name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Reads one line from `fd` within `ms`; false at its end or on time-out.
+bool ReadLine(int fd, std::string* line, int ms) {
+  line->clear();
+  for (;;) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char c;
+    if (read(fd, &c, 1) != 1) return false;
+    if (c == '\n') return true;
+    line->push_back(c);
+  }
+}
+
+}  // namespace
+
+HeadlessSway::HeadlessSway(int width, int height) { Start(width, height); }
+
+void HeadlessSway::Fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why + "; sway's log:\n" + FileBytes(folder_ + "/sway.log");
+}
+
+void HeadlessSway::Start(int width, int height) {
+  folder_ = MakeScratchFolder("velloria-sway");
+  const passwd* user = getpwnam("nobody");
+  const group* userGroup = getgrnam("nogroup");
+  if (!user || !userGroup || chown(folder_.c_str(), user->pw_uid, userGroup->gr_gid) != 0 ||
+      chmod(folder_.c_str(), 0700) != 0)
+    return Fail("the runtime folder cannot be given to nobody:nogroup");
+  const std::string config = folder_ + "/config";
+  if (!platform::WriteFileReplacing(config, "xwayland disable\n"
+                                            "output HEADLESS-1 mode " + std::to_string(width) + "x" +
+                                                std::to_string(height) + "\n"
+                                            "default_border none\n"
+                                            "focus_follows_mouse no\n") ||
+      chmod(config.c_str(), 0644) != 0)
+    return Fail("the configuration cannot be written");
+
+  const int log = open((folder_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (log < 0) return Fail("the log cannot be made");
+  std::vector<std::string> variables = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + folder_,
+                                        "XDG_RUNTIME_DIR=" + folder_, "WLR_BACKENDS=headless",
+                                        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+  std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                   "--pdeathsig=TERM", "/usr/bin/sway", "-c", config};
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& v : variables) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  sway_ = fork();
+  if (sway_ == 0) {
+    dup2(log, 1);
+    dup2(log, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(log);
+  if (sway_ < 0) return Fail("fork failed");
+
+  // Up once both of its sockets are there.
+  std::string socket, ipc;
+  bool ended = false;
+  WaitUntil([&] {
+    ended = waitpid(sway_, nullptr, WNOHANG) == sway_;
+    socket = SocketNamed(folder_, "wayland-");
+    ipc = SocketNamed(folder_, "sway-ipc.");
+    return ended || (!ipc.empty() && !socket.empty());
+  }, 30000);
+  if (ended) {
+    sway_ = -1;
+    return Fail("sway ended at its start");
+  }
+  if (ipc.empty() || socket.empty()) return Fail("sway's sockets did not appear");
+  environment_ = {"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY=" + socket, "SWAYSOCK=" + folder_ + "/" + ipc,
+                  "DISPLAY="};
+
+  // A keyboard that stays plugged in: it types one Shift after ten minutes.
+  keyboard_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/wtype", "-s", "600000", "-k", "Shift_L"},
+                                             folder_, environment_);
+  if (!WaitUntil([&] { return SeatHas(kSeatKeyboard); })) return Fail("the virtual keyboard did not appear");
+  if (!StartPointer() || !WaitUntil([&] { return SeatHas(kSeatPointer | kSeatKeyboard); }))
+    return Fail("the virtual pointer did not appear");
+}
+
+HeadlessSway::~HeadlessSway() {
+  if (pointer_ > 0) {
+    close(pointerIn_);  // it ends at the end of its input
+    close(pointerOut_);
+    bool ended = WaitUntil([&] { return waitpid(pointer_, nullptr, WNOHANG) == pointer_; }, 5000);
+    if (!ended) {
+      kill(pointer_, SIGKILL);
+      waitpid(pointer_, nullptr, 0);
+    }
+  }
+  keyboard_.reset();
+  if (sway_ > 0) {
+    kill(sway_, SIGTERM);
+    if (!WaitUntil([&] { return waitpid(sway_, nullptr, WNOHANG) == sway_; }, 10000)) {
+      kill(sway_, SIGKILL);
+      waitpid(sway_, nullptr, 0);
+    }
+  }
+  std::error_code error;
+  std::filesystem::remove_all(folder_, error);
+}
+
+int HeadlessSway::Run(const std::string& command) const {
+  std::string full;
+  for (const std::string& v : environment_) full += v + " ";
+  const int status = std::system((full + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string HeadlessSway::Output(const std::string& command) const {
+  std::string full;
+  for (const std::string& v : environment_) full += v + " ";
+  return CaptureOutput(full + command);
+}
+
+bool HeadlessSway::SeatHas(int capabilities) const {
+  const std::string seats = Output("swaymsg -r -t get_seats");
+  const std::string key = "\"capabilities\": ";
+  const std::size_t at = seats.find(key);
+  return at != std::string::npos && (std::atoi(seats.c_str() + at + key.size()) & capabilities) == capabilities;
+}
+
+bool HeadlessSway::StartPointer() {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return false;
+  }
+  const std::string program = BinPath("pointer_device");
+  pointer_ = fork();
+  if (pointer_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (const std::string& v : environment_) putenv(const_cast<char*>(v.c_str()));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  pointerIn_ = in[1];
+  pointerOut_ = out[0];
+  std::string answer;
+  return pointer_ > 0 && ReadLine(pointerOut_, &answer, 30000) && answer == "ready";
+}
+
+bool HeadlessSway::PointerCommand(const std::string& command) {
+  if (pointer_ <= 0) return false;
+  const std::string line = command + "\n";
+  if (write(pointerIn_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+  std::string answer;
+  return ReadLine(pointerOut_, &answer, 30000) && answer == "ok";
+}
+
+bool HeadlessSway::MovePointer(int dx, int dy) {
+  return PointerCommand("move " + std::to_string(dx) + " " + std::to_string(dy));
+}
+
+bool HeadlessSway::Click() { return PointerCommand("click"); }
+
+bool HeadlessSway::PlacePointer(int x, int y) const {
+  return Run("swaymsg -q seat - cursor set " + std::to_string(x) + " " + std::to_string(y)) == 0;
+}
+
+bool HeadlessSway::PressKey(const std::string& keysym) const { return Run("wtype -k " + keysym) == 0; }
+
+bool HeadlessSway::Screenshot(PpmImage* image, const std::string& output) const {
+  const std::string file = folder_ + "/screenshot.ppm";
+  const bool taken = Run("grim -t ppm -o " + output + " " + file) == 0 && ReadPpm(file, image);
+  std::remove(file.c_str());
+  return taken;
+}
+
+std::string HeadlessSway::AddOutput(int width, int height) {
+  const std::string name = "HEADLESS-" + std::to_string(outputs_ + 1);
+  if (Run("swaymsg -q create_output") != 0) return "";
+  ++outputs_;
+  if (Run("swaymsg -q output " + name + " mode " + std::to_string(width) + "x" + std::to_string(height)) != 0)
+    return "";
+  return name;
+}
+
+void HeadlessSway::Kill() {
+  if (sway_ <= 0) return;
+  kill(sway_, SIGKILL);
+  waitpid(sway_, nullptr, 0);
+  sway_ = -1;
+}
