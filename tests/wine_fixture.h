@@ -16,7 +16,7 @@
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/wait.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 constexpr std::uint32_t kPaper = kPaperColor;
 
@@ -32,19 +32,14 @@ inline std::string WindowsPath(const std::string& path) {
   return out;
 }
 
-class Wine : public ::testing::Test {
+class Wine : public OnXvfb<1024, 768> {
  protected:
-  static void SetUpTestSuite() { server = new XvfbServer(1024, 768); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
     if (Env("VELLORIA_WINDOWS_FOLDER").empty() || Env("WINE").empty()) GTEST_SKIP() << "no Windows build given";
-    ASSERT_TRUE(server->Running()) << "Xvfb did not start";
+    OnXvfb::SetUp();
+    if (HasFatalFailure()) return;
     X("xdotool mousemove 500 400");
   }
-  int X(const std::string& command) { return RunOn(*server, command + " >/dev/null 2>&1"); }
 
   // A copy of the ready folder (programs, kestrune.ini, data) to run in.
   std::string Folder(const std::string& name) {
@@ -85,5 +80,4 @@ class Wine : public ::testing::Test {
   bool AnyProcessMentions(const std::string& text) {
     return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
   }
-  inline static XvfbServer* server = nullptr;
 };

@@ -69,10 +69,10 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(),
                         "x:%d y:%d", &x, &y),
             2);
-  X("xdotool mousemove " + std::to_string(x + 2) + " " + std::to_string(y + 2));
-  // Not a wait for something to happen: the span the run must outlast, a few
-  // hundred of the loader's looks at the pointer. A slow machine only makes
-  // it a weaker check, never a false failure.
+  ASSERT_TRUE(MovePointer(x + 2, y + 2));
+  // The server has moved the pointer: the span the run must outlast then
+  // holds a few hundred of the loader's looks at it. A slow machine only
+  // makes it a weaker check, never a false failure.
   EXPECT_FALSE(WaitUntil([&] { return loader.Wait(0) != -1; }, 3000)) << "a 2-pixel move stopped the run";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));
@@ -135,7 +135,8 @@ TEST_F(Wine, SettingsWindowWritesTheSameFileAsTheLinuxOne) {
   auto clickSpeedBoxFiveThenEscape = [&](ChildProcess& setup) {
     // The window opens centred (its client area at 312, 209): the dark title band first.
     EXPECT_TRUE(WaitUntil([&] { return Pixel(312 + 5, 209 + 5) == 0x3A3633u; }, 60000));
-    X("xdotool mousemove 594 289 sleep 0.2 click 1 sleep 0.2 key Escape");
+    // The click comes before the key, and the key saves.
+    X("xdotool mousemove 594 289 click 1 key Escape");
     EXPECT_EQ(setup.Wait(30000), 0);
   };
   {
@@ -181,7 +182,7 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   }, 60000)) << "the window with the folder in its field";
   const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Browse for Folder$' 2>/dev/null";
   X("xdotool mousemove " + std::to_string(312 + kBrowseX + kBrowseWidth / 2) + " " +
-    std::to_string(209 + kBrowseY + kBrowseHeight / 2) + " sleep 0.2 click 1");
+    std::to_string(209 + kBrowseY + kBrowseHeight / 2) + " click 1");
   std::string dialog;
   ASSERT_TRUE(WaitUntil([&] { return !(dialog = CaptureOutput(find)).empty(); }, 60000)) << "no folder dialog";
   dialog = dialog.substr(0, dialog.find('\n'));
@@ -190,7 +191,8 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   const std::string geometry = CaptureOutput("DISPLAY=" + server->Name() + " xdotool getwindowgeometry " + dialog);
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &x, &y), 2) << geometry;
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2) << geometry;
-  X("xdotool mousemove " + std::to_string(x + width / 2) + " " + std::to_string(y + height / 2) + " sleep 0.3 key Escape");
+  ASSERT_TRUE(MovePointer(x + width / 2, y + height / 2));
+  X("xdotool key Escape");
   EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
   // Repainted where the dialog was, still with the folder. (The pixels
   // match the ones before in most runs; in about one run of five under
@@ -206,7 +208,7 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   // The keyboard comes back to the window with a click on a bare spot of it.
   int ended = -1;
   EXPECT_TRUE(WaitUntil([&] {
-    X("xdotool mousemove " + std::to_string(312 + 10) + " " + std::to_string(209 + 200) + " sleep 0.2 click 1 sleep 0.2 key Escape");
+    X("xdotool mousemove " + std::to_string(312 + 10) + " " + std::to_string(209 + 200) + " click 1 key Escape");
     return (ended = setup.Wait(2000)) != -1;
   }, 60000));
   EXPECT_EQ(ended, 0);

@@ -164,7 +164,7 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
     ChildProcess loader = Run(ScratchDir(), {"C:\\windows\\system32\\grafitel.scr", "/c"});
     ASSERT_TRUE(WaitUntil([&] { return Pixel(312 + 5, 209 + 5) == kTitleBand; }, 60000)) << "no settings window";
     for (const std::string& at : {SettingsAt(35, 189), SettingsAt(184 + 8 + 29 * 3, 114 + 11 + 29)})
-      X("xdotool mousemove " + at + " sleep 0.2 click 1 sleep 0.2");
+      X("xdotool mousemove " + at + " click 1");
     X("xdotool key Escape");
     EXPECT_EQ(loader.Wait(30000), 0);
   }
