@@ -1,16 +1,14 @@
 #include "platform/files.h"
+#include "platform/folder_identity.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
-#include <set>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -18,56 +16,11 @@
 
 namespace platform {
 
-std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.size() <= extension.size()) continue;
-    if (strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0) names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-namespace {
-
-bool EndsWithAny(const std::string& name, const std::vector<std::string>& extensions) {
-  for (const std::string& ext : extensions)
-    if (name.size() > ext.size() && strcasecmp(name.c_str() + name.size() - ext.size(), ext.c_str()) == 0) return true;
-  return false;
-}
-
-}  // namespace
-
-std::vector<std::string> ListFilesRecursively(const std::string& folder, const std::vector<std::string>& extensions) {
-  std::vector<std::string> paths;
-  std::set<std::pair<dev_t, ino_t>> visited;
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string dirPath = std::move(pending.back());
-    pending.pop_back();
-    struct stat st;
-    if (stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !visited.insert({st.st_dev, st.st_ino}).second)
-      continue;
-    DIR* dir = opendir(dirPath.c_str());
-    if (!dir) continue;
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::string path = dirPath + "/" + entry->d_name;
-      unsigned char type = entry->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat target;
-        if (stat(path.c_str(), &target) != 0) continue;
-        type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type == DT_DIR) pending.push_back(std::move(path));
-      else if (type == DT_REG && EndsWithAny(entry->d_name, extensions)) paths.push_back(std::move(path));
-    }
-    closedir(dir);
-  }
-  return paths;
+bool IdentifyFolder(const std::string& path, FolderIdentity* identity) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
 }
 
 std::string HomeFolder() {

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Names of the entries of `folder` whose name ends in `extension` (".clp"),
-// compared without regard to case, in the order the system lists them.
+// Names of the entries of `folder` (folders left out) whose name ends in
+// `extension` (".clp"), compared without regard to case, in the order the
+// system lists them.
 // An unreadable or missing folder gives an empty list.
 std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,7 +140,7 @@ TEST_F(Installed, RendererFromAnUnrelatedFolderShowsTheIntroThenTheInstalledPict
   // The renderer reads and writes nothing of its own in the user's folders
   // or in the folder it was started in.
   EXPECT_FALSE(platform::PathExists(ConfigHome()));
-  EXPECT_EQ(platform::ListFilesWithExtension(Elsewhere(), "").size(), 2u) << "only . and .. in the start folder";
+  EXPECT_TRUE(std::filesystem::is_empty(Elsewhere())) << "nothing in the start folder";
 }
 
 TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem) {

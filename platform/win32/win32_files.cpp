@@ -1,44 +1,19 @@
 // Files and folders on the Win32 API.
 #include "platform/files.h"
+#include "platform/folder_identity.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <utility>
 
 namespace platform {
 
-std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension) {
-  std::vector<std::string> names;
-  // Every entry, filtered here: the system's own "*.clp" also matches
-  // longer extensions through the short names.
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = found.cFileName;
-    if (name.size() <= extension.size()) continue;
-    if (_stricmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0) names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-namespace {
-
-bool EndsWithAny(const std::string& name, const std::vector<std::string>& extensions) {
-  for (const std::string& ext : extensions)
-    if (name.size() > ext.size() && _stricmp(name.c_str() + name.size() - ext.size(), ext.c_str()) == 0) return true;
-  return false;
-}
-
 // The volume and file index of a folder: one identity whatever path (or
 // junction) leads to it.
-bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* identity) {
+bool IdentifyFolder(const std::string& path, FolderIdentity* identity) {
   HANDLE folder = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
@@ -48,33 +23,6 @@ bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint6
   *identity = {info.dwVolumeSerialNumber,
                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return ok;
-}
-
-}  // namespace
-
-std::vector<std::string> ListFilesRecursively(const std::string& folder, const std::vector<std::string>& extensions) {
-  std::vector<std::string> paths;
-  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string dirPath = std::move(pending.back());
-    pending.pop_back();
-    std::pair<std::uint64_t, std::uint64_t> identity;
-    if (!FolderIdentity(dirPath, &identity) || !visited.insert(identity).second) continue;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dirPath + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (found.cFileName[0] == '.') continue;
-      std::string path = dirPath + "/" + found.cFileName;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        pending.push_back(std::move(path));
-      else if (EndsWithAny(found.cFileName, extensions))
-        paths.push_back(std::move(path));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  return paths;
 }
 
 // HOME when it is set, the user's profile folder otherwise.
