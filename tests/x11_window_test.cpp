@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <string>
@@ -203,6 +205,26 @@ TEST(X11Window, MessageBoxEndsOnATerminationSignal) {
   platform::Event e;
   ASSERT_TRUE(display->PeekEvent(&e));
   EXPECT_EQ(e.kind, platform::EventKind::Quit) << "the quit stays for the program's loop";
+}
+
+// A signal may come between any two steps of the program, one of which may
+// be about to read errno: the handlers keep it, even when their write fails
+// (here the wake pipe went with its display).
+TEST(X11Window, SignalHandlersKeepErrno) {
+  XvfbServer server(320, 240);
+  ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  auto display = platform::CreateX11Display();
+  ASSERT_TRUE(display);
+  display->QuitOnTerminateSignal();
+  display->WakeOnChildEnd();
+  display.reset();
+  for (int s : {SIGTERM, SIGCHLD}) {
+    errno = ENOTTY;
+    raise(s);
+    EXPECT_EQ(errno, ENOTTY) << strsignal(s);
+  }
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) signal(s, SIG_DFL);
 }
 
 TEST(X11Window, PastesFromAnOwnerThatOffersOnlyLatin1) {

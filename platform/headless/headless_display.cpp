@@ -42,7 +42,7 @@ WindowId HeadlessDisplay::AttachWindow(WindowId existing) {
 void HeadlessDisplay::DestroyWindow(WindowId window) { windows_.erase(window); }
 
 void HeadlessDisplay::ShowWindow(WindowId window) {
-  if (Find(window)) events_.push_back(Event{EventKind::Paint, window});
+  if (Find(window)) queue_.Push(Event{EventKind::Paint, window});
 }
 
 void HeadlessDisplay::MoveWindow(WindowId window, int x, int y, int width, int height) {
@@ -52,7 +52,7 @@ void HeadlessDisplay::MoveWindow(WindowId window, int x, int y, int width, int h
   w->y = y;
   if (width > 0 && height > 0 && (width != w->width || height != w->height)) {
     Resize(*w, width, height);
-    events_.push_back(Event{EventKind::Size, window, width, height});
+    queue_.Push(Event{EventKind::Size, window, width, height});
   }
 }
 
@@ -91,8 +91,7 @@ void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, con
 void HeadlessDisplay::SetTimer(WindowId window, int periodMs) {
   Window* w = Find(window);
   if (!w) return;
-  w->timerPeriod = periodMs;
-  w->timerDue = now_ + periodMs;
+  w->timer.Start(periodMs, now_);
 }
 
 void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) {
@@ -102,29 +101,11 @@ void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) {
 bool HeadlessDisplay::PeekEvent(Event* event) {
   now_ += stepPerPeek_;
   while (!scheduled_.empty() && scheduled_.begin()->first <= now_) {
-    events_.push_back(scheduled_.begin()->second);
+    queue_.Push(scheduled_.begin()->second);
     scheduled_.erase(scheduled_.begin());
   }
-  if (quitPending_) {
-    quitPending_ = false;
-    *event = Event{EventKind::Quit};
-    event->code = quitCode_;
-    return true;
-  }
-  if (!events_.empty()) {
-    *event = events_.front();
-    events_.pop_front();
-    return true;
-  }
   // Timers only when the queue is otherwise empty.
-  for (auto& [id, w] : windows_) {
-    if (w.timerPeriod > 0 && static_cast<std::int32_t>(now_ - w.timerDue) >= 0) {
-      w.timerDue = now_ + w.timerPeriod;
-      *event = Event{EventKind::Timer, id};
-      return true;
-    }
-  }
-  return false;
+  return queue_.Take(event) || TakeDueTimer(windows_, now_, event);
 }
 
 void HeadlessDisplay::WaitEvent() {
@@ -136,8 +117,8 @@ void HeadlessDisplay::WaitEvent() {
     found = true;
   };
   if (!scheduled_.empty()) consider(scheduled_.begin()->first);
-  for (auto& [id, w] : windows_)
-    if (w.timerPeriod > 0) consider(w.timerDue);
+  const int timerMs = MsUntilNextTimer(windows_, now_);
+  if (timerMs >= 0) consider(now_ + static_cast<std::uint32_t>(timerMs));
   if (!found) {
     std::fprintf(stderr, "headless display: waiting for an event that can never come\n");
     std::abort();
@@ -145,10 +126,7 @@ void HeadlessDisplay::WaitEvent() {
   if (static_cast<std::int32_t>(next - now_) > 0) now_ = next;
 }
 
-void HeadlessDisplay::PostQuit(int code) {
-  quitPending_ = true;
-  quitCode_ = code;
-}
+void HeadlessDisplay::PostQuit(int code) { queue_.PostQuit(code); }
 
 void HeadlessDisplay::ShowCursor(WindowId window, bool show) {
   if (Window* w = Find(window)) w->cursorVisible = show;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/event_queue.h"
 #include "platform/host_display.h"
 
 namespace platform {
@@ -64,7 +64,7 @@ class HeadlessDisplay : public HostDisplay {
   void RestoreKeyboardFocus(std::uint64_t) override {}
 
   // Test controls.
-  void Inject(const Event& event) { events_.push_back(event); }
+  void Inject(const Event& event) { queue_.Push(event); }
   // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).
   void InjectAt(std::uint32_t atMs, const Event& event);
   void AdvanceClock(std::uint32_t ms) { now_ += ms; }
@@ -94,8 +94,7 @@ class HeadlessDisplay : public HostDisplay {
     int presents = 0;
     std::uint64_t presentedPixels = 0;
     bool cursorVisible = true;
-    int timerPeriod = 0;
-    std::uint32_t timerDue = 0;
+    WindowTimer timer;
   };
   Window* Find(WindowId window);
   void Resize(Window& w, int width, int height);
@@ -107,13 +106,11 @@ class HeadlessDisplay : public HostDisplay {
   int cursorX_ = 0, cursorY_ = 0;
   std::string clipboard_;
   bool hasClipboard_ = false;
-  std::deque<Event> events_;
+  EventQueue queue_;
   std::multimap<std::uint32_t, Event> scheduled_;
   std::map<WindowId, Window> windows_;
   std::vector<std::string> messages_;
   WindowId nextId_ = 1;
-  bool quitPending_ = false;
-  int quitCode_ = 0;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/event_queue.h"
 #include "platform/host_display.h"
 #include "platform/x11/x11_monitors.h"
 
@@ -11,7 +12,6 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,8 +119,7 @@ class X11Display : public HostDisplay {
     bool wantsFocus = false;
     bool tookFocus = false;
     Window focusBefore = PointerRoot;  // what had the keyboard when we took it
-    int timerPeriod = 0;
-    std::uint32_t timerDue = 0;
+    WindowTimer timer;
     XImage* image = nullptr;
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
@@ -160,7 +159,13 @@ class X11Display : public HostDisplay {
   // (which it uses up) only the queue is asked; otherwise the connection is
   // read.
   bool EventsWaiting(ConnectionLook* look);
+  // Turns an X event on one of our windows into the programs' event; false
+  // when it means nothing to them. Translate picks one of the phases below.
   bool Translate(XEvent& xe, Event* out);
+  bool TranslateWindowChange(XEvent& xe, WindowState& w, Event* out);
+  void TakeFocusOnMap(WindowId id, WindowState& w);
+  bool TranslateKey(XKeyEvent& key, Event* out);  // a key's character is queued behind it
+  bool TranslatePointer(XEvent& xe, Event* out);
 
   // x11_keyboard.cpp
   void GiveBackFocus(Window id, const WindowState& w);
@@ -196,11 +201,9 @@ class X11Display : public HostDisplay {
   Cursor blankCursor_;
   int wakePipe_[2] = {-1, -1};
   std::map<WindowId, WindowState> windows_;
-  std::deque<Event> queued_;
+  EventQueue queue_;  // also holds what a translation makes beside its event
   std::vector<Rect> converted_, joined_;  // PresentRects' scratch
   std::vector<XRectangle> clip_;
-  bool quitPending_ = false;
-  int quitCode_ = 0;
   bool inputSeen_ = false;
   // Each system call costs a screen saver's idle machine, so the connection
   // and the wake pipe are read only where they may hold something. Xlib

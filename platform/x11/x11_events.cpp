@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -23,58 +22,37 @@ namespace {
 constexpr char kQuitByte = 'q';
 constexpr char kChildByte = 'c';
 
-void OnTerminateSignal(int) {
-  char byte = kQuitByte;
-  ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-  (void)ignored;
-  g_signalWritten = 1;
-}
-
-void OnChildSignal(int) {
+// Puts `byte` in the wake pipe from a signal handler. The code the signal
+// interrupted may be about to read errno, which a failed write would change.
+void WriteWakeByte(char byte) {
   const int saved = errno;
-  char byte = kChildByte;
   ssize_t ignored = write(g_signalPipe[1], &byte, 1);
   (void)ignored;
   g_signalWritten = 1;
   errno = saved;
 }
 
+void OnTerminateSignal(int) { WriteWakeByte(kQuitByte); }
+void OnChildSignal(int) { WriteWakeByte(kChildByte); }
+
 }  // namespace
 
 void X11Display::SetTimer(WindowId id, int periodMs) {
   WindowState* w = Find(id);
   if (!w) return;
-  w->timerPeriod = periodMs;
-  w->timerDue = MonotonicMilliseconds() + periodMs;
+  w->timer.Start(periodMs, MonotonicMilliseconds());
 }
 
 bool X11Display::PeekEvent(Event* event) {
   DrainWakePipe();
-  if (quitPending_) {
-    quitPending_ = false;
-    *event = Event{EventKind::Quit};
-    event->code = quitCode_;
-    return true;
-  }
-  if (!queued_.empty()) {
-    *event = queued_.front();
-    queued_.pop_front();
-    return true;
-  }
+  if (queue_.Take(event)) return true;
   while (EventsWaiting(&quietLook_)) {
     XEvent xe;
     XNextEvent(d_, &xe);
     if (Translate(xe, event)) return true;
   }
   // The timer fires only when nothing else is waiting.
-  std::uint32_t now = MonotonicMilliseconds();
-  for (auto& [id, w] : windows_) {
-    if (w.timerPeriod > 0 && static_cast<std::int32_t>(now - w.timerDue) >= 0) {
-      w.timerDue = now + w.timerPeriod;
-      *event = Event{EventKind::Timer, id};
-      return true;
-    }
-  }
+  if (TakeDueTimer(windows_, MonotonicMilliseconds(), event)) return true;
   MarkLook(&emptyLook_);
   return false;
 }
@@ -88,14 +66,7 @@ bool X11Display::EventsWaiting(ConnectionLook* look) {
 
 void X11Display::WaitEvent() {
   if (EventReady()) return;
-  int timeout = -1;
-  std::uint32_t now = MonotonicMilliseconds();
-  for (auto& [id, w] : windows_) {
-    if (w.timerPeriod <= 0) continue;
-    int left = std::max(0, static_cast<int>(static_cast<std::int32_t>(w.timerDue - now)));
-    timeout = timeout < 0 ? left : std::min(timeout, left);
-  }
-  WaitOnConnection(timeout);
+  WaitOnConnection(MsUntilNextTimer(windows_, MonotonicMilliseconds()));
 }
 
 void X11Display::WaitEventFor(int ms) {
@@ -114,10 +85,7 @@ void X11Display::WaitOnConnection(int timeoutMs) {
   if (fds[1].revents) pipeReadable_ = true;
 }
 
-void X11Display::PostQuit(int code) {
-  quitPending_ = true;
-  quitCode_ = code;
-}
+void X11Display::PostQuit(int code) { queue_.PostQuit(code); }
 
 void X11Display::QuitOnTerminateSignal() {
   g_signalPipe[0] = wakePipe_[0];
@@ -142,18 +110,18 @@ void X11Display::WakeOnChildEnd() {
 // nothing to the programs are dropped here, so that waiting does not end
 // on them again and again.
 bool X11Display::EventReady() {
-  if (quitPending_ || !queued_.empty()) return true;
+  if (queue_.Ready()) return true;
   while (EventsWaiting(&emptyLook_)) {
     XEvent xe;
     XNextEvent(d_, &xe);
     Event e;
-    const std::size_t before = queued_.size();
+    const std::size_t before = queue_.WaitingCount();
     if (Translate(xe, &e)) {
       // Ahead of what the translation queued behind it (a key's character).
-      queued_.insert(queued_.begin() + static_cast<std::ptrdiff_t>(before), e);
+      queue_.Insert(before, e);
       return true;
     }
-    if (!queued_.empty()) return true;
+    if (queue_.Ready()) return true;
   }
   return false;
 }
@@ -175,28 +143,43 @@ void X11Display::DrainWakePipe() {
 }
 
 bool X11Display::Translate(XEvent& xe, Event* out) {
-  WindowId id = xe.xany.window;
+  const WindowId id = xe.xany.window;
   WindowState* w = Find(id);
   if (!w) return false;
   *out = Event{};
   out->window = id;
+  switch (xe.type) {
+    case KeyPress:
+    case KeyRelease:
+      return TranslateKey(xe.xkey, out);
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      return TranslatePointer(xe, out);
+    default:
+      return TranslateWindowChange(xe, *w, out);
+  }
+}
+
+bool X11Display::TranslateWindowChange(XEvent& xe, WindowState& w, Event* out) {
+  const WindowId id = out->window;
   switch (xe.type) {
     case Expose:
       if (xe.xexpose.count != 0) return false;
       out->kind = EventKind::Paint;
       return true;
     case ConfigureNotify:
-      if (xe.xconfigure.width == w->width && xe.xconfigure.height == w->height) return false;
-      w->width = xe.xconfigure.width;
-      w->height = xe.xconfigure.height;
+      if (xe.xconfigure.width == w.width && xe.xconfigure.height == w.height) return false;
+      w.width = xe.xconfigure.width;
+      w.height = xe.xconfigure.height;
       out->kind = EventKind::Size;
-      out->x = w->width;
-      out->y = w->height;
+      out->x = w.width;
+      out->y = w.height;
       return true;
     case DestroyNotify:
       if (xe.xdestroywindow.window != static_cast<Window>(id)) return false;
-      ReleaseImage(*w);
-      windows_.erase(id);
+      ReleaseImage(w);
+      windows_.erase(id);  // `w` goes with it
       out->kind = EventKind::Destroyed;
       return true;
     case VisibilityNotify:
@@ -204,19 +187,7 @@ bool X11Display::Translate(XEvent& xe, Event* out) {
       out->kind = EventKind::Obscured;
       return true;
     case MapNotify:
-      if (w->wantsFocus) {
-        // The focus found at the first map is given back when the window
-        // goes (it is mapped again when a screen saver adopts it). Should
-        // the window vanish first, the keyboard follows the pointer rather
-        // than a parent that may be gone too.
-        if (!w->tookFocus) {
-          int revert;
-          XGetInputFocus(d_, &w->focusBefore, &revert);
-          w->tookFocus = true;
-        }
-        ScopedErrorTrap trap(d_);
-        XSetInputFocus(d_, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
-      }
+      if (w.wantsFocus) TakeFocusOnMap(id, w);
       return false;
     case ClientMessage:
       if (xe.xclient.message_type == wmProtocols_ && static_cast<Atom>(xe.xclient.data.l[0]) == wmDelete_) {
@@ -224,52 +195,67 @@ bool X11Display::Translate(XEvent& xe, Event* out) {
         return true;
       }
       return false;
-    case KeyPress:
-    case KeyRelease: {
-      if (xe.type == KeyPress) inputSeen_ = true;
-      out->kind = xe.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp;
-      out->key = VirtualKeyFromKeysym(XLookupKeysym(&xe.xkey, 0));
-      if (xe.type == KeyRelease && XPending(d_)) {
-        // Auto-repeat arrives as release + press with one timestamp: report the press only.
-        XEvent next;
-        XPeekEvent(d_, &next);
-        if (next.type == KeyPress && next.xkey.time == xe.xkey.time && next.xkey.keycode == xe.xkey.keycode)
-          return false;
-      }
-      if (xe.type == KeyPress) {
-        char buf[8];
-        KeySym sym;
-        int n = XLookupString(&xe.xkey, buf, sizeof buf, &sym, nullptr);
-        if (n > 0) {
-          Event ch{EventKind::Char, id};
-          ch.ch = static_cast<unsigned char>(buf[0]);
-          queued_.push_back(ch);
-        }
-      }
-      return out->key != 0 || xe.type == KeyPress;
-    }
-    case ButtonPress:
-    case ButtonRelease: {
-      bool down = xe.type == ButtonPress;
-      if (down) inputSeen_ = true;
-      if (xe.xbutton.button == Button1)
-        out->kind = down ? EventKind::LeftDown : EventKind::LeftUp;
-      else if (xe.xbutton.button == Button3)
-        out->kind = down ? EventKind::RightDown : EventKind::RightUp;
-      else
-        return false;
-      out->x = xe.xbutton.x & 0xFFFF;
-      out->y = xe.xbutton.y & 0xFFFF;
-      return true;
-    }
-    case MotionNotify:
-      out->kind = EventKind::MouseMove;
-      out->x = xe.xmotion.x & 0xFFFF;
-      out->y = xe.xmotion.y & 0xFFFF;
-      return true;
     default:
       return false;
   }
+}
+
+// The focus found at the first map is given back when the window goes (it
+// is mapped again when a screen saver adopts it). Should the window vanish
+// first, the keyboard follows the pointer rather than a parent that may be
+// gone too.
+void X11Display::TakeFocusOnMap(WindowId id, WindowState& w) {
+  if (!w.tookFocus) {
+    int revert;
+    XGetInputFocus(d_, &w.focusBefore, &revert);
+    w.tookFocus = true;
+  }
+  ScopedErrorTrap trap(d_);
+  XSetInputFocus(d_, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
+}
+
+bool X11Display::TranslateKey(XKeyEvent& key, Event* out) {
+  const bool press = key.type == KeyPress;
+  if (press) inputSeen_ = true;
+  out->kind = press ? EventKind::KeyDown : EventKind::KeyUp;
+  out->key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
+  if (!press && XPending(d_)) {
+    // Auto-repeat arrives as release + press with one timestamp: report the press only.
+    XEvent next;
+    XPeekEvent(d_, &next);
+    if (next.type == KeyPress && next.xkey.time == key.time && next.xkey.keycode == key.keycode) return false;
+  }
+  if (press) {
+    char buf[8];
+    KeySym sym;
+    int n = XLookupString(&key, buf, sizeof buf, &sym, nullptr);
+    if (n > 0) {
+      Event ch{EventKind::Char, out->window};
+      ch.ch = static_cast<unsigned char>(buf[0]);
+      queue_.Push(ch);
+    }
+  }
+  return out->key != 0 || press;
+}
+
+bool X11Display::TranslatePointer(XEvent& xe, Event* out) {
+  if (xe.type == MotionNotify) {
+    out->kind = EventKind::MouseMove;
+    out->x = xe.xmotion.x & 0xFFFF;
+    out->y = xe.xmotion.y & 0xFFFF;
+    return true;
+  }
+  const bool down = xe.type == ButtonPress;
+  if (down) inputSeen_ = true;
+  if (xe.xbutton.button == Button1)
+    out->kind = down ? EventKind::LeftDown : EventKind::LeftUp;
+  else if (xe.xbutton.button == Button3)
+    out->kind = down ? EventKind::RightDown : EventKind::RightUp;
+  else
+    return false;
+  out->x = xe.xbutton.x & 0xFFFF;
+  out->y = xe.xbutton.y & 0xFFFF;
+  return true;
 }
 
 }  // namespace platform

@@ -54,7 +54,7 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
       // the quit stays posted for that loop.
       WaitOnConnection(-1);
       DrainWakePipe();
-      if (quitPending_) break;
+      if (queue_.QuitPending()) break;
       continue;
     }
     XEvent xe;
@@ -62,7 +62,7 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
     if (xe.xany.window != static_cast<Window>(box)) {
       // Other windows' events wait until the box is gone.
       Event e;
-      if (Translate(xe, &e)) queued_.push_back(e);
+      if (Translate(xe, &e)) queue_.Push(e);
       continue;
     }
     switch (xe.type) {

@@ -147,8 +147,7 @@ void X11Display::NoteSize(WindowId id, WindowState& w, int width, int height) {
   if (width == w.width && height == w.height) return;
   w.width = width;
   w.height = height;
-  Event e{EventKind::Size, id, width, height};
-  queued_.push_back(e);
+  queue_.Push(Event{EventKind::Size, id, width, height});
 }
 
 bool X11Display::WindowManagerRunning() {
