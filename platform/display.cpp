@@ -18,11 +18,6 @@ std::unique_ptr<HostDisplay> NoX11(const char* name) {
                                              : std::string("DISPLAY is not set"));
 }
 
-std::unique_ptr<HostDisplay> NoWayland(const char* name) {
-  return CreateNoServerDisplay(std::string("no Wayland compositor answers at ") +
-                               (name && *name ? name : "wayland-0"));
-}
-
 bool Is(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
 
 // VELLORIA_PLATFORM, or nullptr when it is unset or empty.
@@ -39,7 +34,8 @@ std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (Is(forced, "wayland")) {
     if (auto display = CreateWaylandDisplay()) return display;
-    return NoWayland(wayland);
+    return CreateNoServerDisplay(std::string("no Wayland compositor answers at ") +
+                                 (wayland && *wayland ? wayland : "wayland-0"));
   }
   if (!forced && choice == DisplayChoice::WaylandFirst && wayland && *wayland) {
     if (auto display = CreateWaylandDisplay()) return display;
