@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace platform {
 
@@ -34,6 +35,17 @@ void WriteWakeByte(char byte) {
 
 void OnTerminateSignal(int) { WriteWakeByte(kQuitByte); }
 void OnChildSignal(int) { WriteWakeByte(kChildByte); }
+
+// Points the handlers at `wakePipe` and gives `signals` to `handler`.
+void HandleSignals(const int wakePipe[2], void (*handler)(int), int flags, std::initializer_list<int> signals) {
+  g_signalPipe[0] = wakePipe[0];
+  g_signalPipe[1] = wakePipe[1];
+  struct sigaction sa = {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  for (int signal : signals) sigaction(signal, &sa, nullptr);
+}
 
 }  // namespace
 
@@ -87,24 +99,9 @@ void X11Display::WaitOnConnection(int timeoutMs) {
 
 void X11Display::PostQuit(int code) { queue_.PostQuit(code); }
 
-void X11Display::QuitOnTerminateSignal() {
-  g_signalPipe[0] = wakePipe_[0];
-  g_signalPipe[1] = wakePipe_[1];
-  struct sigaction sa = {};
-  sa.sa_handler = OnTerminateSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &sa, nullptr);
-}
+void X11Display::QuitOnTerminateSignal() { HandleSignals(wakePipe_, OnTerminateSignal, 0, {SIGTERM, SIGINT, SIGHUP}); }
 
-void X11Display::WakeOnChildEnd() {
-  g_signalPipe[0] = wakePipe_[0];
-  g_signalPipe[1] = wakePipe_[1];
-  struct sigaction sa = {};
-  sa.sa_handler = OnChildSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-  sigaction(SIGCHLD, &sa, nullptr);
-}
+void X11Display::WakeOnChildEnd() { HandleSignals(wakePipe_, OnChildSignal, SA_RESTART | SA_NOCLDSTOP, {SIGCHLD}); }
 
 // True when PeekEvent has something to return now. X events that mean
 // nothing to the programs are dropped here, so that waiting does not end
