@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "loader/loader.h"
+#include "platform/pointer_watch.h"
 #include "platform/process.h"
 
 namespace {
@@ -16,7 +17,6 @@ constexpr int kStopWaitMs = 5000;
 // comes at least once a second to raise the cover and look once more.
 constexpr int kPassWaitMs = 10;
 constexpr int kSafetyWaitMs = 1000;
-constexpr int kMoveTolerance = 2;
 
 bool Why(const char* reason) {
   if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: stopping: %s\n", reason);
@@ -62,13 +62,13 @@ bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
 }
 
 // One watch pass; true when the run should stop.
-bool ShouldStop(Loader& loader, int pid, int startX, int startY) {
+bool ShouldStop(Loader& loader, int pid, platform::PointerWatch& pointer) {
   platform::HostDisplay& d = *loader.display;
   if (d.AnyInputDown()) return Why("a key or button");
   int x, y;
-  if (d.PointerOnScreen(&x, &y) && (std::abs(x - startX) > kMoveTolerance || std::abs(y - startY) > kMoveTolerance))
-  {
-    if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: pointer %d,%d from %d,%d\n", x, y, startX, startY);
+  if (d.PointerOnScreen(&x, &y) && pointer.MovedAway(x, y)) {
+    if (std::getenv("GRAFITEL_DEBUG"))
+      std::fprintf(stderr, "grafitel: pointer %d,%d from %d,%d\n", x, y, pointer.StartX(), pointer.StartY());
     return Why("pointer moved");
   }
   // Everything that woke the wait: input was looked at above.
@@ -122,9 +122,9 @@ void RunMode(Loader& loader) {
   if (pid) {
     bool grabbed = false;
     if (AdoptRendererWindow(loader, pid, &grabbed)) {
-      int startX = 0, startY = 0;
-      d.PointerOnScreen(&startX, &startY);
-      while (!ShouldStop(loader, pid, startX, startY)) d.WaitEventFor(grabbed ? kSafetyWaitMs : kPassWaitMs);
+      // The first pass notes where the pointer starts.
+      platform::PointerWatch pointer;
+      while (!ShouldStop(loader, pid, pointer)) d.WaitEventFor(grabbed ? kSafetyWaitMs : kPassWaitMs);
     }
     StopRenderer(pid);
   }

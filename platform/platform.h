@@ -98,6 +98,11 @@ class Display {
   // top-left corner; child windows from their parent's.
   virtual void MoveWindow(WindowId window, int x, int y, int width, int height) = 0;
   virtual void SetFullScreen(WindowId window) = 0;  // covers the screen and takes the keyboard
+  // True when the full-screen window is a screen saver's cover of its own:
+  // above every other window on every output, with the keyboard, and no
+  // loader to watch the input around it (a Wayland compositor's overlay
+  // layer). Its program then stops on input the way a loader does.
+  virtual bool IsScreenSaverOverlay(WindowId window) { return false; }
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
   virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
                        int width, int height, int targetX, int targetY) = 0;

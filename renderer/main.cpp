@@ -45,9 +45,18 @@ const char kUsage[] =
     "  -contrast N     contrast 24..32 for this run\n"
     "  -pencil P       graphite, random (a colour per picture) or a colour RRGGBB\n"
     "\n"
+    "\n"
+    "On a Wayland session (WAYLAND_DISPLAY set) it covers every output, above all\n"
+    "windows and panels, where the compositor offers the layer shell: the sketch\n"
+    "on the first output, paper on the others. It then ends, as a screen-saver\n"
+    "loader would end it, on any key or mouse button or a pointer move of more\n"
+    "than 2 pixels. Other compositors get one full-screen window on one output.\n"
+    "The session's idle daemon starts it, e.g.: swayidle -w timeout 300 velloria\n"
+    "VELLORIA_PLATFORM=wayland, x11 or headless chooses the display outright.\n"
+    "\n"
     "Exit status: 0 after input or SIGTERM, 255 when there is no picture, 1 when\n"
-    "no window can be made (no X server, or a window id that does not exist),\n"
-    "2 for a bad command line.\n";
+    "no window can be made (no X server or Wayland compositor, or a window id\n"
+    "that does not exist) or the compositor goes away, 2 for a bad command line.\n";
 
 OPlaylist playlist;
 

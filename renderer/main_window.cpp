@@ -18,6 +18,7 @@ bool ORendererWindow::OnInit() {
   if (!Embedded()) {
     MoveTo(0, 0, screenWidth, screenHeight);
     display->SetFullScreen(window);
+    watchesPointer = display->IsScreenSaverOverlay(window);
   }
   display->ShowCursor(window, false);
   paperRed = 228;
@@ -70,6 +71,10 @@ void ORendererWindow::OnDestroy() {
     delete sketch;
     sketch = nullptr;
   }
+}
+
+void ORendererWindow::OnMouseMove(int pointerX, int pointerY) {
+  if (watchesPointer && pointerWatch.MovedAway(pointerX, pointerY)) PostQuit(0);
 }
 
 void ORendererWindow::OnPaint() {

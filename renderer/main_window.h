@@ -13,6 +13,7 @@
 #include "framework/clip.h"
 #include "framework/data_folders.h"
 #include "framework/window.h"
+#include "platform/pointer_watch.h"
 #include "renderer/changed_area.h"
 #include "renderer/eraser.h"
 #include "renderer/picture_feed.h"
@@ -46,6 +47,7 @@ class ORendererWindow : public OWindow {
   void OnRightButtonUp(int, int) override { PostQuit(0); }
   void OnKeyDown(int, int) override { Close(); }
   void OnChar(signed char, int) override { PostQuit(0); }
+  void OnMouseMove(int pointerX, int pointerY) override;
 
   // The per-picture preparation of the sketch cycle: takes pictures from the
   // reader until one is prepared, the reader keeps the tick waiting for
@@ -124,6 +126,11 @@ class ORendererWindow : public OWindow {
   void PresentDrawing();
   void CatchUpCanvas();
   bool canvasBehind = false;
+  // A cover of its own above the session (a Wayland overlay) stops as its
+  // loader would stop it: on a key or any button (which the events bring),
+  // and on a pointer moved more than 2 pixels.
+  bool watchesPointer = false;
+  platform::PointerWatch pointerWatch;
   OPlaylist* playlistSource;
   // Canvas pixels changed since they were last shown: what the eraser
   // touched, and the rectangles that Render painted.
