@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   Loader loader;
   const std::unique_ptr<platform::HostDisplay> display = platform::OpenHostDisplay();
   loader.display = display.get();
+  // Its programs draw where it watches the input.
+  platform::PassDisplayToChildren(*loader.display);
   // SIGTERM, SIGINT and SIGHUP become a quit: a run then stops its renderer
   // and puts the desktop back as it does on input.
   loader.display->QuitOnTerminateSignal();

@@ -63,6 +63,14 @@ Display& DefaultDisplay() {
   return *Slot();
 }
 
+void PassDisplayToChildren(const HostDisplay& display) {
+#ifndef _WIN32
+  const char* name = display.Name();
+  if (!std::getenv("VELLORIA_PLATFORM") && (Is(name, "x11") || Is(name, "wayland")))
+    setenv("VELLORIA_PLATFORM", name, 0);
+#endif
+}
+
 void SetDefaultDisplay(std::unique_ptr<Display> display) { Slot() = std::move(display); }
 
 }  // namespace platform

@@ -53,5 +53,9 @@ class HostDisplay : public Display {
 // opens, Wayland left out (no Wayland compositor lets a program adopt
 // another's window or grab the input).
 std::unique_ptr<HostDisplay> OpenHostDisplay();
+// The programs this one starts open the same backend as `display`, unless
+// VELLORIA_PLATFORM already chooses one: a loader on a Wayland session's
+// XWayland starts a renderer that it can find and adopt there.
+void PassDisplayToChildren(const HostDisplay& display);
 
 }  // namespace platform
