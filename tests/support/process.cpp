@@ -53,16 +53,31 @@ void ChildProcess::Signal(int signal) {
   if (!done_) kill(pid_, signal);
 }
 
-int CountProcesses(bool (*matches)(const std::string& procFolder, const std::string& what), const std::string& what) {
-  int count = 0;
+namespace {
+
+// False when /proc cannot be read.
+bool ScanProcesses(ProcessMatcher matches, const std::string& what, std::vector<int>* found) {
   DIR* proc = opendir("/proc");
-  if (!proc) return -1;
+  if (!proc) return false;
   while (const dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || std::atoi(entry->d_name) == getpid()) continue;
-    count += matches(std::string("/proc/") + entry->d_name, what);
+    if (matches(std::string("/proc/") + entry->d_name, what)) found->push_back(std::atoi(entry->d_name));
   }
   closedir(proc);
-  return count;
+  return true;
+}
+
+}  // namespace
+
+std::vector<int> FindProcesses(ProcessMatcher matches, const std::string& what) {
+  std::vector<int> found;
+  ScanProcesses(matches, what, &found);
+  return found;
+}
+
+int CountProcesses(ProcessMatcher matches, const std::string& what) {
+  std::vector<int> found;
+  return ScanProcesses(matches, what, &found) ? static_cast<int>(found.size()) : -1;
 }
 
 int ProcessesRunning(const std::string& path) {

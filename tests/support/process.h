@@ -22,8 +22,11 @@ class ChildProcess {
   bool done_ = false;
 };
 
-// How many processes (this one left out) `matches` accepts, given the
-// process's folder in /proc ("/proc/PID").
-int CountProcesses(bool (*matches)(const std::string& procFolder, const std::string& what), const std::string& what);
+// The processes (this one left out) that `matches` accepts, given the
+// process's folder in /proc ("/proc/PID"): their ids, and how many they are
+// (-1 when /proc cannot be read).
+using ProcessMatcher = bool (*)(const std::string& procFolder, const std::string& what);
+std::vector<int> FindProcesses(ProcessMatcher matches, const std::string& what);
+int CountProcesses(ProcessMatcher matches, const std::string& what);
 // How many processes (this one left out) run the program file `path`.
 int ProcessesRunning(const std::string& path);

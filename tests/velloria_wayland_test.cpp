@@ -1,0 +1,254 @@
+// The real renderer program on a private headless sway, with a plain window
+// of another program under it, input from a virtual keyboard and pointer,
+// and the outputs read back with grim.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "renderer/pencil_colors.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/headless_sway.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/wait.h"
+#include "tests/support/wayland_test_programs.h"
+
+namespace {
+
+const std::string kData = VELLORIA_DATA_DIR;
+constexpr int kWidth = 800, kHeight = 600;
+// Where the pointer rests before the renderer starts: over paper, clear of
+// every sketch and of the intro.
+constexpr int kPointerX = 24, kPointerY = 24;
+
+int OffPaper(std::uint32_t p) { return ChannelDistance(p, kPaperColor); }
+
+// What a screenshot of an output shows.
+struct Look {
+  bool paperCorners = false;  // the renderer's paper at all four corners
+  int strokes = 0;            // pixels clearly off the paper
+  int window = 0;             // pixels of the plain window's colour
+  bool pointerSpotPaper = false;  // paper where the pointer rests: no cursor drawn there
+};
+
+// The plain window over the whole output, but for the cursor.
+bool WindowFills(const Look& look) { return look.window >= kWidth * kHeight * 99 / 100; }
+
+Look LookAt(const PpmImage& shot) {
+  Look look;
+  if (shot.pixels.empty()) return look;
+  const int w = shot.width, h = shot.height;
+  look.paperCorners = OffPaper(shot.At(0, 0)) <= 8 && OffPaper(shot.At(w - 1, 0)) <= 8 &&
+                      OffPaper(shot.At(0, h - 1)) <= 8 && OffPaper(shot.At(w - 1, h - 1)) <= 8;
+  for (std::uint32_t p : shot.pixels) {
+    look.strokes += OffPaper(p) > 50;
+    look.window += ChannelDistance(p, kPlainWindowColor) <= 24;
+  }
+  look.pointerSpotPaper = w > kPointerX + 32 && h > kPointerY + 32;
+  for (int y = kPointerY - 8; look.pointerSpotPaper && y < kPointerY + 32; ++y)
+    for (int x = kPointerX - 8; x < kPointerX + 32; ++x)
+      if (OffPaper(shot.At(x, y)) > 8) {
+        look.pointerSpotPaper = false;
+        break;
+      }
+  return look;
+}
+
+// The renderers (with their picture readers) started by this compositor's
+// clients (this one's runtime folder in their environment), however they
+// were started.
+std::vector<int> RenderersOf(const HeadlessSway& sway) {
+  return FindProcesses(
+      [](const std::string& procFolder, const std::string& folder) {
+        char target[4096];
+        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
+        if (n <= 0 || std::string(target, static_cast<std::size_t>(n)) != BinPath("velloria")) return false;
+        std::string environment = FileBytes(procFolder + "/environ");
+        return environment.find(std::string("XDG_RUNTIME_DIR=") + folder + '\0') != std::string::npos;
+      },
+      sway.Folder());
+}
+
+class VelloriaOnSway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sway = std::make_unique<HeadlessSway>(kWidth, kHeight);
+    ASSERT_EQ(sway->Failure(), "");
+    windowLog = sway->Folder() + "/window.log";
+    errors = sway->Folder() + "/velloria.err";
+  }
+
+  // The plain window shown over the whole output, with the keyboard.
+  std::unique_ptr<ChildProcess> ShowWindow() {
+    auto window = std::make_unique<ChildProcess>(std::vector<std::string>{BinPath("plain_window")}, sway->Folder(),
+                                                 sway->Environment(), windowLog);
+    PpmImage shot;
+    EXPECT_TRUE(WaitUntil([&] {
+      return LastFocusLine() == "focus" && sway->Screenshot(&shot) && WindowFills(LookAt(shot));
+    })) << "the window did not show; it said: " << FileBytes(windowLog);
+    return window;
+  }
+  // "focus" or "unfocus": what the plain window last said of the keyboard.
+  std::string LastFocusLine() {
+    const std::string said = FileBytes(windowLog);
+    const std::size_t at = said.rfind("focus\n");
+    if (at == std::string::npos) return "";
+    return at >= 2 && said.compare(at - 2, 2, "un") == 0 ? "unfocus" : "focus";
+  }
+  ChildProcess StartRenderer(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv{BinPath("velloria")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::vector<std::string> environment = sway->Environment();
+    environment.push_back("VELLORIA_PLATFORM=");
+    return ChildProcess(argv, kData, environment, errors);
+  }
+  // Waits until the renderer covers the output: paper at the corners, none
+  // of the window, and `more` holding too where one is given.
+  bool WaitCovered(const std::function<bool(const Look&)>& more = [](const Look&) { return true; },
+                   const std::string& output = "HEADLESS-1") {
+    return WaitUntil([&] {
+      PpmImage shot;
+      if (!sway->Screenshot(&shot, output)) return false;
+      last = LookAt(shot);
+      return last.paperCorners && last.window == 0 && (!more || more(last));
+    }, 60000);
+  }
+  std::string Said() { return FileBytes(errors); }
+  // The first output changes twice from now: the renderer has gone round its
+  // loop since, taking what lay on its connection (input sent before).
+  bool ScreenChangesTwice() {
+    for (int change = 0; change < 2; ++change) {
+      PpmImage before, now;
+      if (!sway->Screenshot(&before) ||
+          !WaitUntil([&] { return sway->Screenshot(&now) && now.pixels != before.pixels; }, 60000))
+        return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<HeadlessSway> sway;
+  std::string windowLog, errors;
+  Look last;
+};
+
+TEST_F(VelloriaOnSway, CoversTheWindowOnTheWholeOutputAndAKeyGivesItBack) {
+  auto window = ShowWindow();
+  ChildProcess p = StartRenderer();
+  int early = 0;
+  ASSERT_TRUE(WaitCovered([&](const Look& l) { return (early = l.strokes) > 0; }))
+      << "corners " << last.paperCorners << ", " << last.window << " pixels of the window; " << Said();
+  EXPECT_TRUE(WaitCovered([&](const Look& l) { return l.strokes > early && l.strokes > 500; }))
+      << early << " then " << last.strokes << " stroke pixels, " << last.window << " of the window";
+  EXPECT_EQ(LastFocusLine(), "unfocus") << "the renderer takes the keyboard";
+
+  ASSERT_TRUE(sway->PressKey("space"));
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_TRUE(WaitUntil([&] { return LastFocusLine() == "focus"; })) << FileBytes(windowLog);
+  // Keys reach the window again, and it shows again.
+  const std::size_t before = FileBytes(windowLog).size();
+  ASSERT_TRUE(sway->PressKey("a"));
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(windowLog).find("key ", before) != std::string::npos; }))
+      << FileBytes(windowLog);
+  PpmImage shot;
+  EXPECT_TRUE(WaitUntil([&] { return sway->Screenshot(&shot) && WindowFills(LookAt(shot)); }));
+}
+
+TEST_F(VelloriaOnSway, PointerMovesOfTwoPixelsLeaveItAndAThirdPixelEndsIt) {
+  auto window = ShowWindow();
+  ASSERT_TRUE(sway->PlacePointer(kPointerX, kPointerY));
+  ChildProcess p = StartRenderer();
+  // The cursor gone from its spot: the renderer has the pointer (and knows
+  // where it is) before it moves.
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.pointerSpotPaper && l.strokes > 0; }))
+      << "corners " << last.paperCorners << ", spot " << last.pointerSpotPaper << "; " << Said();
+
+  ASSERT_TRUE(sway->MovePointer(2, 2));
+  EXPECT_TRUE(ScreenChangesTwice()) << "the screen stood still";
+  EXPECT_TRUE(p.Running()) << "a move of 2 pixels each way ended it: " << Said();
+
+  ASSERT_TRUE(sway->MovePointer(1, 0));  // 3 pixels right of where it was
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+TEST_F(VelloriaOnSway, CoversEveryOutputAndOneAddedWhileItRuns) {
+  const std::string second = sway->AddOutput(640, 480);
+  ASSERT_EQ(second, "HEADLESS-2");
+  auto window = ShowWindow();
+  ChildProcess p = StartRenderer();
+  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << Said();
+  EXPECT_TRUE(WaitCovered({}, second)) << "corners " << last.paperCorners << ", " << last.window << " of the window";
+
+  const std::string third = sway->AddOutput(320, 240);
+  ASSERT_EQ(third, "HEADLESS-3");
+  EXPECT_TRUE(WaitCovered({}, third)) << "corners " << last.paperCorners;
+
+  // An output that goes is let go; the others go on.
+  ASSERT_EQ(sway->Run("swaymsg -q output " + second + " disable"), 0);
+  EXPECT_TRUE(ScreenChangesTwice()) << "the first output stood still";
+  EXPECT_TRUE(p.Running()) << Said();
+  ASSERT_TRUE(sway->PressKey("space"));
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+TEST_F(VelloriaOnSway, TheIdleDaemonStartsItAndAKeyEndsIt) {
+  auto window = ShowWindow();
+  // As the README's line has it, with the built programs first on the path.
+  std::vector<std::string> environment = sway->Environment();
+  environment.push_back("PATH=" + std::string(VELLORIA_BIN_DIR) + ":/usr/bin:/bin");
+  environment.push_back("VELLORIA_PLATFORM=");
+  ChildProcess idle({"/usr/bin/swayidle", "-w", "timeout", "2", "velloria"}, kData, environment);
+  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; }))
+      << "corners " << last.paperCorners << ", " << last.window << " pixels of the window";
+  EXPECT_FALSE(RenderersOf(*sway).empty());
+  ASSERT_TRUE(sway->PressKey("space"));
+  EXPECT_TRUE(WaitUntil([&] { return RenderersOf(*sway).empty(); }, 5000));
+  // The daemon would start it again two idle seconds from now.
+  idle.Signal(SIGTERM);
+  EXPECT_NE(idle.Wait(5000), -1);
+  for (int pid : RenderersOf(*sway)) kill(pid, SIGTERM);
+}
+
+TEST_F(VelloriaOnSway, AKeyHeldAtItsStartDoesNotEndItAndTheNextKeyDoes) {
+  // Space held down on a keyboard of its own while the renderer starts.
+  ChildProcess hold({"/usr/bin/wtype", "-P", "space", "-s", "600000"}, sway->Folder(), sway->Environment());
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered()) << Said();
+  EXPECT_TRUE(ScreenChangesTwice()) << "the screen stood still";
+  EXPECT_TRUE(p.Running()) << "the held key ended it: " << Said();
+  ASSERT_TRUE(sway->PressKey("x"));
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+TEST_F(VelloriaOnSway, TerminateSignalEndsWithZero) {
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered()) << Said();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+TEST_F(VelloriaOnSway, ClickEndsWithZero) {
+  ASSERT_TRUE(sway->PlacePointer(kPointerX, kPointerY));
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.pointerSpotPaper; })) << Said();
+  ASSERT_TRUE(sway->Click());
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+TEST_F(VelloriaOnSway, ACompositorThatDiesEndsItWithOneAndOneLine) {
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered()) << Said();
+  sway->Kill();
+  EXPECT_EQ(p.Wait(5000), 1) << Said();
+  const std::string said = Said();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+}  // namespace
