@@ -113,12 +113,14 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
   picture = clip.release();
   const OBitmap* image = picture->FirstImage();
   bool quit = false;
+  int quitCode = 0;
   PrepareSketch(*sketch, image, contrast, [&] {
     // One waiting message between levels keeps the program responsive.
     bool dispatched;
     int code;
     if (DispatchOnePending(&dispatched, &code)) {
       quit = true;
+      quitCode = code;
       return false;
     }
     return true;
@@ -126,7 +128,8 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
   if (quit) {
     delete picture;
     picture = nullptr;
-    PostQuit(0);
+    // Again, with its code: a lost display's 1 stays a failure.
+    PostQuit(quitCode);
     return;
   }
   if (!firstPicture) {

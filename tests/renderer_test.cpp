@@ -231,8 +231,9 @@ TEST_F(RendererTest, QuitWaitingAtTheEndOfALevelStopsThePreparation) {
   auto session = Start("quit", 1);
   CycleRecorder& w = session->window;
   w.quitOnState1Entry = true;
-  // The program still ends, through the quit that the preparation re-posts.
-  EXPECT_EQ(w.Run(), 0);
+  // The program still ends, through the quit that the preparation re-posts
+  // with its code.
+  EXPECT_EQ(w.Run(), 9);
   EXPECT_EQ(w.drawState, -1);
   EXPECT_EQ(w.picture, nullptr);
   EXPECT_EQ(w.entry.size(), 1u);
