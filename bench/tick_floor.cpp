@@ -41,10 +41,10 @@ class OFloorWindow : public OWindow {
     if (!present) return;
     // A different square each tick, as strokes land all over the sketch.
     ++ticks;
-    const int x = static_cast<int>(ticks * 97 % static_cast<unsigned>(view.width / 8)) * 8;
-    const int y = static_cast<int>(ticks * 53 % static_cast<unsigned>(view.height / 8)) * 8;
-    pixels[static_cast<std::size_t>(y) * view.width + x] = static_cast<std::uint8_t>(ticks);
-    const ORect square{x, y, x + 8, y + 8};
+    const int left = static_cast<int>(ticks * 97 % static_cast<unsigned>(view.width / 8)) * 8;
+    const int top = static_cast<int>(ticks * 53 % static_cast<unsigned>(view.height / 8)) * 8;
+    pixels[static_cast<std::size_t>(top) * view.width + left] = static_cast<std::uint8_t>(ticks);
+    const ORect square{left, top, left + 8, top + 8};
     DrawPixelsRects(view, 0, 0, &square, 1);
   }
 

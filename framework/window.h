@@ -20,11 +20,12 @@ class OWindow {
   virtual void OnDestroy() {}
   virtual void OnTick(int elapsed) {}
   virtual void OnPaint() {}
-  virtual void OnMouseMove(int x, int y) {}
-  virtual void OnLeftButtonDown(int x, int y) {}
-  virtual void OnRightButtonDown(int x, int y) {}
-  virtual void OnLeftButtonUp(int x, int y) {}
-  virtual void OnRightButtonUp(int x, int y) {}
+  // The pointer's place in the client area.
+  virtual void OnMouseMove(int px, int py) {}
+  virtual void OnLeftButtonDown(int px, int py) {}
+  virtual void OnRightButtonDown(int px, int py) {}
+  virtual void OnLeftButtonUp(int px, int py) {}
+  virtual void OnRightButtonUp(int px, int py) {}
   virtual void OnKeyDown(int key, int modifiers) {}
   virtual void OnKeyUp(int key, int modifiers) {}
   virtual void OnChar(signed char ch, int modifiers) {}

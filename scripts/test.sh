@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs every package list (run, test and windows: scripts/setup.sh),
-# builds everything and runs every test.
+# builds everything and runs every test. VELLORIA_WERROR=ON (as CI sets it)
+# makes every compiler warning an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run test windows
-cmake --preset default
+werror="-DVELLORIA_WERROR=${VELLORIA_WERROR:-OFF}"
+cmake --preset default "$werror"
 cmake --build --preset default
 ctest --preset default --timeout 600
 # The Windows programs: both cross builds (they take their data from the
 # build above), then the x86-64 one's tests under wine64 on Xvfb.
-cmake --preset windows-x86
+cmake --preset windows-x86 "$werror"
 cmake --build --preset windows-x86
-cmake --preset windows-x64
+cmake --preset windows-x64 "$werror"
 cmake --build --preset windows-x64
 ctest --preset windows-x64 --timeout 600

@@ -13,9 +13,9 @@ class OClipEdit : public OClipButton {
   bool Load(const char* path) override;
   void Assign(const OClip* source) override;
   void Animate(int elapsed) override;
-  bool TrackPointer(int x, int y, bool held) override;
-  bool PressAt(int x, int y) override;
-  bool ReleaseAt(int x, int y) override { return TrackPointer(x, y, false); }
+  bool TrackPointer(int px, int py, bool held) override;
+  bool PressAt(int px, int py) override;
+  bool ReleaseAt(int px, int py) override { return TrackPointer(px, py, false); }
   int KeyDown(int key, int modifiers) override;
   void Character(int code, int modifiers) override;
   void SetFocus(bool on) override;

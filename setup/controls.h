@@ -9,9 +9,9 @@ class OEngine;
 
 class OClipControl : public OClip {
  public:
-  virtual bool TrackPointer(int x, int y, bool held) { return false; }
-  virtual bool PressAt(int x, int y) { return false; }
-  virtual bool ReleaseAt(int x, int y) { return false; }
+  virtual bool TrackPointer(int px, int py, bool held) { return false; }
+  virtual bool PressAt(int px, int py) { return false; }
+  virtual bool ReleaseAt(int px, int py) { return false; }
   virtual int KeyDown(int key, int modifiers) { return 0; }
   virtual void Character(int code, int modifiers) {}
   virtual void SetFocus(bool on) {}
@@ -31,9 +31,9 @@ class OClipControl : public OClip {
 
 class OClipButton : public OClipControl {
  public:
-  bool TrackPointer(int x, int y, bool held) override;
-  bool PressAt(int x, int y) override;
-  bool ReleaseAt(int x, int y) override { return TrackPointer(x, y, false); }
+  bool TrackPointer(int px, int py, bool held) override;
+  bool PressAt(int px, int py) override;
+  bool ReleaseAt(int px, int py) override { return TrackPointer(px, py, false); }
   void SetFocus(bool on) override;
 
   bool highlighted = false;

@@ -391,8 +391,8 @@ TEST_F(LoaderOnX11, ARunOrAPreviewStartedDuringARunEndsAtOnce) {
     EXPECT_EQ(FileBytes(errors), "grafitel: a screen saver already covers the screen\n");
   }
   helper->DestroyWindow(host);
-  const std::string log = Log();
-  EXPECT_EQ(log.find("started"), log.rfind("started")) << "one renderer: " << log;
+  const std::string noted = Log();
+  EXPECT_EQ(noted.find("started"), noted.rfind("started")) << "one renderer: " << noted;
   EXPECT_TRUE(run.Running());
   X("xdotool key x");
   EXPECT_EQ(run.Wait(20000), 0);

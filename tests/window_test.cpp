@@ -26,7 +26,7 @@ class RecordingWindow : public OWindow {
   }
   void OnKeyDown(int key, int modifiers) override { keys.push_back(key); mods.push_back(modifiers); }
   void OnChar(signed char ch, int) override { chars.push_back(ch); }
-  void OnLeftButtonDown(int x, int y) override { clicks.push_back(x * 10000 + y); }
+  void OnLeftButtonDown(int px, int py) override { clicks.push_back(px * 10000 + py); }
   bool initResult = true;
   int destroyed = 0;
   int quitAfterTicks = 3;

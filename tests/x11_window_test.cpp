@@ -29,8 +29,8 @@ class InputWindow : public OWindow {
   bool OnInit() override { return true; }
   void OnKeyDown(int key, int) override { keys.push_back(key); }
   void OnChar(signed char ch, int) override { chars.push_back(ch); }
-  void OnLeftButtonDown(int x, int y) override { downs.push_back({x, y}); }
-  void OnLeftButtonUp(int x, int y) override { ups.push_back({x, y}); }
+  void OnLeftButtonDown(int px, int py) override { downs.push_back({px, py}); }
+  void OnLeftButtonUp(int px, int py) override { ups.push_back({px, py}); }
   std::vector<int> keys, chars;
   std::vector<std::pair<int, int>> downs, ups;
 };

@@ -75,11 +75,11 @@ void AScrollText::Render() {
   const int back = baseStyle.backColor;
   bitmap->fillColor = back;
   bitmap->SetColorKey(back);
-  int y = 0;
+  int top = 0;
   for (const AScrollString& line : lines) {
-    RenderLine(line, y, back);
-    y += line.height + 2;
-    if (y > height) break;
+    RenderLine(line, top, back);
+    top += line.height + 2;
+    if (top > height) break;
   }
   bitmap->SetColorKey(back);
   drawnVisible = false;
@@ -91,14 +91,14 @@ void AScrollText::Render() {
 int AScrollText::LineStart(const AScrollString& line, int* blank) {
   int h;
   Measure(" ", baseStyle, blank, &h);
-  int x = 0;
+  int start = 0;
   switch (line.align) {
     case Right:
     case RightNoWrap:
-      x = std::max(0, width - line.width);
+      start = std::max(0, width - line.width);
       break;
     case Center:
-      x = (width - line.width) / 2;
+      start = (width - line.width) / 2;
       break;
     case Justify:
       if (!line.lastInParagraph) {
@@ -110,12 +110,12 @@ int AScrollText::LineStart(const AScrollString& line, int* blank) {
     default:
       break;
   }
-  return x + line.indent;
+  return start + line.indent;
 }
 
-void AScrollText::RenderLine(const AScrollString& line, int y, int back) {
+void AScrollText::RenderLine(const AScrollString& line, int top, int back) {
   int blank;
-  int x = LineStart(line, &blank);
+  int left = LineStart(line, &blank);
   std::size_t at = 0;
   for (bool more = true; more;) {
     const std::size_t end = line.text.find(' ', at);
@@ -132,25 +132,25 @@ void AScrollText::RenderLine(const AScrollString& line, int y, int back) {
     } else if (word == "\t") {
       int w, h;
       Measure(" ", baseStyle, &w, &h);
-      x += 5 * w;
+      left += 5 * w;
     } else if (const int prefix = markup::PicturePrefix(word, "~pic_center", &placement)) {
       auto found = pictures.find(word.size() > static_cast<std::size_t>(prefix) ? word.substr(prefix) : "");
-      if (found != pictures.end()) x += DrawPicture(line, *found->second, x, y) + blank;
+      if (found != pictures.end()) left += DrawPicture(line, *found->second, left, top) + blank;
     } else {
-      x += DrawWord(line, word, x, y, back) + blank;
+      left += DrawWord(line, word, left, top, back) + blank;
     }
   }
 }
 
-int AScrollText::DrawPicture(const AScrollString& line, const OBitmap& picture, int x, int y) {
+int AScrollText::DrawPicture(const AScrollString& line, const OBitmap& picture, int left, int top) {
   int v = 0;
   if (line.pictureShorter && line.placement == Down) v = line.height - picture.Height();
   if (line.pictureShorter && line.placement == CenterPlacement) v = (line.height - picture.Height()) / 2;
-  bitmap->Draw(&picture, x, y + v);
+  bitmap->Draw(&picture, left, top + v);
   return picture.Width();
 }
 
-int AScrollText::DrawWord(const AScrollString& line, const std::string& word, int x, int y, int back) {
+int AScrollText::DrawWord(const AScrollString& line, const std::string& word, int left, int top, int back) {
   int w, h;
   Measure(word, baseStyle, &w, &h);
   int v = 0;
@@ -158,17 +158,17 @@ int AScrollText::DrawWord(const AScrollString& line, const std::string& word, in
   if (!line.pictureShorter && line.placement == CenterPlacement) v = (line.height - h) / 2;
   if (!shadow) {
     textStyle = baseStyle;
-    bitmap->DrawText(word.c_str(), x, y + v);
+    bitmap->DrawText(word.c_str(), left, top + v);
     return w;
   }
   textStyle = shadowStyle;
-  bitmap->DrawText(word.c_str(), x + shadowDx, y + shadowDy + v);
+  bitmap->DrawText(word.c_str(), left + shadowDx, top + shadowDy + v);
   // Through a keyed bitmap, so the word's opaque cell leaves the shadow alone.
   OBitmap over;
   over.Create(shadowDx + w + 2, shadowDy + h + 2, back);
   textStyle = baseStyle;
   over.DrawText(word.c_str(), 0, 0);
   over.SetColorKey(back);
-  bitmap->Draw(&over, x, y + v);
+  bitmap->Draw(&over, left, top + v);
   return w;
 }

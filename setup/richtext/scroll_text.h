@@ -54,11 +54,11 @@ class AScrollText : public OClip {
   // Where a line's first word goes, and the width of its blanks (widened
   // in a justified line).
   int LineStart(const AScrollString& line, int* blank);
-  // Draws a line's words and pictures from its top at y; its tags change
-  // the styles and the shadow for what follows.
-  void RenderLine(const AScrollString& line, int y, int back);
-  // Draw one picture or word at x on the line at y; each gives its width.
-  int DrawPicture(const AScrollString& line, const OBitmap& picture, int x, int y);
-  int DrawWord(const AScrollString& line, const std::string& word, int x, int y, int back);
+  // Draws a line's words and pictures from its top at `top`; its tags
+  // change the styles and the shadow for what follows.
+  void RenderLine(const AScrollString& line, int top, int back);
+  // Draw one picture or word at `left` on the line at `top`; each gives its width.
+  int DrawPicture(const AScrollString& line, const OBitmap& picture, int left, int top);
+  int DrawWord(const AScrollString& line, const std::string& word, int left, int top, int back);
   void Register(const std::string& word, bool fromClip);
 };

@@ -221,9 +221,9 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
       int* fields[] = {&f.x, &f.y, &f.image, &f.colorKey, &f.command, &f.argument1, &f.argument2};
       const char* names[] = {"X", "Y", "IMAGE", "KEY", "COMMAND", "ARG1", "ARG2"};
       int given = 0;
-      for (std::string number; words >> number; ++given) {
-        if (given == 7) return fail("frame takes at most X Y IMAGE KEY COMMAND ARG1 ARG2, not " + number);
-        if (!ParseNumber(number, fields[given])) return fail(std::string(names[given]) + " is not a number: " + number);
+      for (std::string field; words >> field; ++given) {
+        if (given == 7) return fail("frame takes at most X Y IMAGE KEY COMMAND ARG1 ARG2, not " + field);
+        if (!ParseNumber(field, fields[given])) return fail(std::string(names[given]) + " is not a number: " + field);
       }
       if (given < 3) return fail("frame needs X Y IMAGE");
       if (f.image < 0 || f.image >= writer.ImageCount()) return fail("frame names an image not listed before it");
