@@ -64,6 +64,9 @@ for f in "${needed[@]}"; do
 done
 
 work="$(mktemp -d /tmp/velloria-cost-XXXXXX)"
+# The compositor may run as another user (sway refuses root): it must be
+# able to pass through to its runtime folder inside.
+chmod 711 "$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
