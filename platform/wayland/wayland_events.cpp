@@ -16,13 +16,13 @@ void WaylandDisplay::SetTimer(WindowId id, int periodMs) {
   if (!w) return;
   if (w->timerFd < 0) w->timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (w->timerFd < 0) return;
-  itimerspec spec = {};
+  itimerspec period = {};
   if (periodMs > 0) {
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000;
-    spec.it_value = spec.it_interval;
+    period.it_interval.tv_sec = periodMs / 1000;
+    period.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000;
+    period.it_value = period.it_interval;
   }
-  timerfd_settime(w->timerFd, 0, &spec, nullptr);
+  timerfd_settime(w->timerFd, 0, &period, nullptr);
   w->timerFired = false;
 }
 
