@@ -28,6 +28,14 @@ const char* Forced() {
 
 }  // namespace
 
+std::vector<Monitor> Display::Monitors() {
+  Monitor screen;
+  screen.id = 1;
+  screen.primary = true;
+  ScreenSize(&screen.width, &screen.height);
+  return {screen};
+}
+
 std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
 #ifndef _WIN32
   const char* forced = Forced();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,7 @@ enum class EventKind {
   LeftUp,      // `x`, `y` valid
   RightDown,   // `x`, `y` valid
   RightUp,     // `x`, `y` valid
+  MonitorsChanged,  // a monitor came, went or changed its size: Monitors() again
 };
 
 // One flat event record.
@@ -78,6 +80,17 @@ struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// One monitor of the desktop. `x`, `y` place it among the others (X11 and
+// Windows: root or virtual-screen pixels; Wayland: the output's logical
+// position); `width`, `height` are its own pixels, the size a window that
+// covers it gets (a rotated monitor is taller than wide).
+struct Monitor {
+  std::uint64_t id = 0;  // stays the same while the monitor exists; never 0
+  int x = 0, y = 0, width = 0, height = 0;
+  bool primary = false;  // the monitor ScreenSize gives
+  std::string name;      // the system's name for it ("" where there is none)
+};
+
 // What the renderer and the settings program need of the system: their own
 // windows, pixels to them, the event queue, and the input state and desktop
 // facts a window shell asks for. The loader needs more (host_display.h).
@@ -98,6 +111,12 @@ class Display {
   // top-left corner; child windows from their parent's.
   virtual void MoveWindow(WindowId window, int x, int y, int width, int height) = 0;
   virtual void SetFullScreen(WindowId window) = 0;  // covers the screen and takes the keyboard
+  // Covers one monitor of Monitors() with the window and takes the keyboard.
+  // The default covers the screen.
+  virtual void CoverMonitor(WindowId window, const Monitor& monitor) { SetFullScreen(window); }
+  // Every monitor of the desktop, the primary one first; never empty. The
+  // default is the screen alone.
+  virtual std::vector<Monitor> Monitors();
   // True when the full-screen window is a screen saver's cover of its own:
   // above every other window on every output, with the keyboard, and no
   // loader to watch the input around it (a Wayland compositor's overlay
