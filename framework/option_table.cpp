@@ -30,6 +30,7 @@ OOptionsRead ReadOptions(int argc, char** argv, const std::vector<std::string>& 
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (Among(help, a)) return Stop(Outcome::Help, a);
+    if (a == "--version") return Stop(Outcome::Version, a);
     const auto option = std::find_if(options.begin(), options.end(), [&](const OOption& o) { return Among(o.names, a); });
     if (option == options.end()) {
       if (!positional || (!a.empty() && a[0] == '-')) return Stop(Outcome::Unknown, a);

@@ -25,14 +25,14 @@ struct OOption {
 };
 
 struct OOptionsRead {
-  enum class Outcome { Done, Help, Unknown, NoValue, Refused };
+  enum class Outcome { Done, Help, Version, Unknown, NoValue, Refused };
   Outcome outcome = Outcome::Done;
   std::string argument;  // Unknown and NoValue: the argument as written
   std::string message;   // Refused: why
 };
 
 // Reads argv[1..] in order and stops at the first argument that is one of
-// `help` (Help) or that the table does not take. An option that takes a
+// `help` (Help), "--version" (Version) or that the table does not take. An option that takes a
 // value takes the next argument, whatever it is. Without `positional`
 // every argument must be an option; with it, those that do not start with
 // "-" go to it, which refuses one with a message.

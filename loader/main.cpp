@@ -29,14 +29,22 @@ const char kUsage[] =
     "and SIGHUP end a run as input does. The exit status is always 0.\n"
     "A run or preview started while a run covers the screen ends at once, and\n"
     "a configured program that is this loader itself is not started.\n"
-    "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n";
+    "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n"
+    "Any other text runs the screen saver, as /s does; only --help (-h) and\n"
+    "--version print and end.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Any text the loader does not know runs the screen saver, as the Screen
+  // Saver dialog's own command lines expect; these two print and end.
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::puts("grafitel " VELLORIA_VERSION);
     return 0;
   }
   Loader loader;

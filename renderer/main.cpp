@@ -44,7 +44,7 @@ const char kUsage[] =
     "  -speed N        drawing speed 30..100 for this run (over velloria.ini)\n"
     "  -contrast N     contrast 24..32 for this run\n"
     "  -pencil P       graphite, random (a colour per picture) or a colour RRGGBB\n"
-    "\n"
+    "  --version       print the version and end\n"
     "\n"
     "On a Wayland session (WAYLAND_DISPLAY set) it covers every output, above all\n"
     "windows and panels, where the compositor offers the layer shell: the sketch\n"
@@ -76,7 +76,7 @@ bool ParseWindowId(const char* text, platform::WindowId* id) {
 }
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "velloria: %s\n\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "velloria: %s; see --help\n", problem.c_str());
   return 2;
 }
 
@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   switch (read.outcome) {
     case OOptionsRead::Outcome::Done: break;
     case OOptionsRead::Outcome::Help: std::fputs(kUsage, stdout); return 0;
+    case OOptionsRead::Outcome::Version: std::puts("velloria " VELLORIA_VERSION); return 0;
     case OOptionsRead::Outcome::Unknown: return Usage("unknown argument " + read.argument);
     case OOptionsRead::Outcome::NoValue: return Usage(read.argument + " needs a value");
     case OOptionsRead::Outcome::Refused: return Usage(read.message);

@@ -23,7 +23,8 @@ const char kUsage[] =
     "uses the skins installed with it and writes\n"
     "$XDG_CONFIG_HOME/velloria/velloria.ini (~/.config/velloria/velloria.ini).\n"
     "\n"
-    "  --data DIR   use DIR as the data folder, whatever the current folder\n";
+    "  --data DIR   use DIR as the data folder, whatever the current folder\n"
+    "  --version    print the version and end\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,8 +38,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (read.outcome == OOptionsRead::Outcome::Version) {
+    std::puts("velloria_setup " VELLORIA_VERSION);
+    return 0;
+  }
   if (read.outcome != OOptionsRead::Outcome::Done) {
-    std::fprintf(stderr, "velloria_setup: unknown argument %s\n\n%s", read.argument.c_str(), kUsage);
+    std::fprintf(stderr, "velloria_setup: unknown argument %s; see --help\n", read.argument.c_str());
     return 2;
   }
   mainWindow.folders = FindDataFolders(dataFolder);

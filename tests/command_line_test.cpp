@@ -2,6 +2,7 @@
 // exit status, before it opens a window or reads a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/paths.h"
@@ -53,8 +54,28 @@ TEST(CommandLine, EachProgramNamesWhatItRefusesAndEndsWith2) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
     int status = 0;
-    EXPECT_EQ(FirstErrorLine(c.program, c.args, &status), std::string(c.program) + ": " + c.told);
+    EXPECT_EQ(FirstErrorLine(c.program, c.args, &status), std::string(c.program) + ": " + c.told + "; see --help");
     EXPECT_EQ(status, 2);
+  }
+}
+
+// One bad value is one line, not the whole help.
+TEST(CommandLine, ABadValueIsOneLine) {
+  for (const char* program : {"velloria", "velloria_setup", "velloria-sketch", "velloria-clip"}) {
+    SCOPED_TRACE(program);
+    const std::string said = CaptureOutput("env -u DISPLAY " + BinPath(program) + " -speed x 2>&1 >/dev/null");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// Every program says which version it is, on one line, and ends with 0
+// before it opens a display.
+TEST(CommandLine, EveryProgramAnswersVersion) {
+  for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch",
+                              "velloria-intro", "velloria-skins"}) {
+    SCOPED_TRACE(program);
+    const std::string out = CaptureOutput("env -u DISPLAY " + BinPath(program) + " --version 2>&1; echo \"status $?\"");
+    EXPECT_EQ(out, std::string(program) + " " VELLORIA_VERSION "\nstatus 0\n");
   }
 }
 
@@ -64,7 +85,8 @@ TEST(CommandLine, HelpAnswersOnStdoutWith0) {
     const char* args;
   };
   for (const Case& c : {Case{"velloria", "-help"}, Case{"velloria", "-h -frobnicate"}, Case{"velloria_setup", "-h"},
-                        Case{"velloria-sketch", "--bogus --help"}}) {
+                        Case{"velloria-sketch", "--bogus --help"}, Case{"grafitel", "--help"},
+                        Case{"velloria-clip", "--help"}}) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
     const std::string out = CaptureOutput("env -u DISPLAY " + BinPath(c.program) + " " + c.args + " 2>/dev/null; echo \"status $?\"");
     EXPECT_EQ(out.rfind("usage: " + std::string(c.program), 0), 0u) << out;

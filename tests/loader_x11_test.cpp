@@ -303,6 +303,23 @@ TEST_F(LoaderOnX11, EmptyCommandEndsAtOnceWithoutAWindow) {
   EXPECT_EQ(WindowTree().find("KESTRUNE"), std::string::npos);
 }
 
+// Exactly --help and --version print and end without covering the screen;
+// any other text, an unknown option too, runs the screen saver.
+TEST_F(LoaderOnX11, OnlyHelpAndVersionPrintEverythingElseRuns) {
+  Configure(StandIn());
+  for (const char* arg : {"--version", "--help"}) {
+    SCOPED_TRACE(arg);
+    ChildProcess loader = StartLoader(arg);
+    EXPECT_EQ(loader.Wait(20000), 0);
+    EXPECT_FALSE(LoaderWindowShown());
+    EXPECT_EQ(StandInPid(), 0) << Log();
+  }
+  ChildProcess loader = StartLoader("--versions");
+  EXPECT_TRUE(WaitAdopted());
+  loader.Signal(SIGTERM);
+  EXPECT_EQ(loader.Wait(20000), 0);
+}
+
 TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
   struct Case { const char* value; std::uint32_t expected; };
   for (const Case& c : {Case{"FF", 0xFF0000u}, Case{"zz", 0x000000u}, Case{"0xFF0000", 0x0000FFu}}) {

@@ -155,6 +155,32 @@ TEST_F(SketchVideo, EachFormatHasItsCodecSizeAndLength) {
   EXPECT_LT(mp4.find("moov"), mp4.find("mdat"));
 }
 
+// Without --size a video is made for a full-HD screen: the picture fitted
+// into 1920x1080, even sides; a GIF keeps the engine's size.
+TEST_F(SketchVideo, DefaultVideoSizeIsThePictureFittedIntoFullHd) {
+  const struct {
+    const char* photo;
+    const char* extension;
+    const char* width;
+    const char* height;
+  } cases[] = {
+      {"seeding_1920x1080.jpg", "mp4", "1920", "1080"},
+      {"chelsea_cat_451x300.jpg", "webm", "1624", "1080"},
+      {"astronaut_512.jpg", "mp4", "1080", "1080"},
+      {"chelsea_cat_451x300.jpg", "gif", "451", "300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.photo) + " " + c.extension);
+    const std::string file = dir_ + "/drawing." + c.extension;
+    const CommandRun run = Sketch("--seed 4 --speed 100 --speedup 100 --fps 1 " + AssetPath("photos/") + c.photo + " " +
+                                  file);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto probed = Probe(file);
+    EXPECT_EQ(probed["width"], c.width);
+    EXPECT_EQ(probed["height"], c.height);
+  }
+}
+
 TEST_F(SketchVideo, LastMp4FrameIsThePngOfTheSameOptions) {
   for (const char* pencil : {"graphite", "random"}) {
     SCOPED_TRACE(pencil);

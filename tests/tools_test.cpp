@@ -50,7 +50,7 @@ TEST(Velloria, BadCommandLinesEndWith2BeforeAnyWindow) {
                            "-pencil 12345G", "-speed", "--data", "-frobnicate"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell("env -u DISPLAY " + BinPath("velloria") + " " + args), 2);
-    EXPECT_NE(Errors().find("usage"), std::string::npos);
+    EXPECT_NE(Errors().find("; see --help\n"), std::string::npos);
   }
 }
 

@@ -30,6 +30,8 @@ const char kUsage[] =
     "  frame X Y IMAGE [KEY [COMMAND [ARG1 [ARG2]]]]\n"
     "                               KEY as 0xRRGGBB, -1 for the top-left pixel (default)\n"
     "\n"
+    "  --version                    print the version\n"
+    "\n"
     "The clip key comes from VELLORIA_CLIP_KEY (8 bytes) or the built-in setting.\n";
 
 }  // namespace
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "--version") {
+    std::puts("velloria-clip " VELLORIA_VERSION);
+    return 0;
+  }
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "pack" && args.size() >= 2) return PackCommand(args[0], {args.begin() + 1, args.end()});
@@ -47,6 +53,6 @@ int main(int argc, char** argv) {
   if (command == "manifest" && args.size() == 2) return ManifestCommand(args[0], args[1]);
   if (command == "info" && args.size() == 1) return InfoCommand(args[0]);
   if (command == "extract" && args.size() == 2) return ExtractCommand(args[0], args[1]);
-  std::fprintf(stderr, "velloria-clip: wrong command or arguments: %s\n\n%s", command.c_str(), kUsage);
+  std::fprintf(stderr, "velloria-clip: wrong command or arguments: %s; see --help\n", command.c_str());
   return 2;
 }

@@ -32,6 +32,10 @@ void Letter(OBitmap& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+    std::puts("velloria-intro " VELLORIA_VERSION);
+    return 0;
+  }
   if (argc != 2 || !std::strcmp(argv[1], "--help")) {
     std::fputs("usage: velloria-intro OUT.clp [--png]\n\nDraws the intro picture: the name in pencil on paper.\n",
                argc == 2 ? stdout : stderr);

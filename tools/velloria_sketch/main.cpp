@@ -82,8 +82,18 @@ struct Figures {
   VideoTicks ticks;
 };
 
-// Prepares the sketch and settles the canvas size: the engine's own when
-// --size did not give one.
+// The picture's shape fitted into the full-HD screen a video is made for,
+// with even sides.
+void FitIntoFullHd(int width, int height, int* fittedWidth, int* fittedHeight) {
+  const double scale = std::min(1920.0 / width, 1080.0 / height);
+  auto even = [](double side) { return std::max(16, 2 * static_cast<int>(side / 2 + 0.5)); };
+  *fittedWidth = std::min(1920, even(width * scale));
+  *fittedHeight = std::min(1080, even(height * scale));
+}
+
+// Prepares the sketch and settles the canvas size when --size did not give
+// one: a video's screen (the picture fitted into 1920x1080), else the
+// engine's own.
 int Prepare(Options& o, OutputKind kind, const OBitmap& picture, OSketch* sketch, Figures* figures) {
   RandomSeed(o.seeded ? o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   // The colour is drawn before preparation, whatever the pencil type.
@@ -93,11 +103,11 @@ int Prepare(Options& o, OutputKind kind, const OBitmap& picture, OSketch* sketch
   PrepareSketch(*sketch, &picture, o.contrast, nullptr);
   figures->prepareMs = Since(start);
   figures->lines = sketch->lineCount;
-  if (o.width == 0) {
+  if (o.width == 0 && VideoEncoder::WantsEvenSides(kind) && picture.Width() > 0 && picture.Height() > 0) {
+    FitIntoFullHd(picture.Width(), picture.Height(), &o.width, &o.height);
+  } else if (o.width == 0) {
     o.width = sketch->width;
     o.height = sketch->height;
-    // The engine's own size, made even where the video needs it.
-    if (kind != OutputKind::Png && VideoEncoder::WantsEvenSides(kind)) o.width &= ~1, o.height &= ~1;
   }
   if (o.width == 0 || o.height == 0) {
     std::fprintf(stderr, "velloria-sketch: %s: empty picture\n", o.input.c_str());
@@ -169,15 +179,20 @@ void PrintStats(const Options& o, OutputKind kind, const OBitmap& picture, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (!std::strcmp(argv[i], "--version")) {
+      std::puts("velloria-sketch " VELLORIA_VERSION);
+      return 0;
+    }
+  }
   Options o;
   std::string error;
   if (!Parse(argc, argv, &o, &error)) {
-    std::fprintf(stderr, "velloria-sketch: %s\n\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "velloria-sketch: %s; see --help\n", error.c_str());
     return 2;
   }
   const OutputKind kind = OutputKindOf(o.output);

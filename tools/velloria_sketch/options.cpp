@@ -22,9 +22,10 @@ const char kUsage[] =
     "the drawing as the screen saver shows it, stroke by stroke, with the\n"
     "finished sketch held 2 s at the end.\n"
     "\n"
-    "  --size WxH          the screen size (default: the size the engine scales the\n"
-    "                      picture to while preparing it; --stats prints it);\n"
-    "                      even for .mp4 and .webm\n"
+    "  --size WxH          the screen size, even for .mp4 and .webm (default: for\n"
+    "                      .mp4 and .webm the picture fitted into 1920x1080 with\n"
+    "                      even sides; else the size the engine scales the\n"
+    "                      picture to while preparing it; --stats prints it)\n"
     "  --contrast N        24..32 preparation levels (default 28)\n"
     "  --speed N           30..100 lines per tick at the start (default 70)\n"
     "  --pencil P          graphite, random (default), or a colour RRGGBB\n"
@@ -41,7 +42,8 @@ const char kUsage[] =
     "  --icon N            sketch the picture's centred square and write it scaled\n"
     "                      down to N x N (an application icon; .png only)\n"
     "  --tones N           2..256: keep N tones from the darkest stroke to the\n"
-    "                      paper (16 makes a 16-colour icon; .png only)\n";
+    "                      paper (16 makes a 16-colour icon; .png only)\n"
+    "  --version           print the version and end\n";
 
 namespace {
 
@@ -122,7 +124,8 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
   });
   switch (read.outcome) {
     case OOptionsRead::Outcome::Done: break;
-    case OOptionsRead::Outcome::Help: break;  // --help is read before
+    case OOptionsRead::Outcome::Help: break;     // --help and --version are read before
+    case OOptionsRead::Outcome::Version: break;
     case OOptionsRead::Outcome::Unknown: return *error = "unknown option " + read.argument, false;
     case OOptionsRead::Outcome::NoValue: return *error = read.argument + " needs a value", false;
     case OOptionsRead::Outcome::Refused: return *error = read.message, false;

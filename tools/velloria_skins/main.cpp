@@ -257,6 +257,10 @@ bool Palette(Writer& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+    std::puts("velloria-skins " VELLORIA_VERSION);
+    return 0;
+  }
   if (argc != 2 || !std::strcmp(argv[1], "--help")) {
     std::fputs("usage: velloria-skins DIR\n\nDraws the settings window's skins into DIR as PNG files, with a\n"
                "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt,\n"
