@@ -67,13 +67,11 @@ static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAl
       rgba[j + 2] = rgba[i + 2];
     }
   }
-  // Encoded in memory first, so the file is written the one safe way.
-  png_alloc_size_t size = 0;
-  std::string encoded;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
-    encoded.resize(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) encoded.clear();
-  }
+  // Encoded in memory first, so the file is written the one safe way; into
+  // room for the largest PNG the image can make, so it is compressed once.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::string encoded(size, '\0');
+  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) encoded.clear();
   if (encoded.empty()) {
     if (error) *error = std::string("cannot encode the picture: ") + image.message;
     return false;
