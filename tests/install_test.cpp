@@ -322,21 +322,88 @@ TEST_F(Installed, LoaderWithoutConfigurationNamesTheFilesItLookedFor) {
                       "/lonely/share/velloria/kestrune.ini\n");
 }
 
-TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
+// The uninstall target takes back an install into a fresh prefix: its
+// files, and the folders it made, while those that were there stay.
+TEST_F(Installed, UninstallTargetLeavesThePrefixAsItWas) {
+  const std::string prefix = root + "/prefix";
+  platform::MakeDirectories(prefix + "/share/man");
+  ASSERT_TRUE(platform::WriteFileReplacing(prefix + "/share/doc-of-another", "x"));
+  const std::string list = "cd " + prefix + " && find . | sort";
+  const std::string before = CaptureOutput(list);
+  ASSERT_EQ(Shell(CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR " --prefix " + prefix + " >" + root +
+                  "/prefix-install.log 2>&1"),
+            0);
+  EXPECT_TRUE(platform::PathExists(prefix + "/bin/velloria"));
+  EXPECT_TRUE(platform::PathExists(prefix + "/share/man/man1/velloria.1.gz"));
+  ASSERT_EQ(Shell(CMAKE_COMMAND " --build " VELLORIA_BUILD_DIR " --target uninstall >" + root + "/uninstall.log 2>&1"),
+            0)
+      << "see " << root << "/uninstall.log";
+  EXPECT_EQ(CaptureOutput(list), before);
+}
+
+// The packages a package's Depends pull in, recursively, as apt sees them
+// from Debian's archive (whatever this machine has installed).
+std::vector<std::string> DependencyClosure(const std::string& deb) {
+  std::string depends = CaptureOutput("dpkg-deb -f " + deb + " Depends");
+  std::string names;
+  for (std::size_t at = 0; at < depends.size();) {
+    const std::size_t end = std::min(depends.find_first_of(",|", at), depends.size());
+    std::string item = depends.substr(at, end - at);
+    item = item.substr(0, item.find('('));
+    item.erase(0, item.find_first_not_of(" \n"));
+    item.erase(item.find_last_not_of(" \n") + 1);
+    if (!item.empty()) names += " " + item;
+    at = end + 1;
+  }
+  const std::string listed = CaptureOutput("apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts "
+                                           "--no-breaks --no-replaces --no-enhances" + names +
+                                           " 2>/dev/null | grep -v '^ ' | sort -u");
+  std::vector<std::string> packages;
+  for (std::size_t at = 0; at < listed.size();) {
+    const std::size_t end = std::min(listed.find('\n', at), listed.size());
+    if (end > at && listed[at] != '<') packages.push_back(listed.substr(at, end - at));
+    at = end + 1;
+  }
+  return packages;
+}
+
+bool HasFFmpeg(const std::vector<std::string>& packages) {
+  return std::any_of(packages.begin(), packages.end(), [](const std::string& p) {
+    return p.rfind("libavcodec", 0) == 0 || p.rfind("libavformat", 0) == 0 || p.rfind("libswscale", 0) == 0;
+  });
+}
+
+// Two packages: `velloria` with everything but velloria-sketch, which alone
+// links FFmpeg's libraries and comes in `velloria-tools`.
+TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun) {
   const std::string out = root + "/package";
   ASSERT_EQ(Shell(CPACK_COMMAND " --config " VELLORIA_BUILD_DIR "/CPackConfig.cmake -B " + out + " >" + root +
                   "/cpack.log 2>&1"),
             0)
       << "see " << root << "/cpack.log";
-  const std::vector<std::string> debs = platform::ListFilesWithExtension(out, ".deb");
-  ASSERT_EQ(debs.size(), 1u);
-  const std::string deb = out + "/" + debs[0];
-  struct stat st;
-  ASSERT_EQ(stat(deb.c_str(), &st), 0);
-  std::printf("package %s: %lld bytes\n", debs[0].c_str(), static_cast<long long>(st.st_size));
+  const std::string version = VELLORIA_VERSION "-1";
+  const std::string deb = out + "/velloria_" + version + "_amd64.deb", tools = out + "/velloria-tools_" + version + "_amd64.deb";
+  EXPECT_EQ(platform::ListFilesWithExtension(out, ".deb").size(), 2u);
+  for (const std::string& package : {deb, tools}) {
+    struct stat st;
+    ASSERT_EQ(stat(package.c_str(), &st), 0) << package;
+    const std::vector<std::string> closure = DependencyClosure(package);
+    std::printf("%s: %lld bytes, %zu packages with its dependencies\n", package.c_str(),
+                static_cast<long long>(st.st_size), closure.size());
+    EXPECT_EQ(HasFFmpeg(closure), package == tools) << package;
+    // Maintainer and home page from the build's settings.
+    EXPECT_EQ(CaptureOutput("dpkg-deb -f " + package + " Maintainer Homepage"),
+              "Maintainer: Velloria Grafitel <velloria@velloria.example>\nHomepage: https://velloria.example/grafitel\n");
+    // Debian's own checks: no error or warning from lintian, pedantic (its
+    // informational and pedantic notes are allowed). (Its temporary files
+    // go to our folder: it leaves some behind.)
+    const std::string lint = CaptureOutput("TMPDIR=" + root + " lintian --pedantic " + package + " 2>&1");
+    for (const char* level : {"\nE: ", "\nW: "})
+      EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
+  }
 
   const std::string info = CaptureOutput("dpkg-deb --info " + deb);
-  EXPECT_TRUE(Contains(info, "Package: velloria")) << info;
+  EXPECT_TRUE(Contains(info, "Package: velloria\n")) << info;
   // Computed from the programs' libraries.
   for (const char* library : {"libc6", "libstdc++6", "libx11-6", "libxext6", "libjpeg62-turbo", "libpng16-16",
                               "libfreetype6", "libfontconfig1"})
@@ -354,25 +421,36 @@ TEST_F(Installed, DebianPackageListsItsDependenciesAndFilesAndItsRendererRuns) {
                            "./usr/share/icons/hicolor/256x256/apps/velloria.png",
                            "./usr/share/velloria/kestrune.ini",
                            "./usr/libexec/xscreensaver/velloria -> ../../bin/velloria",
-                           "./usr/share/doc/velloria/copyright", "./usr/share/doc/velloria/changelog.gz"})
+                           "./usr/share/doc/velloria/copyright", "./usr/share/doc/velloria/changelog.Debian.gz"})
     EXPECT_TRUE(Contains(contents, path)) << path;
-  // Every program has its manual page.
+  // Every program has its manual page, in its package.
+  const std::string toolsContents = CaptureOutput("dpkg-deb --contents " + tools);
   for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch"}) {
-    EXPECT_TRUE(Contains(contents, std::string("./usr/bin/") + program + "\n")) << program;
-    EXPECT_TRUE(Contains(contents, std::string("./usr/share/man/man1/") + program + ".1.gz")) << program;
+    const bool isTool = std::string(program) == "velloria-sketch";
+    for (const std::string& file : {std::string("./usr/bin/") + program + "\n",
+                                    std::string("./usr/share/man/man1/") + program + ".1.gz"}) {
+      EXPECT_EQ(Contains(contents, file), !isTool) << file;
+      EXPECT_EQ(Contains(toolsContents, file), isTool) << file;
+    }
   }
-  // Debian's own checks: no error or warning from lintian (its informational
-  // and pedantic notes are allowed), desktop entries as the desktop-entry standard
-  // wants them.
-  // (Its temporary files go to our folder: it leaves some behind.)
-  const std::string lint = CaptureOutput("TMPDIR=" + root + " lintian " + deb + " 2>&1");
-  for (const char* level : {"\nE: ", "\nW: "})
-    EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
 
+  // The copyright file in Debian's machine-readable form: our files under
+  // the MIT licence, each photograph under its own.
   const std::string unpacked = root + "/unpacked";
-  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + unpacked), 0);
-  const std::string help = CaptureOutput("cd " + Elsewhere() + " && " + unpacked + "/usr/bin/velloria --help");
-  EXPECT_EQ(help.rfind("usage: velloria", 0), 0u) << help;
+  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + unpacked + " && dpkg-deb -x " + tools + " " + unpacked), 0);
+  std::string copyright;
+  ASSERT_TRUE(platform::ReadWholeFile(unpacked + "/usr/share/doc/velloria/copyright", &copyright));
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_TRUE(Contains(copyright, "\nFiles: *\nCopyright: 2026 the Velloria Grafitel developers\nLicense: MIT\n"));
+  EXPECT_TRUE(Contains(copyright, "\nFiles: assets/photos/seeding_1920x1080.jpg\n"));
+  std::string changelog = CaptureOutput("zcat " + unpacked + "/usr/share/doc/velloria/changelog.Debian.gz");
+  EXPECT_EQ(changelog.rfind("velloria (" + version + ") ", 0), 0u) << changelog;
+  EXPECT_TRUE(Contains(changelog, "Wayland")) << changelog;
+
+  for (const char* program : {"velloria", "velloria-sketch"}) {
+    const std::string help = CaptureOutput("cd " + Elsewhere() + " && " + unpacked + "/usr/bin/" + program + " --help");
+    EXPECT_EQ(help.rfind(std::string("usage: ") + program, 0), 0u) << help;
+  }
   for (const char* entry : {"velloria_setup.desktop", "screensavers/velloria.desktop"})
     EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/applications/" + entry +
                             " 2>&1; echo $?"),
