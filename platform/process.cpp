@@ -162,7 +162,25 @@ std::vector<int> ProcessFamily(int pid) {
 }  // namespace platform
 
 namespace platform {
-bool OpenWithDesktop(const std::string& target) { return StartProcess({"xdg-open", target}, "") != 0; }
+void DesktopOpening::Start(const std::string& target) {
+  if (state_ == State::Opening) return;
+  pid_ = StartProcess({"xdg-open", target}, "");
+  state_ = pid_ ? State::Opening : State::Failed;
+}
+
+DesktopOpening::State DesktopOpening::Poll() {
+  if (state_ == State::Opening) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return state_;
+    // Reaped by someone else: nothing says it failed.
+    const bool opened = r != pid_ || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    state_ = opened ? State::Opened : State::Failed;
+  }
+  const State told = state_;
+  if (state_ != State::Opening) state_ = State::Idle;
+  return told;
+}
 
 void ReportStartFailure(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 }  // namespace platform

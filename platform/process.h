@@ -78,9 +78,27 @@ std::vector<int> ProcessFamily(int pid);
 }  // namespace platform
 
 namespace platform {
-// Opens a web page or document with the desktop's default program
-// (xdg-open), without a shell and without waiting; false when it cannot start.
-bool OpenWithDesktop(const std::string& target);
+// Opening a web page or document with the desktop's default program
+// (xdg-open; on Windows the shell), watched from a window's ticks: xdg-open
+// says only after a while that it found no program to open it with, and a
+// browser it starts may run on for hours.
+class DesktopOpening {
+ public:
+  enum class State {
+    Idle,     // nothing asked, or the answer has been taken
+    Opening,  // started, no answer yet
+    Opened,   // the program took it, or runs on with it (told once)
+    Failed,   // it could not be opened (told once)
+  };
+  // Starts opening `target`, without a shell and without waiting. An
+  // opening already under way stays the only one.
+  void Start(const std::string& target);
+  State Poll();
+
+ private:
+  int pid_ = 0;
+  State state_ = State::Idle;
+};
 
 // Tells the user that a program could not be started: `message` on stderr,
 // and where no one reads a started program's stderr (Windows, whose system

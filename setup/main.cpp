@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   mainWindow.fixedFrame = true;
   mainWindow.backgroundColor = 0x000000;
   // A window that cannot be made is a failure, and says so in the exit status.
-  if (!mainWindow.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1)) return 1;
+  // The window's class (WM_CLASS on X11) is the one its desktop entry names
+  // (StartupWMClass), so that a taskbar puts it under the entry's icon.
+  if (!mainWindow.Create("Velloria grafitel setup", "velloria_setup", 399, 350, 1)) return 1;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
   const int code = mainWindow.Run();

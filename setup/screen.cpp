@@ -118,6 +118,7 @@ AMainWnd::~AMainWnd() {
 
 void AMainWnd::Update(int elapsed) {
   if (folderRow) folderRow->TakeAnswer();
+  if (webPage.Poll() == platform::DesktopOpening::State::Failed) TellWebPageFailed();
   OEngine::Update(elapsed);
   if (folderRow) folderRow->RepaintIfChanged();
 }
@@ -140,16 +141,21 @@ void AMainWnd::OnClick(OClipControl* control) {
   if (control == closeButton) {
     if (window) window->Close();
   } else if (control == webButton) {
-    // Without a program to open it, the address itself is what helps.
-    if (!platform::OpenWithDesktop(VELLORIA_WEB_PAGE) && window)
-      window->ShowMessage(std::string("No web browser could be started. Our web page is ") + VELLORIA_WEB_PAGE,
-                          "Velloria Grafitel");
+    webPage.Start(VELLORIA_WEB_PAGE);
   } else if (folderRow && folderRow->OnClick(control)) {
   } else if (control == paletteButton && pencilTypeGroup && pencilTypeGroup->selected == 1) {
     int cx = 0, cy = 0;
     if (window) window->CursorPosition(&cx, &cy);
     PickColor(static_cast<int>(cx - paletteButton->x), static_cast<int>(cy - paletteButton->y));
   }
+}
+
+// Without a program to open it (no xdg-open, or no browser behind it), the
+// address itself is what helps.
+void AMainWnd::TellWebPageFailed() {
+  if (window)
+    window->ShowMessage(std::string("No web browser could be started. Our web page is ") + VELLORIA_WEB_PAGE,
+                        "Velloria Grafitel");
 }
 
 void AMainWnd::PickColor(int dx, int dy) {

@@ -8,6 +8,7 @@
 
 #include "framework/config.h"
 #include "framework/data_folders.h"
+#include "platform/process.h"
 #include "setup/controls.h"
 #include "setup/engine.h"
 #include "setup/folder_row.h"
@@ -54,6 +55,9 @@ class AMainWnd : public OEngine {
   // The PhotoFolder key as read: written back when it was there or changed.
   bool photoFolderInFile = false;
   std::string photoFolderRead;
+  // The web page opening in the desktop's browser, when it was asked for.
+  platform::DesktopOpening webPage;
+  void TellWebPageFailed();
 };
 
 // The layout values of the skin: the web-link button is centred between

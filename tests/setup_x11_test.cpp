@@ -122,7 +122,7 @@ TEST_F(SetupOnX11, WindowDestroyedByAnotherProgramSavesAndEnds) {
   symlink((std::string(VELLORIA_DATA_DIR) + "/sclps").c_str(), (dir + "/sclps").c_str());
   ChildProcess p({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
   int destroyed = 0;
-  WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "OMainWindow")) != 0; });
+  WaitUntil([&] { return (destroyed = DestroyWindowsOfClass(server->Name(), "velloria_setup")) != 0; });
   ASSERT_EQ(destroyed, 1);
   EXPECT_EQ(p.Wait(3000), 0);
   std::string saved;
@@ -328,6 +328,49 @@ TEST_F(SetupOnX11, WithoutHelperProgramsNoBrowseButtonAndTheAddressInABox) {
   std::string told;
   platform::ReadWholeFile(errors, &told);
   EXPECT_NE(told.find("https://"), std::string::npos) << told;
+}
+
+// A taskbar matches the window to its menu entry by its class: WM_CLASS
+// as the X server holds it is the entry's StartupWMClass.
+TEST_F(SetupOnX11, WindowClassIsTheDesktopEntrysStartupWMClass) {
+  std::string entry;
+  ASSERT_TRUE(platform::ReadWholeFile(std::string(VELLORIA_SOURCE_DIR) + "/packaging/velloria_setup.desktop", &entry));
+  const std::size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const std::string wmClass = entry.substr(at + 16, entry.find('\n', at + 1) - at - 16);
+  const std::string dir = DataFolder("setup-x11-class", "");
+  ChildProcess setup({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name()});
+  ASSERT_TRUE(Painted());
+  EXPECT_EQ(CaptureOutput("DISPLAY=" + server->Name() + " xprop -name 'Velloria grafitel setup' WM_CLASS"),
+            "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"\n");
+  X("xdotool key Escape");
+  EXPECT_EQ(setup.Wait(10000), 0);
+}
+
+// xdg-open that finds no browser says so only by its exit status (3: no
+// program for it): the window then shows the page's address.
+TEST_F(SetupOnX11, WebPageWithoutABrowserShowsTheAddress) {
+  const std::string dir = DataFolder("setup-x11-no-browser", "");
+  platform::MakeDirectories(dir + "/bin");
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/bin/xdg-open", "#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 3\n"));
+  chmod((dir + "/bin/xdg-open").c_str(), 0755);
+  const std::string errors = dir + "/errors.txt";
+  ChildProcess setup({"/bin/sh", "-c", "PATH=\"$1:$PATH\" exec \"$0\" 2>'" + errors + "'", BinPath("velloria_setup"),
+                      dir + "/bin"},
+                     dir, {"DISPLAY=" + server->Name()});
+  ASSERT_TRUE(Painted());
+  X("xdotool mousemove " + At(147, 331) + " click 1");
+  ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
+  std::string asked;
+  EXPECT_TRUE(platform::ReadWholeFile(dir + "/bin/xdg-open.asked", &asked));
+  EXPECT_EQ(asked.rfind("https://", 0), 0u) << asked;
+  ASSERT_TRUE(ClickOk());
+  EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
+  X("xdotool mousemove " + At(200, 200) + " key Escape");
+  EXPECT_EQ(setup.Wait(10000), 0);
+  std::string told;
+  platform::ReadWholeFile(errors, &told);
+  EXPECT_NE(told.find("Our web page is https://"), std::string::npos) << told;
 }
 
 }  // namespace

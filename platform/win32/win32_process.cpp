@@ -212,8 +212,17 @@ void ReportStartFailure(const std::string& message) {
   MessageBoxA(nullptr, message.c_str(), "Velloria Grafitel", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
-bool OpenWithDesktop(const std::string& target) {
-  return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+// The shell answers at once.
+void DesktopOpening::Start(const std::string& target) {
+  const bool opened =
+      reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  state_ = opened ? State::Opened : State::Failed;
+}
+
+DesktopOpening::State DesktopOpening::Poll() {
+  const State told = state_;
+  state_ = State::Idle;
+  return told;
 }
 
 }  // namespace platform
