@@ -174,8 +174,47 @@ TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem)
   EXPECT_EQ(renderer.Wait(10000), 0);
 }
 
+// The value of `attribute` in the first element of `xml` that starts with
+// `element` ("<number id=\"speed\""); "" when there is none.
+std::string XmlAttribute(const std::string& xml, const std::string& element, const std::string& attribute) {
+  const std::size_t at = xml.find(element);
+  if (at == std::string::npos) return "";
+  const std::size_t close = xml.find('>', at);
+  const std::size_t name = xml.find(" " + attribute + "=\"", at);
+  if (name == std::string::npos || name > close) return "";
+  const std::size_t value = name + attribute.size() + 3;
+  return xml.substr(value, xml.find('"', value) - value);
+}
+
+// The command-line arguments of a running process, blank-separated.
+std::string CommandLineOf(int pid) {
+  std::string text;
+  platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline", &text);
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+// The programs line as the daemon's dialog writes it from the installed
+// velloria.xml, with a speed of 30 and a photo folder chosen: a widget
+// writes its argument unless it stands at its default.
 TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
   ASSERT_TRUE(platform::PathExists("/usr/bin/xscreensaver")) << "scripts/setup.sh installs xscreensaver";
+  std::string xml;
+  ASSERT_TRUE(platform::ReadWholeFile(Share("xscreensaver/config/velloria.xml"), &xml));
+  std::string line = Bin("velloria") + " " + XmlAttribute(xml, "<command", "arg");
+  const std::string speed = "<number id=\"speed\"";
+  ASSERT_LE(std::stoi(XmlAttribute(xml, speed, "low")), 30);
+  ASSERT_NE(XmlAttribute(xml, speed, "default"), "30") << "30 would write no argument";
+  std::string speedArg = XmlAttribute(xml, speed, "arg");
+  speedArg.replace(speedArg.find('%'), 1, "30");
+  std::string photosArg = XmlAttribute(xml, "<file id=\"photos\"", "arg");
+  ASSERT_NE(photosArg.find('%'), std::string::npos) << "no photo-folder field";
+  // The one photo of the folder is the only picture: the data folder holds none.
+  const std::string photos = UsersFolder("daemon-photos"), noPictures = UsersFolder("daemon-data");
+  ASSERT_EQ(Shell("cp " + AssetPath("photos/astronaut_512.jpg") + " " + photos + " && chmod 644 " + photos + "/*"), 0);
+  photosArg.replace(photosArg.find('%'), 1, photos);
+  line += " " + speedArg + " " + photosArg + " --data " + noPictures;
+
   // The daemon refuses to start programs as root: it runs as nobody then.
   const std::string home = UsersFolder("daemon-home");
   const bool asRoot = getuid() == 0;
@@ -189,7 +228,7 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
                                            "mode: one\n"
                                            "selected: 0\n"
                                            "programs: \\\n"
-                                           "  \"Velloria Grafitel\" " + Bin("velloria") + " -root \\n\\\n"));
+                                           "  \"Velloria Grafitel\" " + line + " \\n\\\n"));
   chmod((home + "/.xscreensaver").c_str(), 0644);
   std::vector<std::string> argv = {"/usr/bin/xscreensaver", "-no-splash", "-verbose"};
   if (asRoot) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -198,8 +237,11 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
                        "XDG_DATA_HOME=" + home + "/.local/share"});
   ASSERT_TRUE(WaitUntil([&] { return RunOn(*server, "xscreensaver-command -activate >/dev/null 2>&1") == 0; }, 60000))
       << "the daemon does not answer";
-  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no strokes on the daemon's window";
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no strokes of the photo on the daemon's window";
   EXPECT_GE(RendererProcesses(), 1);
+  for (const int pid : ProcessesRunningProgram(Bin("velloria"))) {
+    EXPECT_NE(CommandLineOf(pid).find(" -speed 30 -photos " + photos + " "), std::string::npos) << CommandLineOf(pid);
+  }
   ASSERT_EQ(RunOn(*server, "xscreensaver-command -deactivate >/dev/null 2>&1"), 0);
   EXPECT_TRUE(WaitUntil([] { return RendererProcesses() == 0; }, 20000)) << "a renderer outlived the screen saver";
   RunOn(*server, "xscreensaver-command -exit >/dev/null 2>&1");

@@ -80,12 +80,14 @@ int CountProcesses(ProcessMatcher matches, const std::string& what) {
   return ScanProcesses(matches, what, &found) ? static_cast<int>(found.size()) : -1;
 }
 
-int ProcessesRunning(const std::string& path) {
-  return CountProcesses(
-      [](const std::string& procFolder, const std::string& program) {
-        char target[4096];
-        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
-        return n > 0 && std::string(target, static_cast<std::size_t>(n)) == program;
-      },
-      path);
+namespace {
+bool RunsProgram(const std::string& procFolder, const std::string& program) {
+  char target[4096];
+  const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
+  return n > 0 && std::string(target, static_cast<std::size_t>(n)) == program;
 }
+}  // namespace
+
+int ProcessesRunning(const std::string& path) { return CountProcesses(RunsProgram, path); }
+
+std::vector<int> ProcessesRunningProgram(const std::string& path) { return FindProcesses(RunsProgram, path); }

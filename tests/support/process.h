@@ -30,3 +30,5 @@ std::vector<int> FindProcesses(ProcessMatcher matches, const std::string& what);
 int CountProcesses(ProcessMatcher matches, const std::string& what);
 // How many processes (this one left out) run the program file `path`.
 int ProcessesRunning(const std::string& path);
+// Their ids.
+std::vector<int> ProcessesRunningProgram(const std::string& path);
