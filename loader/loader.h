@@ -29,6 +29,12 @@ constexpr char kLoaderClass[] = "KESTRUNE";
 // mode while one exists ends at once. (Its title is the section name, so
 // that the class-and-title check alone never finds a running loader.)
 constexpr char kCoverRole[] = "grafitel-cover";
+// What a run claims on the desktop (HostDisplay::ClaimRun) before its cover
+// exists.
+constexpr char kRunClaim[] = "KESTRUNE_RUN";
+// In the environment of every program a loader starts: a loader that finds
+// it there starts nothing.
+constexpr char kStartedByLoader[] = "GRAFITEL_STARTED_BY_LOADER";
 
 // Finds the configuration for the executable at `executablePath`: the
 // kestrune.ini beside it, else the one in the data folder installed with it.

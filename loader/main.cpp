@@ -1,6 +1,7 @@
 // grafitel: the screen-saver loader. Runs the renderer full screen and
 // stops it on input, starts the settings program, or paints a preview.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "loader/loader.h"
 #include "loader/profile.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ const char kUsage[] =
     "Bitmap and BkColor (hexadecimal, red in the lowest byte). SIGTERM, SIGINT\n"
     "and SIGHUP end a run as input does. The exit status is always 0.\n"
     "A run or preview started while a run covers the screen ends at once, and\n"
-    "a configured program that is this loader itself is not started.\n"
+    "a configured program that is this loader itself is not started; a loader\n"
+    "started by a loader starts nothing.\n"
     "GRAFITEL_DEBUG=1 in the environment says on stderr why a run stopped.\n"
     "Any other text runs the screen saver, as /s does; only --help (-h) and\n"
     "--version print and end.\n";
@@ -48,6 +51,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   Loader loader;
+  loader.command = ParseLoaderCommand(args);
+  const LoaderMode mode = loader.command.mode;
+  // A loader that a loader started (through EXE, a script or a copy that
+  // names the first) starts nothing: two loaders that name each other would
+  // start each other without end, with or without a display to see it on.
+  const bool startsPrograms = mode == LoaderMode::Run || mode == LoaderMode::Configure;
+  if (startsPrograms && std::getenv(kStartedByLoader)) {
+    std::fputs("grafitel: started by another screen-saver loader: it starts nothing\n", stderr);
+    return 0;
+  }
+  platform::SetVariableForChildren(kStartedByLoader, "1");
   const std::unique_ptr<platform::HostDisplay> display = platform::OpenHostDisplay();
   loader.display = display.get();
   // Its programs draw where it watches the input.
@@ -56,12 +70,13 @@ int main(int argc, char** argv) {
   // and puts the desktop back as it does on input.
   loader.display->QuitOnTerminateSignal();
   if (loader.display->FindTopLevelWindow(kLoaderClass, kLoaderClass)) return 0;
-  loader.command = ParseLoaderCommand(args);
   // A second screen saver would fight the first for the input and outlive
-  // its stop; a preview has no place while a screen saver runs.
-  const LoaderMode mode = loader.command.mode;
-  if ((mode == LoaderMode::Run || mode == LoaderMode::Preview) &&
-      loader.display->FindTopLevelWindowWithRole(kLoaderClass, kCoverRole)) {
+  // its stop; a preview has no place while a screen saver runs. The claim is
+  // taken before the cover exists: of two runs started at once, one runs.
+  const bool anotherRun = loader.display->FindTopLevelWindowWithRole(kLoaderClass, kCoverRole) ||
+                          (mode == LoaderMode::Run ? !loader.display->ClaimRun(kRunClaim)
+                                                   : loader.display->RunClaimed(kRunClaim));
+  if ((mode == LoaderMode::Run || mode == LoaderMode::Preview) && anotherRun) {
     std::fputs("grafitel: a screen saver already covers the screen\n", stderr);
     return 0;
   }

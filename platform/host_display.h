@@ -41,6 +41,14 @@ class HostDisplay : public Display {
   virtual void WaitEventFor(int ms) = 0;
   // The end of a child process wakes WaitEvent and WaitEventFor.
   virtual void WakeOnChildEnd() = 0;
+  // Claims the desktop's one screen-saver run named `name`, held until the
+  // program ends: of two programs that claim it in the same instant exactly
+  // one gets it. False when another program holds it. X11: a selection, which
+  // the server grants to one client; Windows: a named mutex of the session.
+  // Where there is no desktop to share the claim is always granted.
+  virtual bool ClaimRun(const std::string& name) { return true; }
+  // True when another program holds the claim `name`.
+  virtual bool RunClaimed(const std::string& name) { return false; }
   // Tells the desktop that a screen saver runs (no such notion on X11).
   virtual void SetScreenSaverRunning(bool running) = 0;
   // The keyboard focus as it is now (an opaque value), and putting it back:

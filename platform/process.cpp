@@ -31,25 +31,9 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Takes in what has ended of the process and of the group it leads; true
-// when none of it runs any more.
-bool Gone(int pid) {
-  const pid_t r = waitpid(pid, nullptr, WNOHANG);
-  if (r != pid && r >= 0) return false;
-  // The group's members that are our children (a subreaper's orphans among
-  // them) are reaped here: a zombie still counts as a member.
-  while (waitpid(-pid, nullptr, WNOHANG) > 0) {
-  }
-  return kill(-pid, 0) != 0 && errno != EPERM;
-}
-
-// The signal to the group that `pid` leads, or to the process alone.
-void SignalFamily(int pid, int signal) {
-  if (pid > 0 && kill(-pid, signal) != 0) kill(pid, signal);
-}
-
-// Reads a process's parent and process group from /proc; false when it has gone.
-bool ParentAndGroup(int pid, int* parent, int* group) {
+// Reads a process's state letter, parent and process group from /proc;
+// false when it has gone.
+bool ReadStat(int pid, char* state, int* parent, int* group) {
   const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[1024];
@@ -59,8 +43,56 @@ bool ParentAndGroup(int pid, int* parent, int* group) {
   buf[n] = '\0';
   // "pid (name) state parent group ...": the name may hold blanks and parentheses.
   const char* nameEnd = std::strrchr(buf, ')');
-  char state;
-  return nameEnd && std::sscanf(nameEnd + 1, " %c %d %d", &state, parent, group) == 3;
+  return nameEnd && std::sscanf(nameEnd + 1, " %c %d %d", state, parent, group) == 3;
+}
+
+// Calls `visit(pid, state, parent, group)` for every process in /proc.
+template <typename Visit>
+void ForEachProcess(Visit visit) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  while (dirent* entry = readdir(proc)) {
+    char* end;
+    const long id = std::strtol(entry->d_name, &end, 10);
+    char state;
+    int parent, group;
+    if (*end || id <= 0 || !ReadStat(static_cast<int>(id), &state, &parent, &group)) continue;
+    visit(static_cast<int>(id), state, parent, group);
+  }
+  closedir(proc);
+}
+
+// True when every process left in group `group` waits in the kernel where
+// no signal reaches it (state D: a read of a network share that stopped
+// answering, say) or has ended and waits for its parent (state Z).
+bool OnlyStuckMembersLeft(int group) {
+  bool stuck = true;
+  ForEachProcess([&](int, char state, int, int theirGroup) {
+    if (theirGroup == group && state != 'D' && state != 'Z') stuck = false;
+  });
+  return stuck;
+}
+
+// Takes in what has ended of the process and of the group it leads; true
+// when the process has ended and nothing of its group runs any more. Members
+// stuck in the kernel do not hold it up: they are sent SIGKILL, which takes
+// them once the kernel lets them go, and left to it.
+bool Gone(int pid) {
+  const pid_t r = waitpid(pid, nullptr, WNOHANG);
+  if (r != pid && r >= 0) return false;
+  // The group's members that are our children (a subreaper's orphans among
+  // them) are reaped here: a zombie still counts as a member.
+  while (waitpid(-pid, nullptr, WNOHANG) > 0) {
+  }
+  if (kill(-pid, 0) != 0 && errno != EPERM) return true;
+  if (!OnlyStuckMembersLeft(pid)) return false;
+  kill(-pid, SIGKILL);
+  return true;
+}
+
+// The signal to the group that `pid` leads, or to the process alone.
+void SignalFamily(int pid, int signal) {
+  if (pid > 0 && kill(-pid, signal) != 0) kill(pid, signal);
 }
 
 }  // namespace
@@ -137,20 +169,17 @@ void AskProcessToEnd(int pid) { SignalFamily(pid, SIGTERM); }
 
 void KillProcess(int pid) { SignalFamily(pid, SIGKILL); }
 
+void SetVariableForChildren(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
 std::vector<int> ProcessFamily(int pid) {
   std::vector<int> family{pid};
   std::vector<std::pair<int, int>> parents;  // (process, its parent)
-  DIR* proc = opendir("/proc");
-  if (!proc) return family;
-  while (dirent* entry = readdir(proc)) {
-    char* end;
-    const long id = std::strtol(entry->d_name, &end, 10);
-    int parent, group;
-    if (*end || id <= 0 || !ParentAndGroup(static_cast<int>(id), &parent, &group)) continue;
-    if (group == pid && id != pid) family.push_back(static_cast<int>(id));
-    parents.emplace_back(static_cast<int>(id), parent);
-  }
-  closedir(proc);
+  ForEachProcess([&](int id, char, int parent, int group) {
+    if (group == pid && id != pid) family.push_back(id);
+    parents.emplace_back(id, parent);
+  });
   // Children of the family join it until none is left to join.
   for (std::size_t i = 0; i < family.size(); ++i)
     for (const auto& [child, parent] : parents)

@@ -59,8 +59,11 @@ int StartCommandLine(const std::string& commandLine, const std::string& besideFo
                      ChildLifetime lifetime = ChildLifetime::Independent, std::string* why = nullptr);
 
 // True when the process has ended within `timeoutMs` (0: just look), and,
-// when it leads a process group, every process of the group too. A process
-// that cannot be waited for counts as ended.
+// when it leads a process group, every process of the group too, but for
+// those stuck in the kernel beyond any signal (a read of a network share
+// that stopped answering): they are sent SIGKILL and left to the kernel,
+// which ends them when the read returns. A process that cannot be waited
+// for counts as ended.
 bool ProcessEnded(int pid, int timeoutMs);
 
 // SIGTERM (on Windows a quit message posted to its first thread): the
@@ -69,6 +72,10 @@ bool ProcessEnded(int pid, int timeoutMs);
 void AskProcessToEnd(int pid);
 // SIGKILL (TerminateProcess), to the whole group of a group leader.
 void KillProcess(int pid);
+
+// Sets `name` to `value` in our environment, which the programs we start
+// inherit.
+void SetVariableForChildren(const std::string& name, const std::string& value);
 
 // `pid`, the processes it started and theirs, and the members of the
 // process group it leads (which stay in it when their parent ends): whose

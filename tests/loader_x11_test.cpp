@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -419,8 +422,8 @@ TEST_F(LoaderOnX11, ARunOrAPreviewStartedDuringARunEndsAtOnce) {
 
 // A configuration that names the loader itself (its path, a link to it, a
 // bare name found beside it) starts nothing and says so; a copy of the
-// loader elsewhere starts, finds the run's cover and ends, and so ends the
-// run. No loader is left running and no cover on the screen.
+// loader elsewhere starts, finds that a loader started it and ends, and so
+// ends the run. No loader is left running and no cover on the screen.
 TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
   ASSERT_EQ(symlink((dir + "/grafitel").c_str(), (dir + "/again").c_str()), 0);
   platform::MakeDirectories(dir + "/copy");
@@ -434,7 +437,7 @@ TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
       {"grafitel", "/s", "grafitel: cannot start grafitel" + itself},
       {dir + "/again /s", "/s", "grafitel: cannot start " + dir + "/again /s" + itself},
       {dir + "/grafitel", "/c", "grafitel: cannot start " + dir + "/grafitel" + itself},
-      {dir + "/copy/grafitel", "/s", "grafitel: a screen saver already covers the screen\n"},
+      {dir + "/copy/grafitel", "/s", "grafitel: started by another screen-saver loader: it starts nothing\n"},
   };
   const std::string errors = dir + "/errors.txt";
   for (const auto& c : cases) {
@@ -446,6 +449,73 @@ TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(dir + "/grafitel") + ProcessesRunning(dir + "/copy/grafitel") == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); }));
   }
+}
+
+// Two copies of the loader whose EXE names the other, started where there
+// is no display to find a cover on: the second starts nothing, so there are
+// never more than two and both end.
+TEST_F(LoaderOnX11, TwoLoadersThatNameEachOtherWithoutADisplayEnd) {
+  for (const char* copy : {"a", "b"}) {
+    platform::MakeDirectories(dir + "/" + copy);
+    ASSERT_EQ(std::system(("cp " + dir + "/grafitel " + dir + "/" + copy + "/grafitel").c_str()), 0);
+  }
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/a/kestrune.ini", "[grafitel]\nEXE=" + dir + "/b/grafitel /s\n"));
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/b/kestrune.ini", "[grafitel]\nEXE=" + dir + "/a/grafitel /s\n"));
+  const auto loaders = [&] { return ProcessesRunning(dir + "/a/grafitel") + ProcessesRunning(dir + "/b/grafitel"); };
+  const std::string errors = dir + "/errors.txt";
+  ChildProcess first({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", dir + "/a/grafitel", "/s"}, dir, {},
+                     errors);
+  int most = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    most = std::max(most, loaders());
+    return !first.Running();
+  })) << "the first loader never ended";
+  EXPECT_LE(most, 2);
+  EXPECT_TRUE(WaitUntil([&] { return loaders() == 0; })) << loaders() << " loaders left";
+  EXPECT_NE(FileBytes(errors).find("started by another screen-saver loader"), std::string::npos) << FileBytes(errors);
+}
+
+// Whether the standard input of process `pid` is `path`.
+bool ReadsFrom(int pid, const std::string& path) {
+  char target[512];
+  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), target, sizeof target - 1);
+  return n > 0 && std::string(target, static_cast<std::size_t>(n)) == path;
+}
+
+// Two runs released in the same instant: both wait on one pipe, which the
+// test then closes. One covers the screen and the other ends at once, each
+// of 50 times.
+TEST_F(LoaderOnX11, OfTwoRunsStartedInTheSameInstantOneRuns) {
+  Configure(StandIn());
+  const std::string gun = dir + "/gun";
+  const std::string errors[2] = {dir + "/errors-0.txt", dir + "/errors-1.txt"};
+  const std::string refused = "grafitel: a screen saver already covers the screen\n";
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ASSERT_EQ(mkfifo(gun.c_str(), 0600), 0);
+    // Open for reading and writing: the loaders' shells open it without
+    // waiting, and their reads wait until it is closed.
+    const int trigger = open(gun.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(trigger, 0);
+    std::unique_ptr<ChildProcess> runs[2];
+    for (int i = 0; i < 2; ++i)
+      runs[i] = std::make_unique<ChildProcess>(
+          std::vector<std::string>{"/bin/sh", "-c", "read x < \"$0\"; exec \"$1\" /s", gun, dir + "/grafitel"}, dir,
+          std::vector<std::string>{"DISPLAY=" + server->Name()}, errors[i]);
+    const bool ready = WaitUntil([&] { return ReadsFrom(runs[0]->pid(), gun) && ReadsFrom(runs[1]->pid(), gun); });
+    close(trigger);
+    std::remove(gun.c_str());
+    ASSERT_TRUE(ready) << "the shells never opened the pipe";
+    ASSERT_TRUE(WaitUntil([&] { return !runs[0]->Running() || !runs[1]->Running(); })) << "neither run ended";
+    const int loser = runs[0]->Running() ? 1 : 0;
+    EXPECT_EQ(runs[loser]->Wait(1000), 0);
+    EXPECT_EQ(FileBytes(errors[loser]), refused);
+    EXPECT_TRUE(runs[1 - loser]->Running()) << "both runs ended";
+    runs[1 - loser]->Signal(SIGTERM);
+    EXPECT_EQ(runs[1 - loser]->Wait(20000), 0);
+    EXPECT_EQ(FileBytes(errors[1 - loser]).find(refused), std::string::npos) << "both runs were refused";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown() && !OnScreen("StandIn"); }));
 }
 
 // A wrapper script that starts the renderer without exec: the renderer's

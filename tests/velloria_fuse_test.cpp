@@ -45,7 +45,7 @@ int ProcessesMentioning(const std::string& mark) {
 }
 
 class VelloriaOnSlowFiles : public OnXvfb<640, 480> {
- protected:
+ public:
   void SetUp() override {
     if (!FuseUsable()) GTEST_SKIP() << "/dev/fuse cannot be opened here: no FUSE file system can be mounted";
     OnXvfb::SetUp();
@@ -92,6 +92,9 @@ class VelloriaOnSlowFiles : public OnXvfb<640, 480> {
     std::printf("%s: ended %ld ms after the request\n", folder.c_str(), ms);
     return ended ? ms : -1;
   }
+
+  const XvfbServer& Server() const { return *server; }
+  using OnXvfb::WindowTree;
 
   static int runs;
   std::string dir, mount, log;
@@ -151,6 +154,41 @@ TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyLeavesNoRendererWhileAReadNeverRet
   std::printf("no renderer left %ld ms after the key\n",
               static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
   EXPECT_TRUE(gone) << ProcessesMentioning(photos) << " renderer processes left 6 s after the key";
+}
+
+// A reader held in the kernel against SIGKILL does not hold up the loader:
+// once the renderer itself has ended, the cover goes and the loader ends,
+// within a second of the key or the signal.
+void LoaderEndsWhileAReaderIsHeldAgainstSigkill(VelloriaOnSlowFiles& t, bool byKey) {
+  t.Mount(true);
+  ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + t.dir + "/grafitel").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      t.dir + "/kestrune.ini",
+      "[grafitel]\nEXE=" + BinPath("velloria") + " --data " + t.dir + "/data -photos " + t.mount + "/stall\n"));
+  ChildProcess loader({t.dir + "/grafitel", "/s"}, t.dir, {"DISPLAY=" + t.Server().Name()});
+  ASSERT_TRUE(WaitUntil([&] { return FileBytes(t.log).find("read /stall/") != std::string::npos; }))
+      << "the renderer never read the photo";
+  ASSERT_TRUE(WaitUntil([&] { return t.WindowTree().find("KESTRUNE") != std::string::npos; }));
+  const auto start = std::chrono::steady_clock::now();
+  if (byKey)
+    RunOn(t.Server(), "xdotool key a");
+  else
+    loader.Signal(SIGTERM);
+  const bool ended = loader.Wait(15000) == 0;
+  const long ms = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  std::printf("the loader ended %ld ms after the %s\n", ms, byKey ? "key" : "signal");
+  EXPECT_TRUE(ended);
+  EXPECT_LT(ms, kEndContractMs);
+  EXPECT_EQ(t.WindowTree().find("KESTRUNE"), std::string::npos) << "the cover stays";
+}
+
+TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyEndsTheRunAtOnceWhileAReaderIsHeldAgainstSigkill) {
+  LoaderEndsWhileAReaderIsHeldAgainstSigkill(*this, true);
+}
+
+TEST_F(VelloriaOnSlowFiles, UnderTheLoaderSigtermEndsTheRunAtOnceWhileAReaderIsHeldAgainstSigkill) {
+  LoaderEndsWhileAReaderIsHeldAgainstSigkill(*this, false);
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
 }
 
 // grafitel.scr /s started while a run covers the screen ends at once and
-// the run goes on; one whose EXE is grafitel.scr itself starts nothing.
+// the run goes on; one whose EXE is grafitel.scr itself, or a copy of it,
+// starts no loader that starts anything.
 TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   const std::string dir = Folder("loader-once");
   const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
@@ -119,10 +120,23 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
     return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"Velloria Grafitel\"") !=
            std::string::npos;
   }, 30000)) << "no message box";
-  X("xdotool key Return");
-  EXPECT_EQ(itself.Wait(30000), 0);
+  // Again until it goes: the box may take the focus after the first key.
+  EXPECT_TRUE(WaitUntil([&] {
+    X("xdotool key Return");
+    return itself.Wait(500) == 0;
+  }, 30000));
   EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
   EXPECT_NE(said.find(": it names this program itself"), std::string::npos) << said;
+  // A copy of the loader that the loader starts starts nothing, and the run
+  // ends with it.
+  ASSERT_EQ(std::system(("mkdir -p " + dir + "/copy && cp " + dir + "/grafitel.scr " + dir + "/copy/").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=\"" + WindowsPath(dir + "/copy/grafitel.scr") + "\" /s\r\n"));
+  ChildProcess copy = Run(dir, {"grafitel.scr", "/s"}, errors);
+  EXPECT_EQ(copy.Wait(30000), 0);
+  EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
+  EXPECT_NE(said.find("grafitel: started by another screen-saver loader: it starts nothing"), std::string::npos)
+      << said;
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(loaderProcess); }, 30000)) << "loaders left running";
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }

@@ -88,6 +88,8 @@ class Win32Display : public HostDisplay {
   void RaiseWindow(WindowId window) override;
   bool GrabInput(WindowId window) override;
   void SetScreenSaverRunning(bool running) override;
+  bool ClaimRun(const std::string& name) override;
+  bool RunClaimed(const std::string& name) override;
 
  private:
   struct WindowState {

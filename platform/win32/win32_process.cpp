@@ -207,6 +207,11 @@ void KillProcess(int pid) {
 
 std::vector<int> ProcessFamily(int pid) { return {pid}; }
 
+// The C runtime's copy is left alone: CreateProcessA hands the system's on.
+void SetVariableForChildren(const std::string& name, const std::string& value) {
+  SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+
 void ReportStartFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   MessageBoxA(nullptr, message.c_str(), "Velloria Grafitel", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);

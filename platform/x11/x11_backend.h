@@ -109,6 +109,8 @@ class X11Display : public HostDisplay {
   void RaiseWindow(WindowId window) override;
   bool GrabInput(WindowId window) override;
   void SetScreenSaverRunning(bool) override;
+  bool ClaimRun(const std::string& name) override;
+  bool RunClaimed(const std::string& name) override;
 
  private:
   struct WindowState {
@@ -199,6 +201,7 @@ class X11Display : public HostDisplay {
   Atom wmDelete_, wmProtocols_, wmWindowRole_, netWmPid_, netWmState_, netWmFullscreen_, motifHints_;
   Atom clipboard_, utf8_, selectionTarget_;
   Cursor blankCursor_;
+  Window claimWindow_ = 0;  // owns the selection of a claimed run (never mapped)
   int wakePipe_[2] = {-1, -1};
   std::map<WindowId, WindowState> windows_;
   EventQueue queue_;  // also holds what a translation makes beside its event

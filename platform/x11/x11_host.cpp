@@ -97,6 +97,23 @@ bool X11Display::GrabInput(WindowId window) {
 // X11 has no system-wide "screen saver running" state to set.
 void X11Display::SetScreenSaverRunning(bool) {}
 
+// The server grabbed, nobody else's request comes between the look at the
+// owner and the taking.
+bool X11Display::ClaimRun(const std::string& name) {
+  const Atom selection = XInternAtom(d_, name.c_str(), False);
+  if (!claimWindow_) claimWindow_ = XCreateSimpleWindow(d_, root_, -1, -1, 1, 1, 0, 0, 0);
+  XGrabServer(d_);
+  const bool free = XGetSelectionOwner(d_, selection) == None;
+  if (free) XSetSelectionOwner(d_, selection, claimWindow_, CurrentTime);
+  XUngrabServer(d_);
+  return free && XGetSelectionOwner(d_, selection) == claimWindow_;
+}
+
+bool X11Display::RunClaimed(const std::string& name) {
+  const Window owner = XGetSelectionOwner(d_, XInternAtom(d_, name.c_str(), False));
+  return owner != None && owner != claimWindow_;
+}
+
 // The window is mapped and carries one of `pids` as its _NET_WM_PID.
 bool X11Display::OwnedViewable(Window w, const std::vector<int>& pids) {
   Atom type;
