@@ -1,5 +1,7 @@
 #include "framework/window.h"
 
+#include "framework/window_group.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +71,10 @@ bool OWindow::DispatchOnePending(bool* dispatched, int* quitCode) {
     *quitCode = event.code;
     return true;
   }
-  Dispatch(event);
+  if (group)
+    group->Route(event);
+  else
+    Dispatch(event);
   return false;
 }
 

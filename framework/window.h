@@ -9,6 +9,8 @@
 #include "framework/bitmap.h"
 #include "platform/platform.h"
 
+class OWindowGroup;
+
 class OWindow {
  public:
   OWindow();
@@ -60,6 +62,9 @@ class OWindow {
   // Draws into a window another program owns instead of creating one.
   void UseExistingWindow(platform::WindowId existing) { attachTo = existing; }
   bool Embedded() const { return attachTo != 0; }
+  // Windows of one group share one event loop: DispatchOnePending then hands
+  // each event to the window it names (see window_group.h).
+  void JoinGroup(OWindowGroup* joined) { group = joined; }
 
   int width = 0, height = 0;
   int x = 0, y = 0;
@@ -75,8 +80,10 @@ class OWindow {
   platform::Display* display;
 
  private:
+  friend class OWindowGroup;
   // Handles one event the way the window procedure does; false for the quit.
   void Dispatch(const platform::Event& event);
   platform::WindowId attachTo = 0;
+  OWindowGroup* group = nullptr;
   std::vector<platform::Rect> presentRects;  // DrawPixelsRects' rectangles for the display
 };

@@ -173,6 +173,8 @@ void SetVariableForChildren(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }
 
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
 std::vector<int> ProcessFamily(int pid) {
   std::vector<int> family{pid};
   std::vector<std::pair<int, int>> parents;  // (process, its parent)

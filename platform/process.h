@@ -77,6 +77,9 @@ void KillProcess(int pid);
 // inherit.
 void SetVariableForChildren(const std::string& name, const std::string& value);
 
+// This process's id.
+int CurrentProcessId();
+
 // `pid`, the processes it started and theirs, and the members of the
 // process group it leads (which stay in it when their parent ends): whose
 // windows count as the program's. Just `pid` where the system cannot tell.

@@ -12,6 +12,7 @@
 #include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "renderer/desk.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_option.h"
 #include "renderer/playlist.h"
@@ -59,13 +60,6 @@ const char kUsage[] =
     "that does not exist) or the compositor goes away, 2 for a bad command line.\n";
 
 OPlaylist playlist;
-
-// The main window opens the display when it is made: only once main has
-// chosen one.
-ORendererWindow& MainWindow() {
-  static ORendererWindow window(&playlist);
-  return window;
-}
 
 bool ParseWindowId(const char* text, platform::WindowId* id) {
   char* end = nullptr;
@@ -160,10 +154,6 @@ int main(int argc, char** argv) {
     }
   }
   display.QuitOnTerminateSignal();
-  ORendererWindow& mainWindow = MainWindow();
-  mainWindow.overrides = line.overrides;
-  mainWindow.photoFolderOption = line.photoFolderOption;
-  if (host) mainWindow.UseExistingWindow(host);
 
   if (!dataFolder.empty()) {
     const platform::PathKind kind = platform::KindOfPath(dataFolder);
@@ -171,22 +161,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velloria: --data %s: %s\n", PrintableName(dataFolder).c_str(),
                    kind == platform::PathKind::Missing ? "no such folder" : "not a folder");
   }
-  mainWindow.folders = FindDataFolders(dataFolder);
-  playlist.SetFolders(mainWindow.folders.pictureFolders);
-
-  mainWindow.noCaption = true;
-  mainWindow.fixedFrame = true;
-  mainWindow.backgroundColor = 0xFFFFFF;
+  const ODataFolders folders = FindDataFolders(dataFolder);
+  playlist.SetFolders(folders.pictureFolders);
+  // The windows open the display's windows when they are made: only once
+  // main has chosen the display.
+  ODesk desk(&playlist, [&](ORendererShared* shared) {
+    auto window = std::make_unique<ORendererWindow>(shared);
+    window->overrides = line.overrides;
+    window->photoFolderOption = line.photoFolderOption;
+    window->folders = folders;
+    return window;
+  });
   // A window that cannot be made is a failure, and says so in the exit status.
-  if (!mainWindow.Create("Velloria Grafitel", "OWindow", 800, 600, 1)) return 1;
-  mainWindow.SetTickInterval(1);
-  mainWindow.Show();
-  const int code = mainWindow.Run();
+  if (!desk.Open(display, host)) return 1;
+  const int code = desk.Run();
   // The picture reader may be stuck in a read that the kernel does not give
   // up (a stalled network share): it is not waited for. The window and the
   // server connection go first, so nothing of the program stays on the
   // screen, and the process ends without running static destructors.
-  mainWindow.feed.End();
+  desk.shared.feed.End();
   platform::SetDefaultDisplay(nullptr);
   std::fflush(nullptr);
   std::_Exit(code);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/config.h"
+#include "platform/process.h"
 #include "framework/settings.h"
 #include "platform/files.h"
 #include "renderer/photo_folder.h"
@@ -12,12 +13,12 @@ int drawSpeed = kDrawSpeedSetting.rendererMissing;
 int contrast = kContrastSetting.rendererMissing;
 
 bool ORendererWindow::OnInit() {
-  RandomSeed(display->Milliseconds());
-  int screenWidth, screenHeight;
-  ScreenSize(&screenWidth, &screenHeight);
+  RandomSeed(fixedSeed ? *fixedSeed
+                       : MixedSeed(display->Milliseconds(), static_cast<std::uint32_t>(platform::CurrentProcessId()),
+                                   window));
   if (!Embedded()) {
-    MoveTo(0, 0, screenWidth, screenHeight);
-    display->SetFullScreen(window);
+    if (!monitor) monitor = display->Monitors().front();
+    CoverTheMonitor();
     watchesPointer = display->IsScreenSaverOverlay(window);
   }
   display->ShowCursor(window, false);
@@ -41,6 +42,27 @@ bool ORendererWindow::OnInit() {
   drawState = kNextPicture;
   firstPicture = true;
   return true;
+}
+
+void ORendererWindow::CoverTheMonitor() {
+  const platform::Monitor primary = display->Monitors().front();
+  MoveTo(monitor->x - primary.x, monitor->y - primary.y, monitor->width, monitor->height);
+  display->CoverMonitor(window, *monitor);
+}
+
+void ORendererWindow::OnSize() {
+  // Before the canvas is made (the placement in OnInit), and for the size it
+  // has, nothing to do. Else a new canvas of paper at the new size, and a
+  // new sketch on it from the next picture.
+  if (!canvas.HasPixels() || width <= 0 || height <= 0 || (width == canvas.Width() && height == canvas.Height())) return;
+  canvas.fillColor = PaperColor();
+  canvas.Create(width, height, -1);
+  canvasChanges.Reset(canvas.Width(), canvas.Height());
+  renderedRects.clear();
+  canvasBehind = false;
+  firstPicture = true;
+  if (drawState == kDrawing || drawState == kErasing) drawState = kNextPicture;
+  DrawBitmap(&canvas, 0, 0);
 }
 
 void ORendererWindow::ReadSettings(const char* path) {

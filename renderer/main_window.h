@@ -33,9 +33,25 @@ struct OSettingsOverrides {
   int pencilColor = 0;  // with pencilType
 };
 
+// What the windows of one renderer share: the playlist, its one picture
+// feed (one reader for all), and whether one of them is preparing a
+// picture (the others then start none: a preparation pumps the events of
+// all windows, and a second one would run nested inside the first).
+struct ORendererShared {
+  explicit ORendererShared(OPlaylist* list) : playlist(list), feed(list) {}
+  OPlaylist* playlist;
+  OPictureFeed feed;
+  bool preparing = false;
+};
+
 class ORendererWindow : public OWindow {
  public:
-  explicit ORendererWindow(OPlaylist* playlist) : feed(playlist), playlistSource(playlist) {}
+  // A window of its own, with its own feed of the playlist's pictures.
+  explicit ORendererWindow(OPlaylist* playlist)
+      : ownShared(std::make_unique<ORendererShared>(playlist)), shared(ownShared.get()), feed(shared->feed),
+        playlistSource(playlist) {}
+  // One of several windows that take their pictures from `with` (a desk's).
+  explicit ORendererWindow(ORendererShared* with) : shared(with), feed(with->feed), playlistSource(with->playlist) {}
 
   bool OnInit() override;
   void OnDestroy() override;
@@ -48,6 +64,7 @@ class ORendererWindow : public OWindow {
   void OnKeyDown(int, int) override { Close(); }
   void OnChar(signed char, int) override { PostQuit(0); }
   void OnMouseMove(int pointerX, int pointerY) override;
+  void OnSize() override;
 
   // The per-picture preparation of the sketch cycle: takes pictures from the
   // reader until one is prepared, the reader keeps the tick waiting for
@@ -71,6 +88,9 @@ class ORendererWindow : public OWindow {
   void Render();
   // Shows the canvas in the window.
   void Present();
+  // Covers `monitor`: placed on it (counting from the primary's corner) at
+  // its size, full screen there.
+  void CoverTheMonitor();
   // Reads velloria.ini into the settings, with the renderer's defaults and ranges.
   void ReadSettings(const char* path);
   // Puts the command line's settings over those read from the file.
@@ -79,11 +99,22 @@ class ORendererWindow : public OWindow {
   // Where the settings file and the intro picture are.
   ODataFolders folders;
   OSettingsOverrides overrides;
+  // The monitor the window covers (when not drawing into another program's
+  // window); none: the primary, as Monitors() gives it.
+  std::optional<platform::Monitor> monitor;
+  // The random generator's seed; none: the clock mixed with the process
+  // and the window, so that renderers started in the same millisecond (a
+  // daemon's, one per monitor) draw differently.
+  std::optional<std::uint32_t> fixedSeed;
+  // The window's own random state while another window's is in use (a
+  // desk swaps them around each event).
+  std::uint32_t ownRandom = 0;
 
   OSketch* sketch = nullptr;
   OBitmap canvas;
   bool firstPicture = true;
   OClip* picture = nullptr;
+  std::string picturePath;  // of the picture drawn (or prepared) now
   int pencilType = 2;
   int pencilColor = 0;
   int paperRed = 228, paperGreen = 213, paperBlue = 194;
@@ -97,8 +128,10 @@ class ORendererWindow : public OWindow {
   std::optional<std::string> photoFolderOption;
   std::optional<std::string> photoFolderSetting;
 
+  std::unique_ptr<ORendererShared> ownShared;  // when not one of several
+  ORendererShared* shared;
   // The pictures of the playlist, read on the reader thread.
-  OPictureFeed feed;
+  OPictureFeed& feed;
   // Pictures that could not be loaded since the last good one; once they
   // are as many as the folder holds, the program ends.
   std::set<std::string> unreadablePictures;

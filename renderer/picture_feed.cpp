@@ -1,11 +1,12 @@
 #include "renderer/picture_feed.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "framework/printable_name.h"
 
-OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture) {
+OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker) {
   std::vector<std::string>& list = playlist_->playlist;
   if (scanning_) {
     OPictureScan scan;
@@ -16,17 +17,58 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture) {
                    scan.photoFolderProblem.c_str());
     playlist_->Fill(std::move(scan.paths));
     if (list.empty()) return Result::NoPicture;
+    PutShownFirst(taker);
   } else if (list.empty()) {
-    reader_.StartScan(playlist_->Folders(), playlist_->PhotoFolder());
-    scanning_ = true;
+    StartScan();
     return Result::Waiting;
   }
   AskAhead();
-  if (!reader_.TakeRead(picture)) return Result::Waiting;
-  list.pop_back();
-  --asked_;
+  for (;;) {
+    // Answers to reads of a cycle given up.
+    while (discard_ > 0) {
+      OReadPicture dropped;
+      if (!reader_.TakeRead(&dropped)) return Result::Waiting;
+      --discard_;
+    }
+    // What is left of the cycle is all shown elsewhere: the next cycle at once.
+    if (!std::any_of(list.begin(), list.end(), [&](const std::string& path) { return !ShownByOther(path, taker); })) {
+      discard_ = asked_;
+      asked_ = 0;
+      list.clear();
+      StartScan();
+      return Result::Waiting;
+    }
+    if (!reader_.TakeRead(picture)) return Result::Waiting;
+    list.pop_back();
+    --asked_;
+    if (!ShownByOther(picture->path, taker)) break;
+    // Its turn comes again at the cycle's end; a picture no other window
+    // shows is further on.
+    list.insert(list.begin(), picture->path);
+    AskAhead();
+  }
   AskAhead();
-  return picture->clip ? Result::Picture : Result::Unreadable;
+  if (!picture->clip) return Result::Unreadable;
+  shown_[taker] = picture->path;
+  return Result::Picture;
+}
+
+void OPictureFeed::StartScan() {
+  reader_.StartScan(playlist_->Folders(), playlist_->PhotoFolder());
+  scanning_ = true;
+}
+
+bool OPictureFeed::ShownByOther(const std::string& path, const void* taker) const {
+  for (const auto& [other, shown] : shown_)
+    if (other != taker && shown == path) return true;
+  return false;
+}
+
+void OPictureFeed::PutShownFirst(const void* taker) {
+  // The list is taken from its end: what others show moves to its front,
+  // in the shuffled order. No read of the new cycle has been asked yet.
+  std::vector<std::string>& list = playlist_->playlist;
+  std::stable_partition(list.begin(), list.end(), [&](const std::string& path) { return ShownByOther(path, taker); });
 }
 
 void OPictureFeed::AskAhead() {

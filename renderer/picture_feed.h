@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,9 +22,16 @@ class OPictureFeed {
     Waiting,     // the reader is still at work: ask again
     NoPicture,   // the folders hold no picture at all
   };
-  // The next picture of the playlist. An empty playlist is refilled from a
-  // scan and shuffled when the scan comes in.
-  Result Next(OReadPicture* picture);
+  // The next picture of the playlist for `taker` (the window that will show
+  // it; several may share one feed). An empty playlist is refilled from a
+  // scan and shuffled when the scan comes in; the pictures that the other
+  // takers show then go to the far end of the new cycle, so that no two
+  // takers show the same picture at once while the pictures number at
+  // least the takers: a picture shown elsewhere waits for the cycle's end,
+  // and a cycle whose rest is all shown elsewhere ends at once.
+  Result Next(OReadPicture* picture, const void* taker = nullptr);
+  // The taker shows nothing any more (its window is gone).
+  void Forget(const void* taker) { shown_.erase(taker); }
   // Waits up to `ms` milliseconds for the reader to answer.
   void Wait(int ms) { reader_.WaitForAnswer(ms); }
   // Gives up the reading at the program's end.
@@ -35,11 +43,18 @@ class OPictureFeed {
 
  private:
   void AskAhead();
+  void StartScan();
+  bool ShownByOther(const std::string& path, const void* taker) const;
+  void PutShownFirst(const void* taker);
   OPlaylist* playlist_;
   OPictureReader reader_;
   bool scanning_ = false;
   // How many paths from the playlist's end the reader was given.
   std::size_t asked_ = 0;
+  // Answers still to come for reads of a cycle cut short.
+  std::size_t discard_ = 0;
+  // The picture each taker shows now.
+  std::map<const void*, std::string> shown_;
   // Photo-folder problems already told, each once a run.
   std::set<std::string> toldProblems_;
 };

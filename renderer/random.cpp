@@ -8,6 +8,18 @@
 
 std::uint32_t randomState = 1;
 
+std::uint32_t MixedSeed(std::uint32_t milliseconds, std::uint32_t process, std::uint64_t window) {
+  // The finaliser of splitmix64 over the three, one after another.
+  std::uint64_t h = 0;
+  for (std::uint64_t part : {static_cast<std::uint64_t>(milliseconds), static_cast<std::uint64_t>(process), window}) {
+    h += part + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 double RandomFraction() {
   int r = RandomNext();
   if (r == 32767) r = 0;

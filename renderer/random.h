@@ -10,6 +10,10 @@
 extern std::uint32_t randomState;
 
 inline void RandomSeed(std::uint32_t seed) { randomState = seed; }
+// A seed from the clock, a process id and a window id, each bit of each
+// reaching the whole seed: processes started in the same millisecond, and
+// windows of one process, get different sequences.
+std::uint32_t MixedSeed(std::uint32_t milliseconds, std::uint32_t process, std::uint64_t window);
 // 0..32767.
 inline int RandomNext() {
   randomState = randomState * 214013u + 2531011u;

@@ -12,12 +12,16 @@
 void ORendererWindow::OnTick(int) {
   switch (drawState) {
     case kNextPicture:
+      // Another window of the desk is preparing its picture: this one
+      // starts its own on a later tick.
+      if (shared->preparing) break;
       TakePencil();
       Present();
       StartPicture();
       BuildEraser(brushMask, 35);
       break;
     case kWaitingForPicture:
+      if (shared->preparing) break;
       StartPicture();
       break;
     case kErasing:
@@ -68,7 +72,7 @@ void ORendererWindow::StartPicture() {
   const auto spent = [&] { return static_cast<int>(display->Milliseconds() - start); };
   for (;;) {
     OReadPicture read;
-    switch (feed.Next(&read)) {
+    switch (feed.Next(&read, this)) {
       case OPictureFeed::Result::Waiting:
         if (spent() >= kPictureWaitMs) {
           drawState = kWaitingForPicture;
@@ -94,6 +98,7 @@ void ORendererWindow::StartPicture() {
         break;
       case OPictureFeed::Result::Picture:
         unreadablePictures.clear();
+        picturePath = read.path;
         PreparePicture(std::move(read.clip));
         return;
     }
@@ -114,6 +119,7 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
   const OBitmap* image = picture->FirstImage();
   bool quit = false;
   int quitCode = 0;
+  shared->preparing = true;
   PrepareSketch(*sketch, image, contrast, [&] {
     // One waiting message between levels keeps the program responsive.
     bool dispatched;
@@ -125,6 +131,7 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
     }
     return true;
   });
+  shared->preparing = false;
   if (quit) {
     delete picture;
     picture = nullptr;

@@ -29,25 +29,6 @@ namespace {
 
 using platform::HeadlessDisplay;
 
-// A folder with clp/ holding `count` small pictures (dark shapes on white)
-// and `broken` files that are not clips.
-std::string MakeDataFolder(const std::string& name, int count, int broken = 0) {
-  const std::string dir = ScratchDir() + "/" + name;
-  platform::MakeDirectories(dir + "/clp");
-  for (int i = 0; i < count; ++i) {
-    OBitmap picture;
-    picture.Create(96, 72, 0xFFFFFF);
-    picture.fillColor = 0x202020;
-    ORect box{10 + 5 * i, 10, 60 + 5 * i, 50};
-    picture.Fill(&box);
-    OClipWriter writer;
-    writer.AddRawImage(picture, false);
-    writer.Save(dir + "/clp/picture" + std::to_string(i) + ".CLP");
-  }
-  for (int i = 0; i < broken; ++i) platform::WriteFileReplacing(dir + "/clp/broken" + std::to_string(i) + ".clp", "not a clip");
-  return dir;
-}
-
 class CycleRecorder : public ORendererWindow {
  public:
   explicit CycleRecorder(OPlaylist* playlist) : ORendererWindow(playlist) {}
@@ -193,6 +174,7 @@ TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
   Run full(dir + "/clp"), changed(dir + "/clp");
   full.window.incremental = false;
   for (Run* run : {&full, &changed}) {
+    run->window.fixedSeed = 1000;  // the same pictures and pencils in both
     ASSERT_TRUE(run->window.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
     run->random = randomState;
   }

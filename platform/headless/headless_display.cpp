@@ -60,6 +60,36 @@ void HeadlessDisplay::SetFullScreen(WindowId window) {
   MoveWindow(window, 0, 0, screenWidth_, screenHeight_);
 }
 
+void HeadlessDisplay::CoverMonitor(WindowId window, const Monitor& monitor) {
+  MoveWindow(window, monitor.x, monitor.y, monitor.width, monitor.height);
+  if (Window* w = Find(window)) w->monitor = monitor.id;
+}
+
+std::vector<Monitor> HeadlessDisplay::Monitors() {
+  return monitors_.empty() ? Display::Monitors() : monitors_;
+}
+
+void HeadlessDisplay::SetMonitors(const std::vector<Monitor>& monitors, bool announce) {
+  monitors_ = monitors;
+  if (!monitors_.empty()) {
+    screenWidth_ = monitors_.front().width;
+    screenHeight_ = monitors_.front().height;
+  }
+  if (announce) queue_.Push(Event{EventKind::MonitorsChanged});
+}
+
+std::uint64_t HeadlessDisplay::CoveredMonitor(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.monitor;
+}
+
+Rect HeadlessDisplay::WindowRect(WindowId window) const {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return Rect{};
+  const Window& w = it->second;
+  return Rect{w.x, w.y, w.x + w.width, w.y + w.height};
+}
+
 void HeadlessDisplay::ClientSize(WindowId window, int* width, int* height) {
   Window* w = Find(window);
   *width = w ? w->width : 0;

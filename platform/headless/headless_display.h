@@ -24,6 +24,8 @@ class HeadlessDisplay : public HostDisplay {
   void ShowWindow(WindowId window) override;
   void MoveWindow(WindowId window, int x, int y, int width, int height) override;
   void SetFullScreen(WindowId window) override;
+  void CoverMonitor(WindowId window, const Monitor& monitor) override;
+  std::vector<Monitor> Monitors() override;
   void ClientSize(WindowId window, int* width, int* height) override;
   void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width,
                int height, int targetX, int targetY) override;
@@ -64,6 +66,13 @@ class HeadlessDisplay : public HostDisplay {
   void RestoreKeyboardFocus(std::uint64_t) override {}
 
   // Test controls.
+  // The monitors from now on (the primary first; empty: the screen alone),
+  // the screen the primary; `announce` posts MonitorsChanged.
+  void SetMonitors(const std::vector<Monitor>& monitors, bool announce);
+  // The id of the monitor the window covers (0 for none), and where the
+  // window is.
+  std::uint64_t CoveredMonitor(WindowId window) const;
+  Rect WindowRect(WindowId window) const;
   void Inject(const Event& event) { queue_.Push(event); }
   // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).
   void InjectAt(std::uint32_t atMs, const Event& event);
@@ -94,6 +103,7 @@ class HeadlessDisplay : public HostDisplay {
     int presents = 0;
     std::uint64_t presentedPixels = 0;
     bool cursorVisible = true;
+    std::uint64_t monitor = 0;
     WindowTimer timer;
   };
   Window* Find(WindowId window);
@@ -109,6 +119,7 @@ class HeadlessDisplay : public HostDisplay {
   EventQueue queue_;
   std::multimap<std::uint32_t, Event> scheduled_;
   std::map<WindowId, Window> windows_;
+  std::vector<Monitor> monitors_;
   std::vector<std::string> messages_;
   WindowId nextId_ = 1;
 };

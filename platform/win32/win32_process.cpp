@@ -212,6 +212,8 @@ void SetVariableForChildren(const std::string& name, const std::string& value) {
   SetEnvironmentVariableA(name.c_str(), value.c_str());
 }
 
+int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
 void ReportStartFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   MessageBoxA(nullptr, message.c_str(), "Velloria Grafitel", MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);

@@ -42,3 +42,20 @@ std::vector<int> Runs(const std::vector<int>& states) {
     if (out.empty() || out.back() != s) out.push_back(s);
   return out;
 }
+
+std::string MakeDataFolder(const std::string& name, int count, int broken) {
+  const std::string dir = ScratchDir() + "/" + name;
+  platform::MakeDirectories(dir + "/clp");
+  for (int i = 0; i < count; ++i) {
+    OBitmap picture;
+    picture.Create(96, 72, 0xFFFFFF);
+    picture.fillColor = 0x202020;
+    ORect box{10 + 5 * i, 10, 60 + 5 * i, 50};
+    picture.Fill(&box);
+    OClipWriter writer;
+    writer.AddRawImage(picture, false);
+    writer.Save(dir + "/clp/picture" + std::to_string(i) + ".CLP");
+  }
+  for (int i = 0; i < broken; ++i) platform::WriteFileReplacing(dir + "/clp/broken" + std::to_string(i) + ".clp", "not a clip");
+  return dir;
+}

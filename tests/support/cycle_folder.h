@@ -17,3 +17,8 @@ bool MakeCycleFolder(const std::string& dir);
 const std::vector<int>& CycleRound();
 // Collapses runs of one state: 1 1 -1 -1 0 0 becomes 1 -1 0.
 std::vector<int> Runs(const std::vector<int>& states);
+
+// A folder `name` in the scratch folder with clp/ holding `count` small
+// pictures (a dark block on white, each placed apart) and `broken` files
+// that are not clips; returns its path.
+std::string MakeDataFolder(const std::string& name, int count, int broken = 0);
