@@ -9,3 +9,11 @@ bool StandardErrorIsTerminal();
 int StandardErrorColumns();
 
 }  // namespace platform
+
+namespace platform {
+// Goes on apart from the terminal it was started from: a session of its
+// own, which the terminal's hang-up and Ctrl-C no longer reach, standard
+// input and output on /dev/null, and standard error too unless it is the
+// terminal.
+void LeaveTerminal();
+}  // namespace platform

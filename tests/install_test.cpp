@@ -461,13 +461,14 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
                            "./usr/share/xscreensaver/config/velloria.xml",
                            "./usr/share/icons/hicolor/48x48/apps/velloria.png",
                            "./usr/share/icons/hicolor/256x256/apps/velloria.png",
-                           "./usr/share/velloria/kestrune.ini",
+                           "./usr/share/velloria/kestrune.ini", "./usr/share/velloria/velloria-idle.desktop",
                            "./usr/libexec/xscreensaver/velloria -> ../../bin/velloria",
                            "./usr/share/doc/velloria/copyright", "./usr/share/doc/velloria/changelog.Debian.gz"})
     EXPECT_TRUE(Contains(contents, path)) << path;
   // Every program has its manual page, in its package.
   const std::string toolsContents = CaptureOutput("dpkg-deb --contents " + tools);
-  for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch"}) {
+  for (const char* program :
+       {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch", "velloria-idle"}) {
     const bool isTool = std::string(program) == "velloria-sketch";
     for (const std::string& file : {std::string("./usr/bin/") + program + "\n",
                                     std::string("./usr/share/man/man1/") + program + ".1.gz"}) {
@@ -493,8 +494,9 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
     const std::string help = CaptureOutput("cd " + Elsewhere() + " && " + unpacked + "/usr/bin/" + program + " --help");
     EXPECT_EQ(help.rfind(std::string("usage: ") + program, 0), 0u) << help;
   }
-  for (const char* entry : {"velloria_setup.desktop", "screensavers/velloria.desktop"})
-    EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/applications/" + entry +
+  for (const char* entry : {"applications/velloria_setup.desktop", "applications/screensavers/velloria.desktop",
+                            "velloria/velloria-idle.desktop"})
+    EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/" + entry +
                             " 2>&1; echo $?"),
               "0\n")
         << entry;

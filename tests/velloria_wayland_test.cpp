@@ -63,19 +63,8 @@ Look LookAt(const PpmImage& shot) {
 }
 
 // The renderers (with their picture readers) started by this compositor's
-// clients (this one's runtime folder in their environment), however they
-// were started.
-std::vector<int> RenderersOf(const HeadlessSway& sway) {
-  return FindProcesses(
-      [](const std::string& procFolder, const std::string& folder) {
-        char target[4096];
-        const ssize_t n = readlink((procFolder + "/exe").c_str(), target, sizeof target);
-        if (n <= 0 || std::string(target, static_cast<std::size_t>(n)) != BinPath("velloria")) return false;
-        std::string environment = FileBytes(procFolder + "/environ");
-        return environment.find(std::string("XDG_RUNTIME_DIR=") + folder + '\0') != std::string::npos;
-      },
-      sway.Folder());
-}
+// clients.
+std::vector<int> RenderersOf(const HeadlessSway& sway) { return ProcessesOfRuntime(BinPath("velloria"), sway.Folder()); }
 
 class VelloriaOnSway : public ::testing::Test {
  protected:

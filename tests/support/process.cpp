@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "tests/support/wait.h"
 
@@ -91,3 +93,15 @@ bool RunsProgram(const std::string& procFolder, const std::string& program) {
 int ProcessesRunning(const std::string& path) { return CountProcesses(RunsProgram, path); }
 
 std::vector<int> ProcessesRunningProgram(const std::string& path) { return FindProcesses(RunsProgram, path); }
+
+std::vector<int> ProcessesOfRuntime(const std::string& path, const std::string& runtimeFolder) {
+  return FindProcesses(
+      [](const std::string& procFolder, const std::string& what) {
+        const std::size_t split = what.find('\n');
+        if (!RunsProgram(procFolder, what.substr(0, split))) return false;
+        std::ifstream file(procFolder + "/environ", std::ios::binary);
+        const std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return environment.find("XDG_RUNTIME_DIR=" + what.substr(split + 1) + '\0') != std::string::npos;
+      },
+      path + "\n" + runtimeFolder);
+}

@@ -32,3 +32,7 @@ int CountProcesses(ProcessMatcher matches, const std::string& what);
 int ProcessesRunning(const std::string& path);
 // Their ids.
 std::vector<int> ProcessesRunningProgram(const std::string& path);
+// The processes running the program file `path` with XDG_RUNTIME_DIR set to
+// `runtimeFolder`: those that a private compositor's clients started,
+// however they were started.
+std::vector<int> ProcessesOfRuntime(const std::string& path, const std::string& runtimeFolder);

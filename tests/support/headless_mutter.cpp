@@ -1,0 +1,138 @@
+#include "tests/support/headless_mutter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/paths.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+bool IsSocket(const std::string& path) {
+  struct stat about;
+  return stat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
+}
+
+}  // namespace
+
+HeadlessMutter::HeadlessMutter(const std::vector<std::pair<int, int>>& monitors) { Start(monitors); }
+
+void HeadlessMutter::Fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why + "; mutter's log:\n" + FileBytes(folder_ + "/mutter.log");
+}
+
+pid_t HeadlessMutter::Spawn(const std::vector<std::string>& args, const std::string& log) {
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return -1;
+  std::vector<std::string> variables = environment_;
+  variables.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (std::string& v : variables) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out);
+  return pid;
+}
+
+void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
+  folder_ = MakeScratchFolder("velloria-mutter");
+  if (chmod(folder_.c_str(), 0700) != 0) return Fail("the runtime folder cannot be made private");
+  const std::string bus = folder_ + "/bus";
+  environment_ = {"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY=wayland-velloria",
+                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "DISPLAY=", "HOME=" + folder_};
+
+  bus_ = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=unix:path=" + bus},
+               folder_ + "/bus.log");
+  if (bus_ < 0 || !WaitUntil([&] { return IsSocket(bus); }, 30000)) return Fail("the session bus did not start");
+  // Up before the compositor, which reads the inhibitors from it at its start.
+  const std::string said = folder_ + "/manager.log";
+  manager_ = Spawn({BinPath("session_manager_standin")}, said);
+  if (manager_ < 0 || !WaitUntil([&] { return FileBytes(said) == "ready\n"; }, 30000))
+    return Fail("the session manager's stand-in did not start: " + FileBytes(said));
+
+  std::vector<std::string> args = {"/usr/bin/mutter", "--headless", "--wayland", "--no-x11", "--wayland-display",
+                                   "wayland-velloria"};
+  for (const auto& [w, h] : monitors) {
+    args.push_back("--virtual-monitor");
+    args.push_back(std::to_string(w) + "x" + std::to_string(h));
+  }
+  mutter_ = Spawn(args, folder_ + "/mutter.log");
+  // Up once its display socket is there and its idle monitor answers.
+  bool ended = false;
+  WaitUntil([&] {
+    ended = waitpid(mutter_, nullptr, WNOHANG) == mutter_;
+    return ended || (IsSocket(folder_ + "/wayland-velloria") &&
+                     Output("busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core "
+                            "org.gnome.Mutter.IdleMonitor GetIdletime 2>&1")
+                             .rfind("t ", 0) == 0);
+  }, 30000);
+  if (ended) {
+    mutter_ = -1;
+    return Fail("mutter ended at its start");
+  }
+  if (!IsSocket(folder_ + "/wayland-velloria")) Fail("mutter did not start");
+}
+
+void HeadlessMutter::End(pid_t* pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  if (!WaitUntil([&] { return waitpid(*pid, nullptr, WNOHANG) == *pid; }, 10000)) {
+    kill(*pid, SIGKILL);
+    waitpid(*pid, nullptr, 0);
+  }
+  *pid = -1;
+}
+
+HeadlessMutter::~HeadlessMutter() {
+  End(&mutter_);
+  End(&manager_);
+  End(&bus_);
+  std::error_code error;
+  std::filesystem::remove_all(folder_, error);
+}
+
+std::string HeadlessMutter::Output(const std::string& command) const {
+  std::string full;
+  for (const std::string& v : environment_) full += v + " ";
+  return CaptureOutput(full + command);
+}
+
+bool HeadlessMutter::PressKey(unsigned keysym) const {
+  return Output(BinPath("mutter_input") + " key " + std::to_string(keysym) + " 2>&1; echo $?") == "0\n";
+}
+
+bool HeadlessMutter::MovePointer(int dx, int dy) const {
+  return Output(BinPath("mutter_input") + " move " + std::to_string(dx) + " " + std::to_string(dy) +
+                " 2>&1; echo $?") == "0\n";
+}
+
+bool HeadlessMutter::Click() const { return Output(BinPath("mutter_input") + " click 2>&1; echo $?") == "0\n"; }
+
+unsigned HeadlessMutter::InhibitIdle() const {
+  // Flag 8: idle.
+  const std::string answer = Output(
+      "busctl --user call org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager Inhibit "
+      "susu velloria-test 0 'a video plays' 8 2>&1");
+  return answer.rfind("u ", 0) == 0 ? static_cast<unsigned>(std::strtoul(answer.c_str() + 2, nullptr, 10)) : 0;
+}
+
+bool HeadlessMutter::Uninhibit(unsigned cookie) const {
+  return Output("busctl --user call org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager "
+                "Uninhibit u " + std::to_string(cookie) + " 2>&1; echo $?") == "0\n";
+}
