@@ -133,14 +133,22 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
     return WindowsOutput(wine + " reg query '" + key + "' /v " + value + " 2>/dev/null");
   };
   {
+    // Unattended: no page, no window, at any moment of the run.
     ChildProcess setup = Run(ScratchDir(), {Env("VELLORIA_INSTALLER"), "/S"});
-    ASSERT_EQ(setup.Wait(300000), 0);
+    bool windowShown = false;
+    WaitUntil([&] {
+      windowShown = windowShown || WindowTree().find("Velloria Grafitel Setup") != std::string::npos;
+      return !setup.Running();
+    }, 300000);
+    EXPECT_FALSE(windowShown) << "the silent installer showed a window";
+    ASSERT_EQ(setup.Wait(1000), 0);
   }
   const std::vector<std::string> installedFiles = {
       installed + "/velloria.exe",   installed + "/velloria_setup.exe", installed + "/intro.clp",
       installed + "/README.txt",     installed + "/installed.txt",      installed + "/uninstall.exe",
       installed + "/licences/libjpeg-turbo.txt", installed + "/licences/zlib.txt",
       installed + "/licences/libpng.txt",        installed + "/licences/photos.txt",
+      installed + "/licences/velloria-grafitel.txt",
       system + "/grafitel.scr",      system + "/kestrune.ini",          menuEntry};
   for (const std::string& file : installedFiles) EXPECT_TRUE(platform::IsRegularFile(file)) << file;
   EXPECT_FALSE(FirstMatch(installed + "/clp/*.clp").empty());
@@ -194,6 +202,82 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
   EXPECT_FALSE(platform::PathExists(installed));
   EXPECT_EQ(registry("DisplayName").find("Velloria Grafitel"), std::string::npos);
   EXPECT_TRUE(platform::IsRegularFile(settings)) << "the user's settings went with the program";
+}
+
+// The installer as a person clicks through it: welcome, our licence, the
+// third-party notices, the folder, then the finish page, whose option opens
+// the Screen Saver settings. Wine has no display panel (desk.cpl): a
+// stand-in of it notes the command line control.exe was started with. The
+// pages are read through the system (window_texts) and photographed into
+// the test's folder (VELLORIA_KEEP_TEST_FILES=1 keeps them). The uninstall
+// entry carries version, publisher and size; the installer has our icon.
+TEST_F(Wine, InstallerShowsItsPagesInOrderAndItsFinishOpensTheScreenSaverSettings) {
+  const std::string drive = Env("WINEPREFIX") + "/drive_c";
+  const std::string wine = "'" + Env("WINE") + "'";
+  RemovedAtEnd panel{drive + "/windows/system32/desk.cpl"};
+  ASSERT_EQ(Shell("cp '" + Env("VELLORIA_STAND_IN_PANEL") + "' '" + panel.path + "'"), 0);
+  const std::string mark = ScratchDir() + "/control-panel.txt";
+  auto page = [&] {
+    return WindowsOutput("DISPLAY=" + server->Name() + " " + wine + " '" + Env("VELLORIA_WINDOW_TEXTS") +
+                         "' 'Velloria Grafitel Setup' 2>/dev/null");
+  };
+  // Clicks the button of that text: its line is "Button X,Y WxH - TEXT".
+  auto click = [&](const std::string& shown, const std::string& button) {
+    const std::size_t end = shown.find(" - " + button + "\n");
+    const std::size_t start = shown.rfind("Button ", end);
+    if (end == std::string::npos || start == std::string::npos) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(shown.c_str() + start, "Button %d,%d %dx%d", &x, &y, &w, &h) != 4) return false;
+    return X("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) + " click 1") == 0;
+  };
+  ChildProcess setup({Env("WINE"), Env("VELLORIA_INSTALLER")}, ScratchDir(),
+                     {"DISPLAY=" + server->Name(), "VELLORIA_CONTROL_PANEL_MARK=" + WindowsPath(mark)});
+  const struct {
+    const char* shows;
+    const char* button;
+  } pages[] = {
+      {"Welcome to Velloria Grafitel Setup", "&Next >"},
+      {"Velloria Grafitel is free software under the MIT licence.", "&Next >"},
+      {"Third-party notices", "&Next >"},
+      {"Choose Install Location", "&Install"},
+      {"[x] Open the Screen Saver settings", "&Finish"},
+  };
+  int number = 0;
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.shows);
+    std::string shown;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = page()).find(p.shows) != std::string::npos; }, 120000)) << shown;
+    Shell("xwd -root -silent -display " + server->Name() + " | /usr/bin/convert xwd:- " + ScratchDir() +
+          "/installer-page-" + std::to_string(++number) + ".png");
+    ASSERT_TRUE(click(shown, p.button)) << shown;
+  }
+  EXPECT_EQ(setup.Wait(60000), 0);
+  std::string opened;
+  EXPECT_TRUE(WaitUntil([&] { return platform::ReadWholeFile(mark, &opened) && !opened.empty(); }, 60000))
+      << "the Screen Saver settings were not opened";
+  EXPECT_NE(opened.find("desk.cpl,,@screensaver"), std::string::npos) << opened;
+
+  const std::string key = "'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelloriaGrafitel'";
+  const std::string entry = WindowsOutput(wine + " reg query " + key + " 2>/dev/null");
+  EXPECT_NE(entry.find("DisplayVersion    REG_SZ    " VELLORIA_VERSION "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Publisher    REG_SZ    the Velloria Grafitel developers\n"), std::string::npos) << entry;
+  const std::string sizeLine = "EstimatedSize    REG_DWORD    0x";
+  const std::size_t size = entry.find(sizeLine);
+  ASSERT_NE(size, std::string::npos) << entry;
+  const long kib = std::strtol(entry.c_str() + size + sizeLine.size(), nullptr, 16);
+  EXPECT_GT(kib, 1000) << entry;  // the programs and pictures: some MiB
+  EXPECT_LT(kib, 100000) << entry;
+  const std::string probed = WindowsOutput(wine + " '" + Env("VELLORIA_RESOURCE_PROBE") + "' '" +
+                                           WindowsPath(Env("VELLORIA_INSTALLER")) + "'");
+  EXPECT_NE(probed.find("icon group 103 sides: 32 48 256\n"), std::string::npos) << probed;
+
+  {
+    ChildProcess uninstall = Run(ScratchDir(), {"C:\\Program Files\\Velloria Grafitel\\uninstall.exe", "/S"});
+    EXPECT_EQ(uninstall.Wait(120000), 0);
+  }
+  const std::string wineserver = "'" + platform::FolderOf(Env("WINE")) + "/wineserver'";
+  EXPECT_EQ(Shell(wineserver + " -w"), 0);
+  EXPECT_FALSE(platform::PathExists(drive + "/Program Files/Velloria Grafitel"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // resource_probe FILE: what the system reads from a program's resources, one
 // line each: string 1 (as the Screen Saver dialog loads it), whether icon
-// group 101 is there, and the bytes of type 255's entry 1.
+// groups 101 and 102 are there, the sides of group 103's icons, and the
+// bytes of type 255's entry 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
   std::printf("\n");
   std::printf("icon group 101: %s\n", FindResourceA(module, MAKEINTRESOURCEA(101), RT_GROUP_ICON) ? "yes" : "no");
   std::printf("icon group 102: %s\n", FindResourceA(module, MAKEINTRESOURCEA(102), RT_GROUP_ICON) ? "yes" : "no");
+  // An installer's icon (NSIS keeps it as group 103): the sides of its images.
+  std::printf("icon group 103 sides:");
+  if (HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(103), RT_GROUP_ICON)) {
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+    const int count = bytes && SizeofResource(module, group) >= 6 ? bytes[4] | bytes[5] << 8 : 0;
+    for (int i = 0; i < count && 6u + 14u * (i + 1) <= SizeofResource(module, group); ++i)
+      std::printf(" %d", bytes[6 + 14 * i] ? bytes[6 + 14 * i] : 256);
+  }
+  std::printf("\n");
   std::printf("type 255:");
   if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(255))) {
     const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
