@@ -30,6 +30,9 @@ bool ORendererWindow::OnInit() {
   playlistSource->SetPhotoFolder(ChoosePhotoFolder(photoFolderOption ? &*photoFolderOption : nullptr,
                                                    photoFolderSetting ? &*photoFolderSetting : nullptr,
                                                    platform::HomeFolder()));
+  // The reader is a copy of this process: started before the canvas and
+  // the sketch's buffers exist, it holds none of their pages.
+  feed.Start();
   sketch = new OSketch;
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);

@@ -32,6 +32,8 @@ class OPictureFeed {
   Result Next(OReadPicture* picture, const void* taker = nullptr);
   // The taker shows nothing any more (its window is gone).
   void Forget(const void* taker) { shown_.erase(taker); }
+  // Starts the reader (before the windows' large buffers are made).
+  void Start() { reader_.Start(); }
   // Waits up to `ms` milliseconds for the reader to answer.
   void Wait(int ms) { reader_.WaitForAnswer(ms); }
   // Gives up the reading at the program's end.

@@ -29,6 +29,10 @@ class OPictureReader {
   OPictureReader(const OPictureReader&) = delete;
   OPictureReader& operator=(const OPictureReader&) = delete;
 
+  // Starts the helper process now rather than at the first job: it is a
+  // copy of this process, and pages this process writes after the copy are
+  // held twice, so it best starts before the large buffers are made.
+  void Start() { EnsureStarted(); }
   // Scans the clip folders (".clp" files) and the photo folder (JPEG and
   // PNG files, subfolders too; "" for none).
   void StartScan(const std::vector<std::string>& clipFolders, const std::string& photoFolder);
