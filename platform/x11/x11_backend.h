@@ -125,7 +125,7 @@ class X11Display : public HostDisplay {
     XImage* image = nullptr;
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
-    bool imageShown = false;  // every pixel of the image has been put to the window
+    bool putPending = false;  // the server may not have read the shared image yet
     GC clippedGc = nullptr;   // PresentRects' puts, clipped to the rectangles of each
   };
 
@@ -144,6 +144,7 @@ class X11Display : public HostDisplay {
   void ReleaseImage(WindowState& w);
   bool MakeSharedImage(WindowState& w, int width, int height);
   bool EnsureImage(WindowState& w, int width, int height);
+  void PutSlice(WindowState& w, WindowId id, int top);
 
   // x11_events.cpp
   bool EventReady();
@@ -205,7 +206,15 @@ class X11Display : public HostDisplay {
   int wakePipe_[2] = {-1, -1};
   std::map<WindowId, WindowState> windows_;
   EventQueue queue_;  // also holds what a translation makes beside its event
-  std::vector<Rect> converted_, joined_;  // PresentRects' scratch
+  // PresentRects' scratch: the rectangles clipped to the window, each with
+  // its source's offset from its place; those of one slice; their union.
+  struct Piece {
+    Rect rect;
+    int dx, dy;
+  };
+  static constexpr int kNoRow = 1 << 30;
+  std::vector<Piece> pieces_;
+  std::vector<Rect> converted_, joined_;
   std::vector<XRectangle> clip_;
   bool inputSeen_ = false;
   // Each system call costs a screen saver's idle machine, so the connection

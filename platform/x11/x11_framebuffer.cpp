@@ -16,43 +16,9 @@
 namespace platform {
 namespace {
 
-// Every request costs the server about as much as copying a few thousand
-// pixels: rectangles are cut into bands of rows, and within a band those
-// less than kJoinGap apart are put as one.
-constexpr int kBandRows = 32;
-constexpr int kJoinGap = 128;
-void JoinIntoBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
-  struct Span {
-    int band;
-    Rect rect;
-  };
-  std::vector<Span> spans;
-  for (const Rect& r : in)
-    for (int band = r.top / kBandRows; band * kBandRows < r.bottom; ++band)
-      spans.push_back(Span{band, Rect{r.left, std::max(r.top, band * kBandRows), r.right,
-                                      std::min(r.bottom, (band + 1) * kBandRows)}});
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return a.band != b.band ? a.band < b.band : a.rect.left < b.rect.left;
-  });
-  out->clear();
-  int band = -1;
-  for (const Span& s : spans) {
-    if (s.band == band && s.rect.left <= out->back().right + kJoinGap) {
-      Rect& joined = out->back();
-      joined.right = std::max(joined.right, s.rect.right);
-      joined.top = std::min(joined.top, s.rect.top);
-      joined.bottom = std::max(joined.bottom, s.rect.bottom);
-    } else {
-      out->push_back(s.rect);
-      band = s.band;
-    }
-  }
-}
-
 // The union of rectangles as rectangles in bands of rows, each band's
 // sorted left to right and none overlapping (the order X calls YXBanded).
-// Rectangles less than kClipGap apart in a band are taken as one.
-constexpr int kClipGap = 32;
+// Rectangles that touch or overlap in a band are taken as one.
 void UnionInBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
   std::vector<int> edges;
   edges.reserve(2 * in.size());
@@ -81,7 +47,7 @@ void UnionInBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
     std::sort(spans.begin(), spans.end());
     const std::size_t bandStart = out->size();
     for (const auto& [left, right] : spans) {
-      if (out->size() > bandStart && left <= out->back().right + kClipGap)
+      if (out->size() > bandStart && left <= out->back().right)
         out->back().right = std::max(out->back().right, right);
       else
         out->push_back(Rect{left, top, right, bottom});
@@ -108,39 +74,71 @@ void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int 
   PresentRects(id, source, &rect, 1, targetX - sourceX, targetY - sourceY);
 }
 
-// Each rectangle is converted into its own place of a window-sized image,
-// which so keeps what was last shown in every pixel; once all of it has
-// been shown, many small rectangles go to the server as fewer larger ones.
+// Pixels go to the server through a staging image of the window's width
+// and a few of its rows (about a megabyte), not through one of the whole
+// window: the rectangles are converted a slice of rows at a time into the
+// image, at their own columns and their rows' places in the slice, and each
+// slice goes with one put clipped to just the pixels converted into it.
 //
-// No round trip waits for the server to have read a shared image before it
-// is written again: every pixel written here lies in a rectangle put in the
-// same call, so a put that the server carries out late can only show pixels
-// of this present early, which this present's own put then shows again.
-// The window ends up the same, and a tick costs one wakeup fewer.
+// A shared image is written again only once the server has read it: a
+// round trip after each slice's put when another follows, and one at the
+// next present's start; by then the server has long done, and the round
+// trip does not wait. (Plain images are copied into the request at once.)
 void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                               int targetY) {
   WindowState* w = Find(id);
   if (!w || count <= 0) return;
-  if (!EnsureImage(*w, w->width, w->height)) return;
-  auto* pixels = reinterpret_cast<std::uint8_t*>(w->image->data);
-  const std::ptrdiff_t pitch = w->image->bytes_per_line;
-  converted_.clear();
+  pieces_.clear();
   for (int i = 0; i < count; ++i) {
     int sourceX, sourceY, x, y, width, height;
     if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
       continue;
-    ConvertRows(source, sourceX, sourceY, width, height,
-                reinterpret_cast<std::uint32_t*>(pixels + y * pitch + 4 * static_cast<std::ptrdiff_t>(x)), pitch);
-    converted_.push_back(Rect{x, y, x + width, y + height});
-    if (width == w->width && height == w->height) w->imageShown = true;
+    pieces_.push_back(Piece{Rect{x, y, x + width, y + height}, sourceX - x, sourceY - y});
   }
-  if (converted_.empty()) return;
-  if (w->imageShown && converted_.size() > 1 && w->shmAttached) {
-    // The image holds what the window shows: one put of the rectangles'
-    // bounds, clipped to them, copies just those pixels with one request.
+  if (pieces_.empty()) return;
+  constexpr int kStagePixels = 1 << 18;
+  const int rows = std::clamp(kStagePixels / std::max(w->width, 1), 1, std::max(w->height, 1));
+  if (!EnsureImage(*w, w->width, rows)) return;
+  auto* pixels = reinterpret_cast<std::uint8_t*>(w->image->data);
+  const std::ptrdiff_t pitch = w->image->bytes_per_line;
+  int top = pieces_.front().rect.top;
+  for (const Piece& p : pieces_) top = std::min(top, p.rect.top);
+  while (top != kNoRow) {
+    const int bottom = top + rows;
+    if (w->putPending) {
+      XSync(d_, False);
+      w->putPending = false;
+    }
+    converted_.clear();
+    int next = kNoRow;
+    for (const Piece& p : pieces_) {
+      const int y0 = std::max(p.rect.top, top), y1 = std::min(p.rect.bottom, bottom);
+      if (y0 < y1) {
+        ConvertRows(source, p.rect.left + p.dx, y0 + p.dy, p.rect.right - p.rect.left, y1 - y0,
+                    reinterpret_cast<std::uint32_t*>(pixels + (y0 - top) * pitch + 4 * std::ptrdiff_t{p.rect.left}),
+                    pitch);
+        converted_.push_back(Rect{p.rect.left, y0, p.rect.right, y1});
+      }
+      if (p.rect.bottom > bottom) next = std::min(next, std::max(p.rect.top, bottom));
+    }
+    PutSlice(*w, id, top);
+    top = next;
+  }
+  XFlush(d_);
+  MarkLook(&quietLook_);  // the flush took in what had arrived
+}
+
+// Puts the rectangles of `converted_` (window coordinates) from the staging
+// image, whose first row stands for the window's row `top`.
+void X11Display::PutSlice(WindowState& w, WindowId id, int top) {
+  GC gc = DefaultGC(d_, screen_);
+  Rect bounds = converted_.front();
+  if (converted_.size() > 1) {
+    // One put of the rectangles' bounds, clipped to them, copies just those
+    // pixels with one request.
     UnionInBands(converted_, &joined_);
     clip_.clear();
-    Rect bounds = joined_.front();
+    bounds = joined_.front();
     for (const Rect& r : joined_) {
       clip_.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                                  static_cast<unsigned short>(r.right - r.left),
@@ -149,28 +147,19 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
       bounds.right = std::max(bounds.right, r.right);
       bounds.bottom = r.bottom;
     }
-    if (!w->clippedGc) w->clippedGc = XCreateGC(d_, static_cast<Window>(id), 0, nullptr);
-    XSetClipRectangles(d_, w->clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
-    XShmPutImage(d_, static_cast<Window>(id), w->clippedGc, w->image, bounds.left, bounds.top, bounds.left,
-                 bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, False);
-  } else {
-    const std::vector<Rect>* puts = &converted_;
-    if (w->imageShown && converted_.size() > 1) {
-      JoinIntoBands(converted_, &joined_);
-      puts = &joined_;
-    }
-    GC gc = DefaultGC(d_, screen_);
-    for (const Rect& r : *puts) {
-      if (w->shmAttached)
-        XShmPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
-                     r.bottom - r.top, False);
-      else
-        XPutImage(d_, static_cast<Window>(id), gc, w->image, r.left, r.top, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top);
-    }
+    if (!w.clippedGc) w.clippedGc = XCreateGC(d_, static_cast<Window>(id), 0, nullptr);
+    XSetClipRectangles(d_, w.clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
+    gc = w.clippedGc;
   }
-  XFlush(d_);
-  MarkLook(&quietLook_);  // the flush took in what had arrived
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (w.shmAttached) {
+    XShmPutImage(d_, static_cast<Window>(id), gc, w.image, bounds.left, bounds.top - top, bounds.left, bounds.top,
+                 width, height, False);
+    w.putPending = true;
+  } else {
+    XPutImage(d_, static_cast<Window>(id), gc, w.image, bounds.left, bounds.top - top, bounds.left, bounds.top, width,
+              height);
+  }
 }
 
 void X11Display::ReleaseImage(WindowState& w) {
@@ -182,6 +171,7 @@ void X11Display::ReleaseImage(WindowState& w) {
   if (w.shmAttached) {
     XShmDetach(d_, &w.shmInfo);
     XSync(d_, False);
+    w.putPending = false;
     shmdt(w.shmInfo.shmaddr);
     w.image->data = nullptr;
     w.shmAttached = false;
@@ -235,7 +225,6 @@ bool X11Display::EnsureImage(WindowState& w, int width, int height) {
   int iw = std::max(width, w.image ? w.image->width : 0);
   int ih = std::max(height, w.image ? w.image->height : 0);
   ReleaseImage(w);
-  w.imageShown = false;
   if (depth_ < 24) return false;
   if (shm_) {
     if (MakeSharedImage(w, iw, ih)) return true;
