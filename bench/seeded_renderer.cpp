@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "bench/renderer_window.h"
+#include "platform/heap.h"
 #include "platform/platform.h"
 #include "renderer/random.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: seeded_renderer DATA_FOLDER SEED\n");
     return 2;
   }
+  platform::GiveLargeBlocksBackWhenFreed();  // as the renderer does
   OPlaylist playlist;
   ORendererWindow window(&playlist);
   platform::DefaultDisplay().QuitOnTerminateSignal();

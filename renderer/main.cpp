@@ -11,6 +11,7 @@
 #include "framework/printable_name.h"
 #include "framework/settings.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/platform.h"
 #include "renderer/desk.h"
 #include "renderer/main_window.h"
@@ -122,6 +123,8 @@ std::vector<OOption> Options(CommandLine* c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The buffers of each picture come and go: their memory goes with them.
+  platform::GiveLargeBlocksBackWhenFreed();
   CommandLine line;
   const OOptionsRead read = ReadOptions(argc, argv, {"--help", "-help", "-h"}, Options(&line));
   switch (read.outcome) {

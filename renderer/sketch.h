@@ -59,6 +59,9 @@ class OSketch {
   bool LoadPicture(const OBitmap* bitmap, const std::function<bool()>& keepGoing = nullptr);
   void BuildInkBudget(double scale);
   void PrepareLevel(int maxLength, double widthFactor, int low, int high);
+  // Gives back what only the preparation uses (the picture, the lines and
+  // the drawing stay); the next LoadPicture makes it again.
+  void ReleasePreparation();
   void ReleaseBuffers();
 
   // Animation and rendering.

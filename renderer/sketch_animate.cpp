@@ -15,19 +15,28 @@ void OSketch::StartAnimation(int speed, int screenWidth, int screenHeight) {
   tickCounter = 0;
   nextLine = 0;
 
-  // Lines near the top-left corner, steep lines and strong outlines first.
-  std::vector<std::pair<double, OLine>> keyed;
-  keyed.reserve(lines.size());
-  for (const OLine& l : lines) {
-    const double ax = std::abs(static_cast<int>(l.x1) - static_cast<int>(l.x0));
-    double ay = std::abs(static_cast<int>(l.y1) - static_cast<int>(l.y0));
-    if (ay == 0) ay = 1;
-    const double x0 = l.x0, y0 = l.y0;
-    keyed.emplace_back((ax / ay) / l.strength * (x0 * x0 + y0 * y0), l);
+  // Lines near the top-left corner, steep lines and strong outlines first:
+  // their numbers sorted by key, then the lines put in that order.
+  {
+    const std::size_t count = lines.size();
+    std::vector<std::uint32_t> order(count);
+    {
+      std::vector<double> keys(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const OLine& l = lines[i];
+        const double ax = std::abs(static_cast<int>(l.x1) - static_cast<int>(l.x0));
+        double ay = std::abs(static_cast<int>(l.y1) - static_cast<int>(l.y0));
+        if (ay == 0) ay = 1;
+        const double x0 = l.x0, y0 = l.y0;
+        keys[i] = (ax / ay) / l.strength * (x0 * x0 + y0 * y0);
+        order[i] = static_cast<std::uint32_t>(i);
+      }
+      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    }
+    std::vector<OLine> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = lines[order[i]];
+    lines.swap(sorted);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) lines[i] = keyed[i].second;
 
   const double fx = static_cast<double>(screenWidth) / width;
   const double fy = static_cast<double>(screenHeight) / height;
@@ -40,8 +49,7 @@ void OSketch::StartAnimation(int speed, int screenWidth, int screenHeight) {
     width = static_cast<int>(width * scale);
     height = screenHeight;
   }
-  std::vector<std::uint8_t>().swap(drawing);
-  drawing.assign(static_cast<std::size_t>(width) * height, 255);
+  std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 255).swap(drawing);
   changed.Reset(width, height);
   changed.AddAll();
 }

@@ -18,5 +18,8 @@ bool PrepareSketch(OSketch& sketch, const OBitmap* picture, int contrast,
     sketch.PrepareLevel(maxLength, 0.1, std::max(0, 255 - sketch.levelStep * i), 255);
     if (betweenLevels && !betweenLevels()) return false;
   }
+  // The buffers of the preparation would sit idle until the next picture:
+  // the drawing of the screen's size takes their place.
+  sketch.ReleasePreparation();
   return true;
 }

@@ -14,8 +14,6 @@
 namespace nb = sketch_neighbours;
 
 bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& keepGoing) {
-  // The buffers keep their memory from one picture to the next, which spares
-  // faulting in fresh pages for every picture; ReleaseBuffers gives it back.
   width = height = 0;
   seeds.clear();
   lines.clear();
@@ -33,7 +31,9 @@ bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& ke
   height = bitmap->Height();
   const std::size_t n = static_cast<std::size_t>(width) * height;
   target.resize(n);
-  drawing.assign(n, 255);
+  // A fresh drawing of the picture's size: the last animation's, the size
+  // of the screen, is not kept.
+  std::vector<std::uint8_t>(n, 255).swap(drawing);
   residual.assign(n, 0);
   inkBudget.assign(n, 0.0);
   edges.assign(n, 0);
@@ -54,16 +54,20 @@ bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& ke
   return true;
 }
 
-void OSketch::ReleaseBuffers() {
-  if (width == 0) return;
-  for (auto* v : {&target, &drawing, &residual}) std::vector<std::uint8_t>().swap(*v);
+void OSketch::ReleasePreparation() {
+  for (auto* v : {&residual, &edgeLevels}) std::vector<std::uint8_t>().swap(*v);
   std::vector<double>().swap(inkBudget);
   std::vector<std::int16_t>().swap(edges);
-  std::vector<std::uint8_t>().swap(edgeLevels);
   std::vector<std::uint64_t>().swap(surrounded);
   std::vector<std::uint32_t>().swap(seedScratch);
+  std::vector<SEdge>().swap(seeds);
+}
+
+void OSketch::ReleaseBuffers() {
+  if (width == 0) return;
+  ReleasePreparation();
+  for (auto* v : {&target, &drawing}) std::vector<std::uint8_t>().swap(*v);
   width = height = 0;
-  seeds.clear();
   lines.clear();
 }
 
