@@ -121,6 +121,8 @@ bool WorkerProcess::Receive(std::string* answer) {
   if (incoming_.size() - 4 < n) return false;
   answer->assign(incoming_, 4, n);
   incoming_.erase(0, 4 + static_cast<std::size_t>(n));
+  // An answer may be a whole picture: its room is not kept for the next.
+  if (incoming_.empty()) std::string().swap(incoming_);
   return true;
 }
 

@@ -122,10 +122,14 @@ class OSketch {
   OChangedArea changed;
   std::vector<std::uint8_t> residual;
   std::vector<double> inkBudget;
-  // Per level, the outline strengths: at most 8 x 255, so 16 bits hold
-  // them. Normalised to 0..255 they go to `edgeLevels`.
-  std::vector<std::int16_t> edges;
-  std::vector<SEdge> seeds;
+  // Per level, the strongest outline (ComputeEdges); the strengths
+  // normalised to 0..255 by it go to `edgeLevels`.
+  int edgeMax = 0;
+  // Per level, the seeds strongest first: strength << kSeedIndexBits | the
+  // pixel index; an entry of strength 0 ends the list.
+  static constexpr int kSeedIndexBits = 24;
+  static constexpr std::uint32_t kSeedIndexMask = (1u << kSeedIndexBits) - 1;
+  std::vector<std::uint32_t> seeds;
   static constexpr int kTraceCapacity = 100;
   OTracePoint trace[kTraceCapacity];
   int traceLength = 0;
@@ -148,8 +152,6 @@ class OSketch {
   // when the seeds were chosen: only then can a trace point have a full list
   // of neighbours, some of which may be in the trace already.
   std::vector<std::uint64_t> surrounded;  // one bit per pixel
-  // SelectSeeds' list of seeds in pixel order before sorting.
-  std::vector<std::uint32_t> seedScratch;
 
  private:
   // Adds (x, y), at pixel index `at`, to a trace of `length` points and

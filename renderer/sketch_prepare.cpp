@@ -13,6 +13,8 @@
 
 namespace nb = sketch_neighbours;
 
+static_assert(kMaxPictureSide * kMaxPictureSide <= OSketch::kSeedIndexMask, "pixel indices fit the seed entries");
+
 bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& keepGoing) {
   width = height = 0;
   seeds.clear();
@@ -36,31 +38,26 @@ bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& ke
   std::vector<std::uint8_t>(n, 255).swap(drawing);
   residual.assign(n, 0);
   inkBudget.assign(n, 0.0);
-  edges.assign(n, 0);
   // Spare bytes at the end: neighbours are read four bytes to a row.
   edgeLevels.assign(n + 4, 0);
   // One spare word: a row's bits are set eight at a time.
   surrounded.assign(n / 64 + 2, 0);
-  // Written before they are read, by SelectSeeds. (Spare entries: seeds
-  // are gathered eight at a time.)
-  seedScratch.resize(n + 8);
+  // Written before they are read, by SelectSeeds.
   seeds.resize(n);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bitmap->Row(y);
     std::uint8_t* out = &target[static_cast<std::size_t>(y) * width];
     for (int x = 0; x < width; ++x) out[x] = in[3 * x];  // the blue channel
   }
-  seeds[0] = SEdge{0, 0};  // no seeds yet
+  seeds[0] = 0;  // no seeds yet
   return true;
 }
 
 void OSketch::ReleasePreparation() {
   for (auto* v : {&residual, &edgeLevels}) std::vector<std::uint8_t>().swap(*v);
   std::vector<double>().swap(inkBudget);
-  std::vector<std::int16_t>().swap(edges);
   std::vector<std::uint64_t>().swap(surrounded);
-  std::vector<std::uint32_t>().swap(seedScratch);
-  std::vector<SEdge>().swap(seeds);
+  std::vector<std::uint32_t>().swap(seeds);
 }
 
 void OSketch::ReleaseBuffers() {
@@ -93,18 +90,19 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
   SStroke strokes[2];
   int waiting = 0;  // fitted strokes not stamped yet
   for (std::size_t i = 0; i < count; ++i) {
-    const SEdge& seed = seeds[i];
-    if (seed.strength == 0) break;  // sorted: the rest are 0 too
+    const int strength = static_cast<int>(seeds[i] >> kSeedIndexBits);
+    if (strength == 0) break;  // sorted: the rest are 0 too
+    const int index = static_cast<int>(seeds[i] & kSeedIndexMask);
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
     // to record, and would only use up the seed's own edge value. (Seeds are
     // inner pixels: edge values are 0 on the border.)
-    if (maxLength > 1 && nb::GatherInner(level, w, seed.index) == 0) {
-      level[seed.index] = 0;
+    if (maxLength > 1 && nb::GatherInner(level, w, index) == 0) {
+      level[index] = 0;
       continue;
     }
     // A trace too short to record needs no mean.
-    TracePoints(seed.index % w, seed.index / w, maxLength);
+    TracePoints(index % w, index / w, maxLength);
     if (traceLength < maxLength) continue;
     const double v = TraceMean();
     if (v == 0) continue;
@@ -120,7 +118,7 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
     // The strokes only darken the drawing and use up ink, which nothing
     // reads again before the next level: a stroke waits for the next one,
     // and the two are stamped side by side when they are apart.
-    if (!FitStroke(strokeWidth, static_cast<int>(std::floor(v)), seed.strength, &strokes[waiting])) continue;
+    if (!FitStroke(strokeWidth, static_cast<int>(std::floor(v)), strength, &strokes[waiting])) continue;
     if (waiting == 0) {
       waiting = 1;
     } else if (strokes[0].ApartFrom(strokes[1])) {
@@ -171,44 +169,58 @@ VELLORIA_HOT void OSketch::StretchResidual(int amplitude) {
   }
 }
 
-VELLORIA_HOT void OSketch::ComputeEdges() {
-  if (edges.empty()) return;
-  // The border gets 0; every inner pixel is written below.
-  const int w = width;
-  std::fill_n(edges.begin(), w, 0);
-  std::fill_n(edges.end() - w, w, 0);
-  for (int y = 1; y < height - 1; ++y) {
-    std::int16_t* row = &edges[static_cast<std::size_t>(y) * w];
-    row[0] = row[w - 1] = 0;
+namespace {
+
+// The outline strengths of row y's inner pixels (1 .. width - 2) into
+// `out`: eight times the residual less the sum of its eight neighbours',
+// or 0. At most 8 x 255, so 16 bits hold them.
+inline void EdgeRow(const std::uint8_t* residual, int width, int y, std::int16_t* out) {
+  const std::uint8_t* up = residual + static_cast<std::size_t>(y - 1) * width;
+  const std::uint8_t* mid = up + width;
+  const std::uint8_t* down = mid + width;
+  for (int x = 1; x < width - 1; ++x) {
+    const int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
+    const int e = 8 * mid[x] - sum;
+    out[x] = static_cast<std::int16_t>(e > 0 ? e : 0);
   }
+}
+
+}  // namespace
+
+VELLORIA_HOT void OSketch::ComputeEdges() {
+  // Only the strongest is kept: NormaliseEdges works the rows out again,
+  // which costs less than a picture of 16-bit strengths would in memory.
+  edgeMax = 0;
+  std::int16_t row[kMaxPictureSide];
   for (int y = 1; y < height - 1; ++y) {
-    const std::uint8_t* up = &residual[static_cast<std::size_t>(y - 1) * w];
-    const std::uint8_t* mid = up + w;
-    const std::uint8_t* down = mid + w;
-    std::int16_t* out = &edges[static_cast<std::size_t>(y) * w];
-    for (int x = 1; x < w - 1; ++x) {
-      const int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-      const int e = 8 * mid[x] - sum;
-      out[x] = static_cast<std::int16_t>(e > 0 ? e : 0);
-    }
+    EdgeRow(residual.data(), width, y, row);
+    std::int16_t m = 0;
+    for (int x = 1; x < width - 1; ++x) m = std::max(m, row[x]);
+    edgeMax = std::max(edgeMax, static_cast<int>(m));
   }
 }
 
 VELLORIA_HOT void OSketch::NormaliseEdges() {
-  // The normalised values go to the bytes the seeds and the walk read;
-  // `edges` keeps the strengths as computed.
-  const std::size_t n = edges.size();
+  // The strengths normalised to 0..255 go to the bytes the seeds and the
+  // walk read; 0 on the border.
+  const std::size_t n = static_cast<std::size_t>(width) * height;
   if (n == 0) return;
-  const std::int16_t* e = edges.data();
   std::uint8_t* level = edgeLevels.data();
-  std::int16_t m = 0;
-  for (std::size_t i = 0; i < n; ++i) m = std::max(m, e[i]);
-  if (m <= 0) {
+  if (edgeMax <= 0) {
     std::fill_n(level, n, 0);
     return;
   }
-  const double f = 255.0 / m;
-  for (std::size_t i = 0; i < n; ++i) level[i] = static_cast<std::uint8_t>(static_cast<int>(e[i] * f));
+  const int w = width;
+  std::fill_n(level, w, 0);
+  std::fill_n(level + n - w, w, 0);
+  const double f = 255.0 / edgeMax;
+  std::int16_t row[kMaxPictureSide];
+  for (int y = 1; y < height - 1; ++y) {
+    EdgeRow(residual.data(), w, y, row);
+    std::uint8_t* out = level + static_cast<std::size_t>(y) * w;
+    out[0] = out[w - 1] = 0;
+    for (int x = 1; x < w - 1; ++x) out[x] = static_cast<std::uint8_t>(static_cast<int>(row[x] * f));
+  }
 }
 
 namespace {
@@ -246,26 +258,29 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
   // is the seed alone, which records nothing, and no other trace of the level
   // can reach it, since only pixels with an edge value are traced or
   // followed and edge values only ever drop to 0 within a level.
-  const std::size_t n = edges.size();
+  const std::size_t n = static_cast<std::size_t>(width) * height;
   const int w = width;
   std::uint8_t* level = edgeLevels.data();  // the normalised edges as bytes
   if (n == 0) return;
-  seeds[0] = SEdge{0, 0};
+  seeds[0] = 0;
   // With no residual in range there are no seeds, but the pixels with eight
   // neighbours to follow are still found.
   const bool inRange = low <= 255 && high >= 0 && low <= high;
   const std::uint8_t lowest = static_cast<std::uint8_t>(std::clamp(low, 0, 255));
   const std::uint8_t highest = static_cast<std::uint8_t>(std::clamp(high, 0, 255));
-  // The pixels that pass the tests on bytes, in pixel order: a byte-wide
-  // pass the compiler vectorises, then eight pixels at a time gathered
-  // through a table, without a branch per pixel. Edge values are 0 on the
-  // border, so seeds are inner pixels.
-  std::uint32_t* found = seedScratch.data();
-  std::size_t gathered = 0;
+  const double* budget = inkBudget.data();
+  // The pixels of row y that pass the tests on bytes, in pixel order, into
+  // `found`: a byte-wide pass the compiler vectorises, then eight pixels at
+  // a time gathered through a table, without a branch per pixel; with
+  // `markSurrounded` the row's bits of `surrounded` too. Edge values are 0
+  // on the border, so seeds are inner pixels. (Spare entries: pixels are
+  // gathered eight at a time.) The rows are gone through twice, to count
+  // the seeds of each strength and then to place them, rather than kept in
+  // a list of the picture's size.
   alignas(8) std::uint8_t strength[kMaxPictureSide + 8] = {};
   alignas(8) std::uint8_t full[kMaxPictureSide + 8] = {};
-  std::fill(surrounded.begin(), surrounded.end(), 0);
-  for (int y = 1; y < height - 1; ++y) {
+  std::uint32_t found[kMaxPictureSide + 8];
+  const auto gatherRow = [&](int y, bool markSurrounded) {
     const std::size_t row = static_cast<std::size_t>(y) * w;
     const std::uint8_t* up = level + row - w;
     const std::uint8_t* mid = level + row;
@@ -273,47 +288,55 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
     const std::uint8_t* r = residual.data() + row;
     for (int x = 1; x < w - 1; ++x) {
       const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
-      const std::uint8_t least = std::min({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]});
-      full[x] = least;
       const std::uint8_t keep =
           static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest) & inRange));
       strength[x] = mid[x] & keep;
     }
+    if (markSurrounded) {
+      for (int x = 1; x < w - 1; ++x)
+        full[x] = std::min({up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]});
+    }
+    std::size_t gathered = 0;
     for (int x = 0; x < w - 1; x += 8) {
       std::uint64_t eight;
-      std::memcpy(&eight, full + x, sizeof eight);
-      const std::size_t bit = row + x;
-      const std::uint64_t fullBits = NonZeroBytes(eight);
-      surrounded[bit >> 6] |= fullBits << (bit & 63);
-      surrounded[(bit >> 6) + 1] |= (fullBits >> 1) >> (63 - (bit & 63));
+      if (markSurrounded) {
+        std::memcpy(&eight, full + x, sizeof eight);
+        const std::size_t bit = row + x;
+        const std::uint64_t fullBits = NonZeroBytes(eight);
+        surrounded[bit >> 6] |= fullBits << (bit & 63);
+        surrounded[(bit >> 6) + 1] |= (fullBits >> 1) >> (63 - (bit & 63));
+      }
       std::memcpy(&eight, strength + x, sizeof eight);
       const unsigned mask = NonZeroBytes(eight);
       const std::uint8_t* at = kBytePositions.at[mask];
       for (int k = 0; k < 8; ++k) found[gathered + k] = static_cast<std::uint32_t>(row + x + at[k]);
       gathered += kBytePositions.count[mask];
     }
-  }
+    return gathered;
+  };
   // Then the ink budget (rarely used up where the tests above pass), and the
   // count per strength.
-  const double* budget = inkBudget.data();
+  std::fill(surrounded.begin(), surrounded.end(), 0);
   int counts[256] = {};
-  std::size_t seeded = 0;
-  for (std::size_t i = 0; i < gathered; ++i) {
-    const std::uint32_t at = found[i];
-    if (budget[at] > 0) {
-      found[seeded++] = at;
-      counts[level[at]]++;
-    }
+  for (int y = 1; y < height - 1; ++y) {
+    const std::size_t gathered = gatherRow(y, true);
+    for (std::size_t i = 0; i < gathered; ++i)
+      if (budget[found[i]] > 0) counts[level[found[i]]]++;
   }
   int next[256];
   next[255] = 0;
   for (int s = 254; s >= 0; --s) next[s] = next[s + 1] + counts[s + 1];
-  for (std::size_t i = 0; i < seeded; ++i) {
-    const int at = static_cast<int>(found[i]);
-    const int s = level[at];
-    seeds[next[s]++] = SEdge{s, at};
+  const std::size_t seeded = static_cast<std::size_t>(next[0]) + counts[0];
+  for (int y = 1; y < height - 1 && seeded > 0; ++y) {
+    const std::size_t gathered = gatherRow(y, false);
+    for (std::size_t i = 0; i < gathered; ++i) {
+      const std::uint32_t at = found[i];
+      if (!(budget[at] > 0)) continue;
+      const int s = level[at];
+      seeds[next[s]++] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
+    }
   }
-  if (seeded < n) seeds[seeded] = SEdge{0, 0};
+  if (seeded < n) seeds[seeded] = 0;
 }
 
 int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
