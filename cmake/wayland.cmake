@@ -5,7 +5,8 @@
 set(VELLORIA_WAYLAND OFF)
 pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
 pkg_check_modules(XKBCOMMON QUIET IMPORTED_TARGET xkbcommon)
-pkg_check_modules(WAYLAND_PROTOCOLS QUIET wayland-protocols)
+# 1.31 brings the fractional scales.
+pkg_check_modules(WAYLAND_PROTOCOLS QUIET wayland-protocols>=1.31)
 pkg_check_modules(WAYLAND_SCANNER QUIET wayland-scanner)
 set(_missing)
 foreach(_module WAYLAND_CLIENT XKBCOMMON WAYLAND_PROTOCOLS WAYLAND_SCANNER)

@@ -1,12 +1,15 @@
 # The Wayland protocols the backend speaks, as client code that
-# wayland-scanner generates into the build tree: xdg-shell from
-# wayland-protocols, and the wlroots layer shell, which no Debian binary
-# package carries. Its XML comes from a `wlr-protocols` installation where
+# wayland-scanner generates into the build tree: xdg-shell, xdg-output, the
+# viewporter and fractional scales (1.31 on) from wayland-protocols, and the wlroots
+# layer shell, which no Debian binary package carries. Its XML comes from a `wlr-protocols` installation where
 # pkg-config knows one (or VELLORIA_WLR_PROTOCOLS_DIR), else from Debian's
 # wlroots source package, fetched once at build time.
 #
 # Defines the static library velloria_wayland_protocols, whose users include
-# "xdg-shell-client-protocol.h" and "wlr-layer-shell-unstable-v1-client-protocol.h",
+# "xdg-shell-client-protocol.h", "xdg-output-unstable-v1-client-protocol.h",
+# "viewporter-client-protocol.h",
+# "fractional-scale-v1-client-protocol.h" and
+# "wlr-layer-shell-unstable-v1-client-protocol.h",
 # and velloria_wayland_test_protocols with the wlroots virtual pointer
 # ("wlr-virtual-pointer-unstable-v1-client-protocol.h", from the same place),
 # which the tests' pointer device speaks.
@@ -64,6 +67,11 @@ function(velloria_wayland_protocol name xml)
 endfunction()
 
 velloria_wayland_protocol(xdg-shell ${_wayland_protocols_dir}/stable/xdg-shell/xdg-shell.xml)
+velloria_wayland_protocol(xdg-output-unstable-v1
+                          ${_wayland_protocols_dir}/unstable/xdg-output/xdg-output-unstable-v1.xml)
+velloria_wayland_protocol(viewporter ${_wayland_protocols_dir}/stable/viewporter/viewporter.xml)
+velloria_wayland_protocol(fractional-scale-v1
+                          ${_wayland_protocols_dir}/staging/fractional-scale/fractional-scale-v1.xml)
 velloria_wayland_protocol(${_layer_shell_name} ${_layer_shell_xml})
 
 add_library(velloria_wayland_protocols STATIC ${_protocol_sources})

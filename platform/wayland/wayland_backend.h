@@ -1,13 +1,28 @@
 // The Wayland backend's shared state: the display object and what its files
 // have in common. Each wayland_*.cpp file implements one job of it.
 //
-// A window is a set of surfaces. An ordinary one has one xdg_toplevel
-// surface. A full-screen one, where the compositor offers the layer shell,
-// has an overlay-layer surface on every output, above every other window
-// and with the keyboard: the first output's shows the pixels, the others
-// one colour (the window's background, then the top-left pixel of the last
-// present of the whole window: the renderer's paper). Without the layer shell a full-screen
-// window is one full-screen xdg_toplevel.
+// Each wl_output is one Monitor, its id the output's registry name, the
+// first announced first. MonitorsChanged is queued when one comes (once the
+// compositor has described it whole), goes, or changes its mode, place or
+// transform. One on which the compositor closes our overlay surface (a
+// disabled output, which keeps its wl_output) counts as gone until the
+// compositor describes it again.
+//
+// A window is one surface. An ordinary one is an xdg_toplevel at scale 1.
+// One that covers a monitor (CoverMonitor; SetFullScreen covers the first)
+// is, where the compositor offers the layer shell, an overlay-layer surface
+// on that output, above every other window and with the keyboard; the
+// program then applies a loader's stop rules itself (IsScreenSaverOverlay).
+// Without the layer shell (mutter, say) it is an xdg_toplevel made full
+// screen on that output, stacked and focused as the compositor does any
+// window: keys come to the one it focuses, and no stop rules apply. A
+// covering window counts in its output's own pixels: buffers of the
+// configured size times the compositor's fractional scale, shown through a
+// viewport, where it offers wp_fractional_scale_v1 and wp_viewporter; else
+// times the output's integer scale (wl_surface.set_buffer_scale). ClientSize,
+// presents and pointer coordinates are in those pixels. A window whose
+// output goes loses its surface and stays, drawing nowhere, until the
+// program destroys it.
 #pragma once
 
 #include <poll.h>
@@ -24,6 +39,10 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/wayland/wayland_scale.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 // The layer shell's header names an argument `namespace`, a keyword in C++.
 #define namespace layer_namespace
@@ -39,11 +58,24 @@ struct WaylandOutput {
   WaylandDisplay* owner = nullptr;
   std::uint32_t name = 0;  // its registry name
   wl_output* output = nullptr;
-  int x = 0, y = 0;  // its place, as far as the compositor tells it
+  zxdg_output_v1* xdgOutput = nullptr;  // where the compositor offers it: the output's place
+  int x = 0, y = 0;  // its place in the layout, as far as the compositor tells it
+  bool placed = false;  // its xdg_output gave the place
   int modeWidth = 0, modeHeight = 0;
   int scale = 1;
   bool rotated = false;  // a quarter turn: width and height swap
+  std::string label;     // its name ("HEADLESS-2"), from version 4 on
+  // Its first description is complete (its first done event came), and
+  // what Monitors() said of it since.
+  bool described = false;
+  Monitor announced;
+  // The compositor closed our cover on it while it stays (sway does when an
+  // output is disabled): no monitor until it is described anew.
+  bool closed = false;
 };
+
+// The monitor an output is: its mode, turned with it, is its own pixels.
+Monitor MonitorOf(const WaylandOutput& output);
 
 struct WaylandSurface;
 
@@ -67,9 +99,16 @@ struct WaylandSurface {
   zwlr_layer_surface_v1* layer = nullptr;
   xdg_surface* xdg = nullptr;
   xdg_toplevel* toplevel = nullptr;
-  std::uint32_t outputName = 0;  // the output a layer surface covers
+  // Where the compositor offers both: the fractional scale it prefers for
+  // the surface, and the viewport that shows the buffer at the surface's size.
+  wp_fractional_scale_v1* fractional = nullptr;
+  wp_viewport* viewport = nullptr;
+  std::uint32_t outputName = 0;  // the output it covers (0: an ordinary window)
   int width = 0, height = 0;     // as the compositor configured it (0: not yet)
   int pendingWidth = 0, pendingHeight = 0;  // an xdg_toplevel's configure, applied at its xdg_surface's
+  std::uint32_t scale120 = 0;    // the compositor's fractional scale, in 120ths (0: none said yet)
+  int scale = 1;                 // the integer buffer scale set on it
+  int pixelWidth = 0, pixelHeight = 0;  // its buffers' size
   bool configured = false;
   // A present found every buffer in the compositor's hands and was left
   // out: the window is painted anew once one comes back.
@@ -91,12 +130,16 @@ class WaylandDisplay : public Display {
   void ConnectionLost();
 
   // wayland_monitors.cpp: the outputs.
-  const WaylandOutput* FindOutput(std::uint32_t name) const;
+  const WaylandOutput* FindOutput(std::uint64_t name) const;
+  std::vector<Monitor> Monitors() override;
   void ScreenSize(int* width, int* height) override;
   void AddOutput(std::uint32_t name, std::uint32_t version);
   void RemoveOutput(std::uint32_t name);
+  void OutputDescribed(WaylandOutput& output);
+  void OutputClosed(std::uint32_t name);
+  void UseXdgOutputs();  // each output's place in the layout, where the compositor says it
 
-  // wayland_window.cpp: our windows and their surfaces.
+  // wayland_window.cpp: our windows, a surface each.
   WindowId CreateWindow(const WindowDesc& desc) override;
   WindowId AttachWindow(WindowId) override { return 0; }  // no other program's surface can be drawn on
   WindowId RootWindowId() override { return 0; }
@@ -104,11 +147,15 @@ class WaylandDisplay : public Display {
   void ShowWindow(WindowId id) override;
   void MoveWindow(WindowId id, int x, int y, int width, int height) override;
   void SetFullScreen(WindowId id) override;
+  void CoverMonitor(WindowId id, const Monitor& monitor) override;
   void ClientSize(WindowId id, int* width, int* height) override;
   bool IsScreenSaverOverlay(WindowId id) override;
   void ConfigureSurface(WaylandSurface& s, std::uint32_t serial, int width, int height);
   void CloseSurface(WaylandSurface& s);
   void ToplevelClosed(WaylandSurface& s);
+
+  // wayland_surface_scale.cpp: a covering surface's pixels.
+  void PreferredScale(WaylandSurface& s, std::uint32_t scale120);
 
   // wayland_framebuffer.cpp: pixels to the surfaces.
   void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
@@ -160,22 +207,24 @@ class WaylandDisplay : public Display {
   wl_seat* seat_ = nullptr;
   xdg_wm_base* wmBase_ = nullptr;
   zwlr_layer_shell_v1* layerShell_ = nullptr;
+  zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
 
  private:
   struct WindowState {
-    int width = 0, height = 0;
-    // What the surfaces that show no pixels show (CoverOtherOutputs).
+    int width = 0, height = 0;  // its pixels
     std::uint32_t background = 0xFFFFFF;
     std::string title, appId;
     bool shown = false;
     bool fullScreen = false;
-    bool overlay = false;  // layer-shell surfaces on every output
+    std::uint32_t output = 0;  // the output it covers (0: the compositor's choice)
+    bool realized = false;     // its surface was made (and may have gone with its output)
+    bool overlay = false;      // a layer-shell surface
     bool cursorHidden = false;
     int timerFd = -1;
     bool timerFired = false;
-    // surfaces[0] shows the pixels; in overlay mode it covers the first
-    // output, and one more surface covers each other output.
-    std::vector<std::unique_ptr<WaylandSurface>> surfaces;
+    std::unique_ptr<WaylandSurface> surface;
   };
 
   // wayland_display.cpp
@@ -184,18 +233,27 @@ class WaylandDisplay : public Display {
   WaylandSurface* FindSurface(wl_surface* surface);
 
   // wayland_window.cpp
-  // Makes the window's surfaces, unless it has them, and waits until the
-  // compositor has configured them.
+  // Makes the window's surface, unless it was made, and waits until the
+  // compositor has configured it.
   void Realize(WindowId id, WindowState& w);
-  std::unique_ptr<WaylandSurface> MakeLayerSurface(WindowId id, const WaylandOutput& output);
+  std::unique_ptr<WaylandSurface> MakeSurface(WindowId id, WindowState& w);
+  std::unique_ptr<WaylandSurface> MakeLayerSurface(WindowId id, const WaylandOutput* output);
   std::unique_ptr<WaylandSurface> MakeToplevelSurface(WindowId id, const WindowState& w);
+  bool AwaitConfigure(const WaylandSurface& s);
   void DestroySurface(WaylandSurface& s);
-  void AddOutputToOverlays(const WaylandOutput& output);
-  void DropOutputFromOverlays(std::uint32_t name);
-  // Drops surface `index` of the window; the next one takes over the pixels
-  // when the first goes.
-  void DropSurface(WindowId id, WindowState& w, std::size_t index);
+  void DropOutputFromWindows(std::uint32_t name);
+  void ClaimKeyboard();
   void NoteSize(WindowId id, WindowState& w);
+
+  // wayland_surface_scale.cpp
+  // Takes the fractional scale and the viewport for a covering surface.
+  void AttachScaling(WaylandSurface& s);
+  void DetachScaling(WaylandSurface& s);
+  // Works out the surface's pixels anew (from its configured size and its
+  // output's scale); where they changed, its buffers go and the window's
+  // size follows.
+  void Rescale(WaylandSurface& s);
+  void RescaleOutput(const WaylandOutput& output);
 
   // wayland_framebuffer.cpp
   // A buffer that may be written now, made or remade at the surface's size
@@ -207,7 +265,6 @@ class WaylandDisplay : public Display {
   // that only ever shows its background).
   void CommitWhole(WaylandSurface& s, std::uint32_t background);
   void CommitRects(WaylandSurface& s, WaylandBuffer& b, const std::vector<Rect>& rects);
-  void CoverOtherOutputs(WindowState& w, std::uint32_t colour);
 
   // wayland_events.cpp
   bool EventReady();
@@ -235,6 +292,7 @@ class WaylandDisplay : public Display {
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool lost_ = false;
+  bool connected_ = false;  // past Connect: outputs that come or change are news
   // Input on our surfaces.
   WaylandSurface* pointerSurface_ = nullptr;
   std::uint32_t pointerSerial_ = 0;

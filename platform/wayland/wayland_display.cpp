@@ -34,6 +34,14 @@ void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const
     display->wmBase_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
   } else if (kind == zwlr_layer_shell_v1_interface.name && !display->layerShell_) {
     display->layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (kind == zxdg_output_manager_v1_interface.name && !display->xdgOutputs_) {
+    display->xdgOutputs_ = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+    display->UseXdgOutputs();
+  } else if (kind == wp_viewporter_interface.name && !display->viewporter_) {
+    display->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name && !display->fractionalScale_) {
+    display->fractionalScale_ = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (kind == wl_output_interface.name) {
     display->AddOutput(name, version);
   }
@@ -70,14 +78,22 @@ bool WaylandDisplay::Connect() {
   if (wmBase_) xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
   if (seat_) wl_seat_add_listener(seat_, &kSeatListener, this);
   // The outputs' modes and the seat's devices.
-  return wl_display_roundtrip(d_) >= 0;
+  if (wl_display_roundtrip(d_) < 0) return false;
+  connected_ = true;
+  return true;
 }
 
 WaylandDisplay::~WaylandDisplay() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   UseKeyboard(false);
   UsePointer(false);
-  for (auto& output : outputs_) wl_output_destroy(output->output);
+  for (auto& output : outputs_) {
+    if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
+    wl_output_destroy(output->output);
+  }
+  if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
+  if (fractionalScale_) wp_fractional_scale_manager_v1_destroy(fractionalScale_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
   if (wmBase_) xdg_wm_base_destroy(wmBase_);
   if (seat_) wl_seat_destroy(seat_);
@@ -110,8 +126,7 @@ WaylandDisplay::WindowState* WaylandDisplay::Find(WindowId id) {
 WaylandSurface* WaylandDisplay::FindSurface(wl_surface* surface) {
   if (!surface) return nullptr;
   for (auto& [id, w] : windows_)
-    for (auto& s : w.surfaces)
-      if (s->surface == surface) return s.get();
+    if (w.surface && w.surface->surface == surface) return w.surface.get();
   return nullptr;
 }
 

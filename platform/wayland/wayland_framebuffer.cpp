@@ -62,8 +62,8 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
   WindowState* w = Find(id);
   if (!w || count <= 0) return;
   Realize(id, *w);
-  if (w->surfaces.empty()) return;
-  WaylandSurface& s = *w->surfaces.front();
+  if (!w->surface) return;
+  WaylandSurface& s = *w->surface;
   WaylandBuffer* b = WritableBuffer(s, w->background);
   if (!b) return;
   converted_.clear();
@@ -83,27 +83,10 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
     if (other->stale.size() > kMostRects) other->staleAll = true;
   }
   if (w->shown) CommitRects(s, *b, converted_);
-  const Rect& whole = converted_.front();
-  if (converted_.size() == 1 && whole.left == 0 && whole.top == 0 && whole.right == b->width &&
-      whole.bottom == b->height)
-    CoverOtherOutputs(*w, b->pixels[0]);
-}
-
-// A whole-window present sets the colour of the other outputs: its top-left
-// pixel. (The renderer presents its whole canvas at the start, with the
-// intro picture in the middle of the paper.)
-void WaylandDisplay::CoverOtherOutputs(WindowState& w, std::uint32_t colour) {
-  if (colour == w.background) return;
-  w.background = colour;
-  for (std::size_t i = 1; i < w.surfaces.size(); ++i) {
-    WaylandSurface& other = *w.surfaces[i];
-    ReleaseBuffers(other);
-    if (w.shown && other.configured) CommitWhole(other, colour);
-  }
 }
 
 WaylandBuffer* WaylandDisplay::WritableBuffer(WaylandSurface& s, std::uint32_t background) {
-  if (!s.configured || s.width <= 0 || s.height <= 0) return nullptr;
+  if (!s.configured || s.pixelWidth <= 0 || s.pixelHeight <= 0) return nullptr;
   while (s.buffers.size() < kFirstBuffers) s.buffers.push_back(std::make_unique<WaylandBuffer>());
   auto pick = [&]() -> int {
     int found = -1;
@@ -126,7 +109,7 @@ WaylandBuffer* WaylandDisplay::WritableBuffer(WaylandSurface& s, std::uint32_t b
   b.surface = &s;
   const WaylandBuffer* current = s.current >= 0 && s.current != index ? s.buffers[s.current].get() : nullptr;
   if (!b.buffer) {
-    if (!MakeBuffer(b, s.width, s.height)) return nullptr;
+    if (!MakeBuffer(b, s.pixelWidth, s.pixelHeight)) return nullptr;
     std::fill_n(b.pixels, static_cast<std::size_t>(b.width) * b.height, background & 0xFFFFFFu);
     b.staleAll = current != nullptr;
   }

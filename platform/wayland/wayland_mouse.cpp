@@ -3,6 +3,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include <cmath>
+
 namespace platform {
 namespace {
 
@@ -51,21 +53,16 @@ void WaylandDisplay::UsePointer(bool present) {
   }
 }
 
-// Surface coordinates in the window's: a surface on another output than
-// the first lies where the compositor says that output lies.
+// Surface coordinates in the window's pixels.
 void WaylandDisplay::NotePointer(wl_fixed_t x, wl_fixed_t y) {
-  int originX = 0, originY = 0;
-  const WindowState* w = Find(pointerSurface_->window);
-  if (w && pointerSurface_->layer && !w->surfaces.empty()) {
-    const WaylandOutput* first = FindOutput(w->surfaces.front()->outputName);
-    const WaylandOutput* here = FindOutput(pointerSurface_->outputName);
-    if (first && here) {
-      originX = here->x - first->x;
-      originY = here->y - first->y;
-    }
+  const WaylandSurface& s = *pointerSurface_;
+  double px = wl_fixed_to_double(x), py = wl_fixed_to_double(y);
+  if (s.width > 0 && s.height > 0) {
+    px = px * s.pixelWidth / s.width;
+    py = py * s.pixelHeight / s.height;
   }
-  pointerX_ = originX + wl_fixed_to_int(x);
-  pointerY_ = originY + wl_fixed_to_int(y);
+  pointerX_ = static_cast<int>(std::floor(px));
+  pointerY_ = static_cast<int>(std::floor(py));
 }
 
 void WaylandDisplay::QueuePointerEvent(EventKind kind) {

@@ -1,6 +1,6 @@
-// The Wayland backend: our windows and their surfaces, overlay-layer ones
-// on every output for a full-screen window where the compositor has the
-// layer shell, an xdg_toplevel otherwise.
+// The Wayland backend: our windows, each one surface: an overlay-layer one
+// on its output for a covering window where the compositor has the layer
+// shell, an xdg_toplevel otherwise.
 #include "platform/wayland/wayland_backend.h"
 
 #include <unistd.h>
@@ -67,7 +67,7 @@ WindowId WaylandDisplay::CreateWindow(const WindowDesc& desc) {
 void WaylandDisplay::DestroyWindow(WindowId id) {
   WindowState* w = Find(id);
   if (!w) return;
-  for (auto& s : w->surfaces) DestroySurface(*s);
+  if (w->surface) DestroySurface(*w->surface);
   if (w->timerFd >= 0) close(w->timerFd);
   if (keyboardWindow_ == id) keyboardWindow_ = 0;
   windows_.erase(id);
@@ -79,8 +79,7 @@ void WaylandDisplay::ShowWindow(WindowId id) {
   if (!w || w->shown) return;
   Realize(id, *w);
   w->shown = true;
-  for (auto& s : w->surfaces)
-    if (s->configured) CommitWhole(*s, w->background);
+  if (w->surface && w->surface->configured) CommitWhole(*w->surface, w->background);
   wl_display_flush(d_);
   Queue(Event{EventKind::Paint, id});
 }
@@ -91,27 +90,47 @@ void WaylandDisplay::MoveWindow(WindowId id, int, int, int width, int height) {
   if (!w || w->overlay || w->fullScreen || width <= 0 || height <= 0) return;
   w->width = width;
   w->height = height;
-  if (w->surfaces.empty()) return;
-  WaylandSurface& s = *w->surfaces.front();
-  s.width = width;
-  s.height = height;
+  if (!w->surface) return;
+  WaylandSurface& s = *w->surface;
+  s.width = s.pixelWidth = width;
+  s.height = s.pixelHeight = height;
   ReleaseBuffers(s);
   if (w->shown) CommitWhole(s, w->background);
 }
 
-void WaylandDisplay::SetFullScreen(WindowId id) {
+void WaylandDisplay::SetFullScreen(WindowId id) { CoverMonitor(id, Monitors().front()); }
+
+void WaylandDisplay::CoverMonitor(WindowId id, const Monitor& monitor) {
   WindowState* w = Find(id);
-  if (!w || w->fullScreen) return;
-  w->fullScreen = true;
-  if (w->surfaces.empty()) {
+  if (!w) return;
+  const WaylandOutput* output = FindOutput(monitor.id);
+  const std::uint32_t name = output ? output->name : 0;
+  if (w->fullScreen && w->output == name) {
     Realize(id, *w);
     return;
   }
-  WaylandSurface& s = *w->surfaces.front();
-  if (s.toplevel) {
-    xdg_toplevel_set_fullscreen(s.toplevel, nullptr);
-    wl_surface_commit(s.surface);
+  w->fullScreen = true;
+  w->output = name;
+  if (!w->realized) {
+    Realize(id, *w);
+    return;
+  }
+  if (w->surface && w->surface->toplevel) {
+    // The compositor's configure brings the size.
+    w->surface->outputName = name;
+    xdg_toplevel_set_fullscreen(w->surface->toplevel, output ? output->output : nullptr);
+    wl_surface_commit(w->surface->surface);
     wl_display_flush(d_);
+    return;
+  }
+  // A layer surface stays on its output: another one covers the new one.
+  if (w->surface) DestroySurface(*w->surface);
+  w->surface = MakeSurface(id, *w);
+  if (w->surface && !AwaitConfigure(*w->surface)) return;
+  NoteSize(id, *w);
+  if (w->shown && w->surface && w->surface->configured) {
+    CommitWhole(*w->surface, w->background);
+    Queue(Event{EventKind::Paint, id});
   }
 }
 
@@ -127,35 +146,42 @@ bool WaylandDisplay::IsScreenSaverOverlay(WindowId id) {
 }
 
 void WaylandDisplay::Realize(WindowId id, WindowState& w) {
-  if (!w.surfaces.empty() || w.overlay) return;
-  if (w.fullScreen && layerShell_ && !outputs_.empty()) {
-    w.overlay = true;
-    for (const auto& output : outputs_) w.surfaces.push_back(MakeLayerSurface(id, *output));
-  } else if (wmBase_) {
-    w.surfaces.push_back(MakeToplevelSurface(id, w));
-  }
-  // The compositor answers each first commit with the surface's size.
-  auto unconfigured = [&] {
-    for (const auto& s : w.surfaces)
-      if (!s->configured) return true;
-    return false;
-  };
-  for (int tries = 0; tries < 3 && unconfigured(); ++tries) {
-    if (wl_display_roundtrip(d_) < 0) {
-      ConnectionLost();
-      return;
-    }
-  }
-  NoteSize(id, w);
+  if (w.realized) return;
+  w.realized = true;
+  w.surface = MakeSurface(id, w);
+  if (w.surface && AwaitConfigure(*w.surface)) NoteSize(id, w);
 }
 
-std::unique_ptr<WaylandSurface> WaylandDisplay::MakeLayerSurface(WindowId id, const WaylandOutput& output) {
+std::unique_ptr<WaylandSurface> WaylandDisplay::MakeSurface(WindowId id, WindowState& w) {
+  const WaylandOutput* output = FindOutput(w.output);
+  if (w.fullScreen && layerShell_ && !outputs_.empty()) {
+    w.overlay = true;
+    return MakeLayerSurface(id, output);
+  }
+  w.overlay = false;
+  if (!wmBase_) return nullptr;
+  return MakeToplevelSurface(id, w);
+}
+
+// The compositor answers a surface's first commit with its size.
+bool WaylandDisplay::AwaitConfigure(const WaylandSurface& s) {
+  for (int tries = 0; tries < 3 && !s.configured; ++tries) {
+    if (wl_display_roundtrip(d_) < 0) {
+      ConnectionLost();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<WaylandSurface> WaylandDisplay::MakeLayerSurface(WindowId id, const WaylandOutput* output) {
   auto s = std::make_unique<WaylandSurface>();
   s->owner = this;
   s->window = id;
-  s->outputName = output.name;
+  s->outputName = output ? output->name : 0;
   s->surface = wl_compositor_create_surface(compositor_);
-  s->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, s->surface, output.output,
+  AttachScaling(*s);
+  s->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, s->surface, output ? output->output : nullptr,
                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "screen-saver");
   zwlr_layer_surface_v1_add_listener(s->layer, &kLayerListener, s.get());
   zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -180,7 +206,12 @@ std::unique_ptr<WaylandSurface> WaylandDisplay::MakeToplevelSurface(WindowId id,
   xdg_toplevel_add_listener(s->toplevel, &kToplevelListener, s.get());
   xdg_toplevel_set_title(s->toplevel, w.title.c_str());
   xdg_toplevel_set_app_id(s->toplevel, w.appId.c_str());
-  if (w.fullScreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+  if (w.fullScreen) {
+    const WaylandOutput* output = FindOutput(w.output);
+    s->outputName = output ? output->name : 0;
+    AttachScaling(*s);
+    xdg_toplevel_set_fullscreen(s->toplevel, output ? output->output : nullptr);
+  }
   wl_surface_commit(s->surface);
   return s;
 }
@@ -188,6 +219,7 @@ std::unique_ptr<WaylandSurface> WaylandDisplay::MakeToplevelSurface(WindowId id,
 void WaylandDisplay::DestroySurface(WaylandSurface& s) {
   if (pointerSurface_ == &s) pointerSurface_ = nullptr;
   ReleaseBuffers(s);
+  DetachScaling(s);
   if (s.layer) zwlr_layer_surface_v1_destroy(s.layer);
   if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
   if (s.xdg) xdg_surface_destroy(s.xdg);
@@ -199,67 +231,76 @@ void WaylandDisplay::ConfigureSurface(WaylandSurface& s, std::uint32_t serial, i
   if (!w) return;
   if (s.layer) zwlr_layer_surface_v1_ack_configure(s.layer, serial);
   if (s.xdg) xdg_surface_ack_configure(s.xdg, serial);
-  // A toplevel left to choose keeps the size it has.
+  // A toplevel left to choose keeps the size it has; a covering one starts
+  // at its output's.
   if (width <= 0 || height <= 0) {
-    width = s.configured ? s.width : w->width;
-    height = s.configured ? s.height : w->height;
+    const WaylandOutput* output = FindOutput(s.outputName);
+    if (s.configured) {
+      width = s.width;
+      height = s.height;
+    } else if (output) {
+      const Monitor m = MonitorOf(*output);
+      width = m.width / output->scale;
+      height = m.height / output->scale;
+    } else {
+      width = w->width;
+      height = w->height;
+    }
   }
-  const bool resized = !s.configured || width != s.width || height != s.height;
+  const bool first = !s.configured;
   s.configured = true;
-  if (!resized) return;
+  if (!first && width == s.width && height == s.height) return;
   s.width = width;
   s.height = height;
-  ReleaseBuffers(s);
-  const bool first = !w->surfaces.empty() && w->surfaces.front().get() == &s;
-  if (first) NoteSize(s.window, *w);
-  if (w->shown) {
-    CommitWhole(s, w->background);
-    if (first) Queue(Event{EventKind::Paint, s.window});
-  }
+  Rescale(s);
 }
 
 void WaylandDisplay::NoteSize(WindowId id, WindowState& w) {
-  if (w.surfaces.empty() || !w.surfaces.front()->configured) return;
-  const WaylandSurface& s = *w.surfaces.front();
-  if (s.width == w.width && s.height == w.height) return;
-  w.width = s.width;
-  w.height = s.height;
+  if (!w.surface || !w.surface->configured) return;
+  const WaylandSurface& s = *w.surface;
+  if (s.pixelWidth == w.width && s.pixelHeight == w.height) return;
+  w.width = s.pixelWidth;
+  w.height = s.pixelHeight;
   Event e{EventKind::Size, id};
   e.x = w.width;
   e.y = w.height;
   Queue(e);
 }
 
+// The compositor no longer shows the layer surface (its output went or was
+// disabled): the window stays, without it, until the program destroys it.
 void WaylandDisplay::CloseSurface(WaylandSurface& s) {
   WindowState* w = Find(s.window);
-  if (!w) return;
-  for (std::size_t i = 0; i < w->surfaces.size(); ++i)
-    if (w->surfaces[i].get() == &s) {
-      DropSurface(s.window, *w, i);
-      return;
-    }
+  if (!w || w->surface.get() != &s) return;
+  const std::uint32_t output = s.outputName;
+  DestroySurface(s);
+  w->surface.reset();
+  ClaimKeyboard();
+  OutputClosed(output);
+}
+
+// A compositor may leave the keyboard nowhere when the surface that had it
+// goes (sway does): the overlay surfaces that stay ask for it anew, which
+// makes it choose among them again.
+void WaylandDisplay::ClaimKeyboard() {
+  for (auto& [id, w] : windows_) {
+    if (!w.shown || !w.surface || !w.surface->layer || !w.surface->configured) continue;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.surface->layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(w.surface->surface);
+  }
+  wl_display_flush(d_);
 }
 
 void WaylandDisplay::ToplevelClosed(WaylandSurface& s) { Queue(Event{EventKind::Close, s.window}); }
 
-void WaylandDisplay::DropSurface(WindowId id, WindowState& w, std::size_t index) {
-  DestroySurface(*w.surfaces[index]);
-  w.surfaces.erase(w.surfaces.begin() + static_cast<std::ptrdiff_t>(index));
-  if (index != 0 || w.surfaces.empty()) return;
-  // The next output shows the pixels from now on: the program draws them whole.
-  NoteSize(id, w);
-  Queue(Event{EventKind::Paint, id});
-}
-
-void WaylandDisplay::AddOutputToOverlays(const WaylandOutput& output) {
-  for (auto& [id, w] : windows_)
-    if (w.overlay) w.surfaces.push_back(MakeLayerSurface(id, output));
-}
-
-void WaylandDisplay::DropOutputFromOverlays(std::uint32_t name) {
-  for (auto& [id, w] : windows_)
-    for (std::size_t i = w.surfaces.size(); i-- > 0;)
-      if (w.surfaces[i]->layer && w.surfaces[i]->outputName == name) DropSurface(id, w, i);
+void WaylandDisplay::DropOutputFromWindows(std::uint32_t name) {
+  for (auto& [id, w] : windows_) {
+    if (!w.surface || !w.surface->layer || w.surface->outputName != name) continue;
+    DestroySurface(*w.surface);
+    w.surface.reset();
+  }
+  ClaimKeyboard();
 }
 
 }  // namespace platform

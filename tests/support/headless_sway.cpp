@@ -58,14 +58,24 @@ bool ReadLine(int fd, std::string* line, int ms) {
 
 }  // namespace
 
-HeadlessSway::HeadlessSway(int width, int height) { Start(width, height); }
+HeadlessSway::HeadlessSway(int width, int height) { Start(width, height, nullptr); }
+
+HeadlessSway::HeadlessSway(int width, int height, const HeadlessSway& host) : host_(&host), outputPrefix_("WL-") {
+  Start(width, height, &host);
+}
 
 void HeadlessSway::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why + "; sway's log:\n" + FileBytes(folder_ + "/sway.log");
 }
 
-void HeadlessSway::Start(int width, int height) {
+void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
   folder_ = MakeScratchFolder("velloria-sway");
+  std::string hostSocket;
+  if (host) {
+    for (const std::string& v : host->Environment())
+      if (v.compare(0, 16, "WAYLAND_DISPLAY=") == 0) hostSocket = host->Folder() + "/" + v.substr(16);
+    if (hostSocket.empty()) return Fail("the host sway does not run");
+  }
   const passwd* user = getpwnam("nobody");
   const group* userGroup = getgrnam("nogroup");
   if (!user || !userGroup || chown(folder_.c_str(), user->pw_uid, userGroup->gr_gid) != 0 ||
@@ -73,18 +83,26 @@ void HeadlessSway::Start(int width, int height) {
     return Fail("the runtime folder cannot be given to nobody:nogroup");
   const std::string config = folder_ + "/config";
   if (!platform::WriteFileReplacing(config, "xwayland disable\n"
-                                            "output HEADLESS-1 mode " + std::to_string(width) + "x" +
+                                            "output " + outputPrefix_ + "1 mode " + std::to_string(width) + "x" +
                                                 std::to_string(height) + "\n"
                                             "default_border none\n"
-                                            "focus_follows_mouse no\n") ||
+                                            "focus_follows_mouse no\n"
+                                            // The outputs of a sway run in this one keep their sizes.
+                                            "for_window [app_id=\"wlroots\"] floating enable\n") ||
       chmod(config.c_str(), 0644) != 0)
     return Fail("the configuration cannot be written");
 
   const int log = open((folder_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (log < 0) return Fail("the log cannot be made");
   std::vector<std::string> variables = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + folder_,
-                                        "XDG_RUNTIME_DIR=" + folder_, "WLR_BACKENDS=headless",
-                                        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+                                        "XDG_RUNTIME_DIR=" + folder_, "WLR_LIBINPUT_NO_DEVICES=1",
+                                        "WLR_RENDERER=pixman"};
+  if (host) {
+    variables.push_back("WLR_BACKENDS=wayland");
+    variables.push_back("WAYLAND_DISPLAY=" + hostSocket);
+  } else {
+    variables.push_back("WLR_BACKENDS=headless");
+  }
   std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                    "--pdeathsig=TERM", "/usr/bin/sway", "-c", config};
   std::vector<char*> argv, envp;
@@ -222,12 +240,17 @@ bool HeadlessSway::Screenshot(PpmImage* image, const std::string& output) const 
 }
 
 std::string HeadlessSway::AddOutput(int width, int height) {
-  const std::string name = "HEADLESS-" + std::to_string(outputs_ + 1);
+  const std::string name = outputPrefix_ + std::to_string(outputs_ + 1);
   if (Run("swaymsg -q create_output") != 0) return "";
   ++outputs_;
   if (Run("swaymsg -q output " + name + " mode " + std::to_string(width) + "x" + std::to_string(height)) != 0)
     return "";
   return name;
+}
+
+bool HeadlessSway::RemoveOutput(const std::string& name) {
+  // The window's title is the wlroots Wayland backend's.
+  return host_ && host_->Run("swaymsg -q '[title=\"wlroots - " + name + "\"]' kill") == 0;
 }
 
 void HeadlessSway::Kill() {

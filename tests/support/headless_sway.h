@@ -20,6 +20,10 @@ class HeadlessSway {
  public:
   // One output, "HEADLESS-1", of `width` x `height`.
   HeadlessSway(int width, int height);
+  // A sway that runs as a client of `host`, each output a window there
+  // ("WL-1" on), which can go: the host closes that window. Its first
+  // output is `width` x `height`.
+  HeadlessSway(int width, int height, const HeadlessSway& host);
   ~HeadlessSway();
   HeadlessSway(const HeadlessSway&) = delete;
   HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -41,6 +45,8 @@ class HeadlessSway {
   // Plugs in another output of that size, right of the others; its name
   // ("" on failure).
   std::string AddOutput(int width, int height);
+  // Unplugs an output of a sway run in a host (false on failure).
+  bool RemoveOutput(const std::string& name);
 
   // Input, each taken by the compositor when the call returns: a key by its
   // keysym name (wtype), the pointer put at a place of the layout, moved by
@@ -54,13 +60,15 @@ class HeadlessSway {
   void Kill();
 
  private:
-  void Start(int width, int height);
+  void Start(int width, int height, const HeadlessSway* host);
   bool SeatHas(int capabilities) const;
   bool StartPointer();
   bool PointerCommand(const std::string& command);
   void Fail(const std::string& why);
 
   std::string folder_, failure_;
+  const HeadlessSway* host_ = nullptr;
+  std::string outputPrefix_ = "HEADLESS-";
   std::vector<std::string> environment_;
   pid_t sway_ = -1;
   int outputs_ = 1;
