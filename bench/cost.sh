@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the screen saver costs while it runs: the renderer on a virtual X
 # server (Xvfb) at 1920x1080 and 3840x2160 and on a headless Wayland
-# compositor (sway, drawing with the CPU as Xvfb does) at 1920x1080, drawing
-# the sample pictures at DrawSpeed 100, and the loader watching for input.
+# compositor (sway, drawing with the CPU as Xvfb does) at 1920x1080, with
+# one output and with two, drawing the sample pictures at DrawSpeed 100, and
+# the loader watching for input.
 # Each renderer run is paired with a peer screen saver on the same server
 # right after it: xscreensaver's hack deco, full screen on the X server, in a
 # window of the compositor's Xwayland on Wayland (which then runs for both).
@@ -63,7 +64,7 @@ while [ $# -gt 0 ]; do
     --floor) floor=1; shift ;;
     --peer) peer="$2"; shift 2 ;;
     --no-peer) peer=; shift ;;
-    -h|--help) sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -279,6 +280,15 @@ if [ -n "$wayland_sizes" ] && [ -n "$peer" ] && ! command -v Xwayland >/dev/null
 fi
 for size in $wayland_sizes; do
   pair wayland "$size"
+done
+# Two outputs of each Wayland size, a sketch on each: what a second monitor adds.
+for size in $wayland_sizes; do
+  start_server "$size" wayland
+  # $wayland_env: VARIABLE=value words, split on purpose
+  env $wayland_env SWAYSOCK="$(echo "$work"/sway/sway-ipc.*.sock)" \
+    sh -c 'swaymsg -q create_output && swaymsg -q output HEADLESS-2 mode "$0"' "$size"
+  run_on_server "renderer 2 x $size Wayland" "$client_env" 0 "$build/$program" "${renderer_args[@]}"
+  stop_server
 done
 
 # The loader beside its own configuration, watching a stand-in renderer.

@@ -104,7 +104,7 @@ class VelloriaOnSway : public ::testing::Test {
   bool WaitCovered(const std::function<bool(const Look&)>& more = [](const Look&) { return true; },
                    const std::string& output = "HEADLESS-1") {
     return WaitUntil([&] {
-      PpmImage shot;
+      PpmImage& shot = lastShot;
       if (!sway->Screenshot(&shot, output)) return false;
       last = LookAt(shot);
       return last.paperCorners && last.window == 0 && (!more || more(last));
@@ -113,20 +113,42 @@ class VelloriaOnSway : public ::testing::Test {
   std::string Said() { return FileBytes(errors); }
   // The first output changes twice from now: the renderer has gone round its
   // loop since, taking what lay on its connection (input sent before).
-  bool ScreenChangesTwice() {
+  bool ScreenChangesTwice(const std::string& output = "HEADLESS-1") {
     for (int change = 0; change < 2; ++change) {
       PpmImage before, now;
-      if (!sway->Screenshot(&before) ||
-          !WaitUntil([&] { return sway->Screenshot(&now) && now.pixels != before.pixels; }, 60000))
+      if (!sway->Screenshot(&before, output) ||
+          !WaitUntil([&] { return sway->Screenshot(&now, output) && now.pixels != before.pixels; }, 60000))
         return false;
     }
     return true;
   }
 
+  // The renderer on a sway that runs in the first one, whose outputs can go.
+  void RunInHost() {
+    host = std::move(sway);
+    sway = std::make_unique<HeadlessSway>(kWidth, kHeight, *host);
+    ASSERT_EQ(sway->Failure(), "");
+  }
+
+  std::unique_ptr<HeadlessSway> host;  // where `sway` runs, for RunInHost
   std::unique_ptr<HeadlessSway> sway;
   std::string windowLog, errors;
   Look last;
+  PpmImage lastShot;  // WaitCovered's last screenshot
 };
+
+// Of the pixels clearly off the paper in either, the share (in percent) off
+// the paper in one only; `b` is taken at every `step`-th pixel.
+int StrokesApart(const PpmImage& a, const PpmImage& b, int step) {
+  int either = 0, one = 0;
+  for (int y = 0; y < a.height && y * step < b.height; ++y)
+    for (int x = 0; x < a.width && x * step < b.width; ++x) {
+      const bool inA = OffPaper(a.At(x, y)) > 50, inB = OffPaper(b.At(x * step, y * step)) > 50;
+      either += inA || inB;
+      one += inA != inB;
+    }
+  return either ? one * 100 / either : 0;
+}
 
 TEST_F(VelloriaOnSway, CoversTheWindowOnTheWholeOutputAndAKeyGivesItBack) {
   auto window = ShowWindow();
@@ -167,21 +189,45 @@ TEST_F(VelloriaOnSway, PointerMovesOfTwoPixelsLeaveItAndAThirdPixelEndsIt) {
   EXPECT_EQ(p.Wait(1000), 0) << Said();
 }
 
-TEST_F(VelloriaOnSway, CoversEveryOutputAndOneAddedWhileItRuns) {
-  const std::string second = sway->AddOutput(640, 480);
+// Two outputs of the same logical size, the second at scale 2: a sketch on
+// each, at its own pixels, of its own; then one on an output that comes.
+TEST_F(VelloriaOnSway, ASketchOnEveryOutputAtItsOwnPixelsAndOnOneAddedWhileItRuns) {
+  const std::string second = sway->AddOutput(2 * kWidth, 2 * kHeight);
   ASSERT_EQ(second, "HEADLESS-2");
+  ASSERT_EQ(sway->Run("swaymsg -q output " + second + " scale 2"), 0);
   auto window = ShowWindow();
   ChildProcess p = StartRenderer();
-  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << Said();
-  EXPECT_TRUE(WaitCovered({}, second)) << "corners " << last.paperCorners << ", " << last.window << " of the window";
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 2000; })) << Said();
+  const PpmImage first = lastShot;
+  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 8000; }, second))
+      << "corners " << last.paperCorners << ", " << last.window << " of the window, " << last.strokes
+      << " stroke pixels; " << Said();
+  EXPECT_EQ(lastShot.width, 2 * kWidth);
+  EXPECT_EQ(lastShot.height, 2 * kHeight);
+  EXPECT_GT(StrokesApart(first, lastShot, 2), 30) << "the two outputs draw alike";
 
   const std::string third = sway->AddOutput(320, 240);
   ASSERT_EQ(third, "HEADLESS-3");
-  EXPECT_TRUE(WaitCovered({}, third)) << "corners " << last.paperCorners;
+  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; }, third))
+      << "corners " << last.paperCorners << ", " << last.strokes << " stroke pixels";
+  EXPECT_EQ(RenderersOf(*sway).size(), 2u) << "one renderer and its picture reader";
 
-  // An output that goes is let go; the others go on.
-  ASSERT_EQ(sway->Run("swaymsg -q output " + second + " disable"), 0);
-  EXPECT_TRUE(ScreenChangesTwice()) << "the first output stood still";
+  ASSERT_TRUE(sway->PressKey("space"));
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+}
+
+// An output that goes takes its sketch with it; the others go on.
+TEST_F(VelloriaOnSway, AnOutputThatGoesIsLetGoAndTheOthersGoOn) {
+  ASSERT_NO_FATAL_FAILURE(RunInHost());
+  const std::string second = sway->AddOutput(640, 480);
+  ASSERT_EQ(second, "WL-2");
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; }, "WL-1")) << Said();
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; }, second)) << Said();
+
+  ASSERT_TRUE(sway->RemoveOutput(second));
+  EXPECT_TRUE(WaitUntil([&] { return sway->Output("swaymsg -t get_outputs").find(second) == std::string::npos; }));
+  EXPECT_TRUE(ScreenChangesTwice("WL-1")) << "the first output stood still";
   EXPECT_TRUE(p.Running()) << Said();
   ASSERT_TRUE(sway->PressKey("space"));
   EXPECT_EQ(p.Wait(1000), 0) << Said();
