@@ -63,6 +63,22 @@ class SetupOnX11 : public OnXvfb<1024, 768> {
     });
     return shown && X("xdotool mousemove 512 407 click 1") == 0;
   }
+  // Clicks the web-link button (centred in the bottom row, left of Close)
+  // of the painted window, closes the message box it should bring up with
+  // OK, then the window with Escape: what the window said on stderr
+  // (`errors`), "" when no box came.
+  std::string WebPageMessage(ChildProcess& setup, const std::string& errors) {
+    X("xdotool mousemove 459 540 click 1");  // At(147, 331)
+    const bool box = WaitUntil([&] { return Shown("MessageBox"); });
+    EXPECT_TRUE(box) << "no message box";
+    EXPECT_TRUE(box && ClickOk());
+    EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
+    X("xdotool mousemove 512 409 key Escape");  // At(200, 200), off the box
+    EXPECT_EQ(setup.Wait(10000), 0);
+    std::string told;
+    platform::ReadWholeFile(errors, &told);
+    return box ? told : "";
+  }
 };
 
 // The window opens centred: its client area starts at (312, 209).
@@ -318,16 +334,7 @@ TEST_F(SetupOnX11, WithoutHelperProgramsNoBrowseButtonAndTheAddressInABox) {
       differing += window.pixels[static_cast<std::size_t>(y) * 399 + x] !=
                    static_cast<std::uint32_t>(background.frames[0]->PixelAt(x, y));
   EXPECT_EQ(differing, 0) << "only the skin where the Browse button would be";
-  // The web-link button: centred in the bottom row, left of Close.
-  X("xdotool mousemove " + At(147, 331) + " click 1");
-  ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
-  ASSERT_TRUE(ClickOk());
-  EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
-  X("xdotool mousemove " + At(200, 200) + " key Escape");
-  EXPECT_EQ(setup.Wait(10000), 0);
-  std::string told;
-  platform::ReadWholeFile(errors, &told);
-  EXPECT_NE(told.find("https://"), std::string::npos) << told;
+  EXPECT_NE(WebPageMessage(setup, errors).find("https://"), std::string::npos);
 }
 
 // A taskbar matches the window to its menu entry by its class: WM_CLASS
@@ -359,18 +366,10 @@ TEST_F(SetupOnX11, WebPageWithoutABrowserShowsTheAddress) {
                       dir + "/bin"},
                      dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(Painted());
-  X("xdotool mousemove " + At(147, 331) + " click 1");
-  ASSERT_TRUE(WaitUntil([&] { return Shown("MessageBox"); }));
+  EXPECT_NE(WebPageMessage(setup, errors).find("Our web page is https://"), std::string::npos);
   std::string asked;
   EXPECT_TRUE(platform::ReadWholeFile(dir + "/bin/xdg-open.asked", &asked));
   EXPECT_EQ(asked.rfind("https://", 0), 0u) << asked;
-  ASSERT_TRUE(ClickOk());
-  EXPECT_TRUE(WaitUntil([&] { return !Shown("MessageBox"); }));
-  X("xdotool mousemove " + At(200, 200) + " key Escape");
-  EXPECT_EQ(setup.Wait(10000), 0);
-  std::string told;
-  platform::ReadWholeFile(errors, &told);
-  EXPECT_NE(told.find("Our web page is https://"), std::string::npos) << told;
 }
 
 }  // namespace
