@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <utility>
@@ -64,9 +65,26 @@ bool Fail(std::string* error, const std::string& why) {
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+// Writes `size` bytes at `offset` of the file.
+bool WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) { return WriteAllAt(fd, bytes.data(), bytes.size(), 0); }
+
+// Reads `size` bytes from `offset` of the file; false when fewer are there.
+bool ReadAllAt(int fd, char* out, std::size_t size, off_t offset) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = pread(fd, out + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -146,17 +164,44 @@ bool ReplaceByRename(const std::string& path, const std::string& bytes, const st
   return ok || Fail(error, why);
 }
 
-// Overwrites the file itself from its first byte and cuts it to the new size.
+// Overwrites the file itself with `bytes` so that a failure leaves it as it
+// was: the room a longer content needs is taken first, by writing its tail
+// past the old end (cut off again when the disk is full), and only then are
+// the old bytes overwritten, which needs no new room; a write that fails
+// after all puts the old bytes back.
+bool RewriteOpenFile(int fd, const std::string& bytes, off_t oldSize, std::string* error) {
+  const off_t newSize = static_cast<off_t>(bytes.size());
+  if (newSize > oldSize) {
+    if (!WriteAllAt(fd, bytes.data() + oldSize, bytes.size() - static_cast<std::size_t>(oldSize), oldSize) ||
+        fsync(fd) != 0) {
+      const std::string why = Reason("cannot make room for the new content, so the file was left as it is");
+      static_cast<void>(ftruncate(fd, oldSize) == 0);
+      return Fail(error, why);
+    }
+  }
+  const std::size_t overlap = static_cast<std::size_t>(std::min(oldSize, newSize));
+  std::string old(overlap, '\0');
+  if (!ReadAllAt(fd, old.data(), overlap, 0)) {
+    const std::string why = Reason("cannot read the old content, so the file was left as it is");
+    static_cast<void>(ftruncate(fd, oldSize) == 0);
+    return Fail(error, why);
+  }
+  if (!WriteAllAt(fd, bytes.data(), overlap, 0) || ftruncate(fd, newSize) != 0 || fsync(fd) != 0) {
+    const std::string why = Reason("cannot write");
+    static_cast<void>(WriteAllAt(fd, old.data(), overlap, 0) && ftruncate(fd, oldSize) == 0 && fsync(fd) == 0);
+    return Fail(error, why + " (the old content was put back)");
+  }
+  return true;
+}
+
+// Rewrites the file itself, which keeps its inode, owner and permissions.
 bool RewriteInPlace(const std::string& path, const std::string& bytes, std::string* error) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666 & ~mask);
+  const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(error, Reason("cannot open it for writing"));
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   std::string why = ok ? "" : "not a regular file";
-  if (ok && !(WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0))
-    ok = false, why = Reason("cannot write");
+  if (ok) ok = RewriteOpenFile(fd, bytes, st.st_size, &why);
   if (close(fd) != 0 && ok) ok = false, why = Reason("cannot write");
   return ok || Fail(error, why);
 }

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -297,6 +298,42 @@ TEST(Config, SaveInAReadOnlyFolderRewritesTheFileInPlace) {
   });
   if (result == -1) GTEST_SKIP() << "cannot run as an ordinary user (no 'nobody' account, or no right to switch)";
   EXPECT_EQ(result, 0) << "1 save failed, 2 wrong bytes, 3 file replaced or mode changed, 4/6 stray file, 5 no failure";
+}
+
+// In a folder the user may not write to, on a disk that is full: a longer
+// content finds no room and the file keeps its old bytes; a shorter one
+// needs none and is written.
+TEST(Config, SaveInPlaceOnAFullDiskKeepsTheOldBytes) {
+  const std::string home = UserScratchDir();
+  if (home.empty()) GTEST_SKIP() << "no ordinary user to give a folder to";
+  TinyFileSystem disk(home + "/disk", 16);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+  const std::string dir = home + "/disk/user";
+  ASSERT_TRUE(platform::MakeDirectories(dir));
+  const std::string ini = dir + "/velloria.ini";
+  const std::string old = "PhotoFolder=\"/home/me/Pictures\"\r\nDrawSpeed=100\r\n";
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, old));
+  ASSERT_TRUE(disk.FillData());
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody || chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+      chown(ini.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    GTEST_SKIP() << "no ordinary user to give the folder to";
+  const int result = RunAsUser([&] {
+    chmod(dir.c_str(), 0555);
+    OConfig longer;
+    longer.SetString("PhotoFolder", "/home/me/" + std::string(100000, 'p'));
+    if (longer.Save(ini.c_str()) != 1) return 1;
+    if (longer.saveError.find("No space left on device") == std::string::npos) return 2;
+    if (FileBytes(ini) != old) return 3;
+    OConfig shorter = Settings(80);
+    if (shorter.Save(ini.c_str()) != 0 || FileBytes(ini) != "DrawSpeed=80\r\n") return 4;
+    return 0;
+  });
+  chmod(dir.c_str(), 0755);
+  if (result == -1) GTEST_SKIP() << "cannot run as an ordinary user (no 'nobody' account, or no right to switch)";
+  EXPECT_EQ(result, 0) << "1 the longer save did not fail, 2 not for the full disk, 3 old bytes changed, "
+                          "4 the shorter save failed";
+  EXPECT_EQ(FileBytes(ini), "DrawSpeed=80\r\n");
 }
 
 // A full table of files leaves no room for the temporary file: the save

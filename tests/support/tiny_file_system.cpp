@@ -28,3 +28,15 @@ int TinyFileSystem::FillTable() {
     return errno == ENOSPC ? made : -1;
   }
 }
+
+bool TinyFileSystem::FillData() {
+  const int fd = open((mountPoint_ + "/filler-data").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  static const char block[4096] = {};
+  ssize_t n;
+  while ((n = write(fd, block, sizeof block)) > 0) {
+  }
+  const bool full = n < 0 && errno == ENOSPC;
+  close(fd);
+  return full;
+}

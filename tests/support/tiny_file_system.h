@@ -14,6 +14,9 @@ class TinyFileSystem {
   // Makes empty files until no more fit: the table of files is then full.
   // Returns how many it made, or -1 when it stopped for another reason.
   int FillTable();
+  // Writes one file until the disk is full: false when it stopped for
+  // another reason.
+  bool FillData();
 
  private:
   std::string mountPoint_;
