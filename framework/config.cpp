@@ -1,6 +1,7 @@
 #include "framework/config.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -249,7 +250,24 @@ bool OConfig::Load(const char* path) {
   text.clear();
   stopLine = 0;
   stopReason.clear();
-  if (!platform::ReadRegularFile(path, kLargestSettingsFile, &text)) {
+  tooLarge = false;
+  // A file that is not there is no settings file yet; one that is too large
+  // is told as a stop, for nothing of it is used.
+  platform::InputFile file;
+  if (!file.Open(path, UINT64_MAX)) {
+    failed = 1;
+    return false;
+  }
+  if (file.Size() > kLargestSettingsFile) {
+    tooLarge = true;
+    stopReason = "larger than the " + std::to_string(kLargestSettingsFile >> 20) + " MiB a settings file may be (" +
+                 std::to_string(file.Size()) + " bytes)";
+    failed = 1;
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(file.Size()));
+  if (!file.Read(&text[0], text.size())) {
+    text.clear();
     failed = 1;
     return false;
   }
@@ -381,5 +399,11 @@ void OConfig::SetString(const char* key, const std::string& value) {
 }
 
 std::string OConfig::StopMessage(const std::string& path) const {
+  if (tooLarge) return path + ": " + stopReason + "; none of it is used";
   return path + ":" + std::to_string(stopLine) + ": " + stopReason + "; nothing from there on is used";
+}
+
+std::string OConfig::StopNote(const std::string& fileName) const {
+  if (tooLarge) return fileName + " is too large to read:";
+  return fileName + " stops at line " + std::to_string(stopLine) + ":";
 }

@@ -37,9 +37,13 @@ class OConfig {
   // `stopLine` is the line (from 1) of the statement where reading stopped
   // and `stopReason` says what was wrong there; nothing from that statement
   // on was taken.
-  bool ReadToEnd() const { return stopLine == 0; }
+  // A file larger than a settings file may be is not read at all, and
+  // counts as one that stops at once (`tooLarge`, stopLine 0).
+  bool ReadToEnd() const { return stopLine == 0 && !tooLarge; }
   // "PATH:LINE: reason", one line for the user.
   std::string StopMessage(const std::string& path) const;
+  // The same for the settings window's title band: what stopped where.
+  std::string StopNote(const std::string& fileName) const;
 
   unsigned char failed = 0;
   std::map<std::string, std::string> entries;
@@ -62,6 +66,7 @@ class OConfig {
   std::string text;
   std::string saveError;
   int stopLine = 0;
+  bool tooLarge = false;
   std::string stopReason;
 
   // The dotted path of a section ("Draw.Pencil"), and the key of a value.

@@ -1,5 +1,7 @@
 #include "framework/settings.h"
 
+#include <iterator>
+
 namespace {
 
 int Missing(const OIntSetting& setting, OSettingsReader reader) {
@@ -30,4 +32,12 @@ void StoreSettings(const OSettings& settings, OConfig* config) {
   config->SetInt(kContrastSetting.key, settings.contrast, false);
   config->SetInt(kPencilTypeSetting.key, settings.pencilType, false);
   config->SetInt(kPencilColorSetting.key, settings.pencilColor, false);
+}
+
+void DropForeignKeys(OConfig* config) {
+  for (auto it = config->entries.begin(); it != config->entries.end();) {
+    bool ours = false;
+    for (const char* key : kSettingsKeys) ours = ours || it->first == key;
+    it = ours ? std::next(it) : config->entries.erase(it);
+  }
 }

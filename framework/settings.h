@@ -29,6 +29,13 @@ inline constexpr OIntSetting kPencilTypeSetting{"PencilType", 0, 2, 2, 2, 2};
 inline constexpr OIntSetting kPencilColorSetting{"PencilColor", 0, 0xFFFFFF, 0, 0, 0};
 inline constexpr char kPhotoFolderKey[] = "PhotoFolder";
 
+// Every key the programs read from velloria.ini. The settings window's save
+// writes back each of them that the file holds (the window's own choices
+// over those it shows) and drops every other key: a key that a program
+// reads belongs here, or the window's first save loses it.
+inline constexpr const char* kSettingsKeys[] = {kDrawSpeedSetting.key, kContrastSetting.key, kPencilTypeSetting.key,
+                                                kPencilColorSetting.key, kPhotoFolderKey};
+
 // Which program reads the file: it decides the values of missing keys, and
 // whether PencilColor is read for a pencil type other than 1.
 enum class OSettingsReader { Renderer, SettingsWindow };
@@ -45,6 +52,9 @@ struct OSettings {
 // colour 0; the renderer reads the colour for type 1 only (an out-of-range
 // type is tested before it is replaced, so its colour is 0 too).
 OSettings SettingsFrom(const OConfig& config, OSettingsReader reader);
+
+// Removes every key of `config` that is none of kSettingsKeys.
+void DropForeignKeys(OConfig* config);
 
 // Stores every setting in `config`: the photo folder only when it is set,
 // then DrawSpeed, Contrast, PencilType and PencilColor, in that order.

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <utility>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,8 +141,8 @@ bool FolderLocked(int error) { return error == EACCES || error == EPERM; }
 // file's status (null for a new file). False with *folderLocked set when the
 // folder's permissions refuse the new file, so the caller may still rewrite
 // `path` itself.
-bool ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* kept, bool* folderLocked,
-                     std::string* error) {
+bool ReplaceByRename(const std::string& path, const std::function<bool(int fd)>& writeContent,
+                     const struct stat* kept, bool* folderLocked, std::string* error) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -151,7 +153,7 @@ bool ReplaceByRename(const std::string& path, const std::string& bytes, const st
   // Gives the file back to its owner and group; only root may, and for
   // anyone else a failure leaves the one saving as the owner.
   if (kept) static_cast<void>(fchown(fd, kept->st_uid, kept->st_gid) == 0);
-  bool ok = WriteAll(fd, bytes);
+  bool ok = writeContent(fd);
   std::string why = ok ? "" : Reason("cannot write");
   if (ok && fchmod(fd, mode) != 0) ok = false, why = Reason("cannot set the permissions");
   if (ok && fsync(fd) != 0) ok = false, why = Reason("cannot write");
@@ -215,11 +217,43 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   if (!LookAtTarget(path, &target, &st, &exists, error)) return false;
   bool folderLocked = false;
   std::string why;
-  if (ReplaceByRename(target, bytes, exists ? &st : nullptr, &folderLocked, &why)) return true;
+  if (ReplaceByRename(target, [&](int fd) { return WriteAll(fd, bytes); }, exists ? &st : nullptr, &folderLocked,
+                      &why))
+    return true;
   if (!folderLocked || inPlace != InPlace::WhenFolderLocked) return Fail(error, why);
   std::string inPlaceWhy;
   if (RewriteInPlace(target, bytes, &inPlaceWhy)) return true;
   return Fail(error, why + "; " + inPlaceWhy);
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to, std::string* error) {
+  const int source = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return Fail(error, Reason("cannot open the file to copy"));
+  struct stat fromSt;
+  if (fstat(source, &fromSt) != 0 || !S_ISREG(fromSt.st_mode)) {
+    close(source);
+    return Fail(error, "not a regular file, so it was not copied");
+  }
+  fcntl(source, F_SETFL, fcntl(source, F_GETFL) & ~O_NONBLOCK);
+  const auto copy = [source](int fd) {
+    std::vector<char> buffer(1 << 20);
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = read(source, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!WriteAllAt(fd, buffer.data(), static_cast<std::size_t>(n), at)) return false;
+      at += n;
+    }
+  };
+  std::string target;
+  struct stat st;
+  bool exists = false, folderLocked = false;
+  const bool ok = LookAtTarget(to, &target, &st, &exists, error) &&
+                  ReplaceByRename(target, copy, exists ? &st : nullptr, &folderLocked, error);
+  close(source);
+  return ok;
 }
 
 bool FileInProgress::Begin(const std::string& path, std::string* error) {

@@ -63,6 +63,11 @@ enum class InPlace {
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error = nullptr,
                         InPlace inPlace = InPlace::Never);
 
+// Copies the file `from` to `to` the way WriteFileReplacing saves (a
+// temporary file beside `to`, renamed over it), a piece at a time, so that
+// a file of any size is copied whole or not at all.
+bool CopyFileReplacing(const std::string& from, const std::string& to, std::string* error = nullptr);
+
 // A file written by someone else (a library that takes a file name) under a
 // temporary name beside its final place, and put there whole at the end or
 // not at all: an interrupted or failed write leaves the target as it was.

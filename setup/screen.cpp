@@ -80,7 +80,7 @@ AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolder
     fileNotice = new OClip;
     fileNotice->AddFrame(new OBitmap(1, 1));
     SetNoteText(fileNotice,
-                {FileName(settingsFile) + " stops at line " + std::to_string(settings.stopLine) + ":",
+                {settings.StopNote(FileName(settingsFile)),
                  "a copy goes to " + FileName(BackupFile())},
                 ANoteLook{kNoticeText, kTitleBand, 8, true});
     fileNotice->x = areaWidth - fileNotice->width - 8;
@@ -174,14 +174,15 @@ bool AMainWnd::SaveSettings() {
   if (!settings.ReadToEnd()) {
     // What could not be read is not thrown away with the rest of the old file.
     std::string error;
-    if (!platform::WriteFileReplacing(BackupFile(), settings.text, &error)) {
+    if (!platform::CopyFileReplacing(settingsFile, BackupFile(), &error)) {
       settings.saveError = "the old file could not be kept as " + BackupFile() + " (" + error + "), so it was left as it is";
       return false;
     }
     std::fprintf(stderr, "velloria_setup: %s did not read to its end; its old bytes are kept in %s\n",
                  settingsFile.c_str(), BackupFile().c_str());
   }
-  settings.Clear();
+  // Keys of ours that the window does not show stay as the file has them.
+  DropForeignKeys(&settings);
   // The photo folder is written when the file had it or the field changed
   // it (an absent key and an empty one mean different things).
   OSettings chosen;

@@ -177,6 +177,73 @@ TEST(SettingsFile, AFileThatStopsAtLine3IsToldByBothProgramsAndKeptAsBak) {
   EXPECT_EQ(FileBytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=0\r\nPencilType=2\r\n");
 }
 
+// Past 1 MiB nothing of the file is read, and that is told the way a stop
+// is: a line from each program, the window's notice, the old bytes kept as
+// the .bak before the save.
+TEST(SettingsFile, AFileOver1MiBIsToldByBothProgramsAndKeptAsBak) {
+  const std::string ini = ScratchDir() + "/velloria.ini";
+  const std::string bak = ini + ".bak";
+  std::remove(bak.c_str());
+  const std::string original =
+      "PhotoFolder=\"/srv/photos\"\r\nDrawSpeed=90\r\nContrast=26\r\n; " + std::string(1 << 20, 'x') + "\r\n";
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, original));
+
+  testing::internal::CaptureStderr();
+  RendererRead renderer(ini);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, "velloria: " + ini + ": larger than the 1 MiB a settings file may be (" +
+                      std::to_string(original.size()) + " bytes); none of it is used\n");
+  EXPECT_FALSE(renderer.window.photoFolderSetting.has_value());
+
+  testing::internal::CaptureStderr();
+  SetupRun setup(ini);
+  told = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(setup.created);
+  EXPECT_EQ(told, "velloria_setup: " + ini + ": larger than the 1 MiB a settings file may be (" +
+                      std::to_string(original.size()) + " bytes); none of it is used\n");
+  ASSERT_NE(setup.window.settingsScreen->fileNotice, nullptr) << "the window says so too";
+  EXPECT_TRUE(setup.window.settingsScreen->fileNotice->visible);
+
+  testing::internal::CaptureStderr();
+  setup.Close();
+  told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("velloria.ini.bak"), std::string::npos) << told;
+  EXPECT_TRUE(FileBytes(bak) == original) << "the old bytes, every one";
+  EXPECT_EQ(FileBytes(ini), "Contrast=28\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=2\r\n");
+  std::remove(bak.c_str());
+}
+
+// Every key the programs read goes back into the file as it stood there,
+// whether the window shows it or not; a key of nobody's does not.
+TEST(SettingsFile, ASaveByTheWindowKeepsEveryKeyOfOurs) {
+  // Values the window writes back as they stand; a key it does not show
+  // gets "1".
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {kDrawSpeedSetting.key, "30"}, {kContrastSetting.key, "24"}, {kPencilTypeSetting.key, "1"},
+      {kPencilColorSetting.key, "0"}, {kPhotoFolderKey, "\"/srv/photos\""}};
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const char* key : kSettingsKeys) {
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& kv) { return kv.first == key; });
+    written.emplace_back(key, it == shown.end() ? "1" : it->second);
+  }
+  std::string text = "MyKey=keep\r\n";
+  for (const auto& [key, value] : written) text += key + "=" + value + "\r\n";
+  const std::string ini = ScratchDir() + "/every-key.ini";
+  ASSERT_TRUE(platform::WriteFileReplacing(ini, text));
+  SetupRun setup(ini);
+  ASSERT_TRUE(setup.created);
+  setup.Close();
+  OConfig saved;
+  ASSERT_TRUE(saved.Load(ini.c_str()));
+  for (const auto& [key, value] : written) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(saved.entries.count(key) ? saved.entries[key] : "(missing)", value);
+  }
+  EXPECT_EQ(saved.entries.count("MyKey"), 0u) << "a key of nobody's goes";
+  EXPECT_EQ(saved.entries.size(), written.size());
+  std::remove(ini.c_str());
+}
+
 // One file, read by each program: its own values for missing keys, the same
 // ranges, and PencilColor read by the renderer for pencil type 1 only.
 TEST(SettingsFile, EachProgramTakesItsOwnMissingValuesAndTheSameRanges) {

@@ -102,6 +102,19 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   return true;
 }
 
+bool CopyFileReplacing(const std::string& from, const std::string& to, std::string* error) {
+  const std::string temp = to + ".new";
+  std::string why;
+  if (!CopyFileA(from.c_str(), temp.c_str(), FALSE))
+    why = WithReason("cannot copy it beside its new place");
+  else if (!MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    why = WithReason("cannot rename the copy over it");
+  if (why.empty()) return true;
+  DeleteFileA(temp.c_str());
+  if (error) *error = why;
+  return false;
+}
+
 bool FolderWritable(const std::string& folder) {
   const std::string probe = folder + "\\.velloria-write-test-" + std::to_string(GetCurrentProcessId());
   HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
