@@ -81,7 +81,7 @@ void OBitmap::Release() {
 bool OBitmap::Create(int width, int height, int newFillColor) {
   Release();
   image = new OImageStore;
-  if (width <= 0 || height <= 0 || width > 65536 || height > 65536) return false;
+  if (width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide) return false;
   int pitch = PitchFor(width);
   std::size_t bytes = static_cast<std::size_t>(pitch) * (static_cast<std::size_t>(height) + 1);
   auto* pixels = static_cast<std::uint8_t*>(std::malloc(bytes));

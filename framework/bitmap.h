@@ -18,8 +18,12 @@ struct TextStyle {
 };
 extern TextStyle textStyle;
 
-// The largest side of a picture the programs decode or create from a file.
+// The largest side of a picture the programs decode or create from a file
+// other than a photo (photos are limited by their pixels: kPhotoPixelBudget).
 constexpr int kLargestPictureSide = 16384;
+// The widest and tallest a bitmap can be made (a photo scaled as it is read
+// only needs its scaled size to fit).
+constexpr int kLargestBitmapSide = 65536;
 // The largest picture file (a JPEG or PNG photo) the programs read: 256 MiB,
 // well above a photo of the 50-million-pixel budget, so that a huge or sparse
 // file is refused by its size before anything is read.

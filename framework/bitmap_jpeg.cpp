@@ -230,7 +230,9 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
     jpeg_destroy_decompress(&cinfo);
     return false;
   };
-  if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide)
+  // A photo (with a pixel budget) is limited by its pixels and libjpeg's
+  // own largest side alone: a 30000x10 panorama is a small picture.
+  if (request.pixelBudget <= 0 && (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide))
     return refuse("JPEG of " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
                   " pixels refused (larger than " + std::to_string(kMaxSide) + " on a side)");
   result->orientation = scan.orientation;

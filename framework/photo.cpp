@@ -1,5 +1,6 @@
 #include "framework/photo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/bitmap_orient.h"
@@ -73,12 +74,31 @@ bool Decode(platform::InputFile* file, const std::uint8_t* head, std::size_t hea
   return true;
 }
 
+// Each row or column of a picture thinner than kPhotoShortestSide repeated
+// until it has that many.
+bool Thicken(OBitmap* picture) {
+  const int w = picture->Width(), h = picture->Height();
+  if (w >= kPhotoShortestSide && h >= kPhotoShortestSide) return true;
+  const int tw = std::max(w, kPhotoShortestSide), th = std::max(h, kPhotoShortestSide);
+  OBitmap thick;
+  if (!thick.Create(tw, th, -1)) return false;
+  for (int y = 0; y < th; ++y) {
+    const std::uint8_t* in = picture->Row(y * h / th);
+    std::uint8_t* out = thick.Row(y);
+    for (int x = 0; x < tw; ++x, out += 3) std::memcpy(out, in + 3 * (x * w / tw), 3);
+  }
+  return picture->Share(&thick);
+}
+
 }  // namespace
 
 bool FitForSketch(OBitmap* picture) {
-  if (picture->Width() < kPhotoSideLimit && picture->Height() < kPhotoSideLimit) return true;
-  OBitmap fitted;
-  return ScaleDownToFit(*picture, kPhotoScaledSide, kPhotoScaledSide, &fitted) && picture->Share(&fitted);
+  if (picture->Width() >= kPhotoSideLimit || picture->Height() >= kPhotoSideLimit) {
+    OBitmap fitted;
+    if (!ScaleDownToFit(*picture, kPhotoScaledSide, kPhotoScaledSide, &fitted) || !picture->Share(&fitted))
+      return false;
+  }
+  return Thicken(picture);
 }
 
 bool LooksLikePhoto(const std::uint8_t* data, std::size_t size) { return IsJpeg(data, size) || IsPng(data, size); }

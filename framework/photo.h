@@ -16,6 +16,9 @@ constexpr long long kPhotoPixelBudget = 50'000'000;
 // pixel in 16 bits).
 constexpr int kPhotoSideLimit = 655;
 constexpr int kPhotoScaledSide = 640;
+// The pencil needs rows to draw on: a picture thinner than this once fitted
+// (a long panorama) is stretched across to it.
+constexpr int kPhotoShortestSide = 16;
 
 struct OPhotoRequest {
   // Fit the picture for sketching (see kPhotoSideLimit); otherwise the
@@ -33,7 +36,8 @@ struct OPhotoInfo {
 };
 
 // Scales a picture with a side of kPhotoSideLimit or more to
-// kPhotoScaledSide on the long side; false when that fails.
+// kPhotoScaledSide on the long side, and stretches one thinner than
+// kPhotoShortestSide to that; false when that fails.
 bool FitForSketch(OBitmap* picture);
 // Whether the bytes start like a JPEG or a PNG file.
 bool LooksLikePhoto(const std::uint8_t* data, std::size_t size);

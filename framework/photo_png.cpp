@@ -112,7 +112,13 @@ struct Output {
 
 bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap* picture, int* storedWidth,
             int* storedHeight, std::string* error) {
-  png_set_user_limits(png, kLargestPictureSide, kLargestPictureSide);
+  // A photo (with a pixel budget) is limited by its pixels: fitted while it
+  // is read it may have any side libpng takes (its own limit), kept whole
+  // any side a bitmap may have.
+  if (request.pixelBudget <= 0)
+    png_set_user_limits(png, kLargestPictureSide, kLargestPictureSide);
+  else if (request.fitLimit <= 0)
+    png_set_user_limits(png, kLargestBitmapSide, kLargestBitmapSide);
   if (!ReadHeader(png, info)) return false;
   const int w = static_cast<int>(png_get_image_width(png, info));
   const int h = static_cast<int>(png_get_image_height(png, info));

@@ -106,6 +106,9 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
   platform::WriteFileReplacing(dir + "/text.jpg", "this is not a picture\n");
   platform::WriteFileReplacing(dir + "/huge.png", PngDeclaring(16000, 16000));
   platform::WriteFileReplacing(dir + "/huge.jpg", JpegDeclaring(good, 16000, 16000));
+  // Past the decoders' own largest sides, few pixels as they hold.
+  platform::WriteFileReplacing(dir + "/wide.jpg", JpegDeclaring(good, 65535, 10));
+  platform::WriteFileReplacing(dir + "/wide.png", PngDeclaring(2000000, 1));
   ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:white-black -interlace JPEG " + dir + "/p.jpg").c_str()), 0);
   platform::WriteFileReplacing(dir + "/huge-progressive.jpg", JpegDeclaring(FileBytes(dir + "/p.jpg"), 16000, 16000));
   ASSERT_EQ(mkfifo((dir + "/fifo.jpg").c_str(), 0600), 0);
@@ -122,6 +125,8 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
       {"huge.jpg", true, "Corrupt JPEG data"},  // an eighth fits the budget; the data does not
       // A progressive picture keeps all its coefficients: 768 MB for this one.
       {"huge-progressive.jpg", true, "Backing store not supported"},
+      {"wide.jpg", true, "Maximum supported image dimension is 65500 pixels"},
+      {"wide.png", true, "Invalid IHDR data"},  // wider than libpng's 1000000
       {"fifo.jpg", true, "not a readable file"},
       {"folder.jpg", true, "not a readable file"},
       {"missing.jpg", true, "not a readable file"},

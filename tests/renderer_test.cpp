@@ -432,6 +432,39 @@ TEST_F(RendererTest, APhotoTurnedByItsExifOrientationIsPreparedUpright) {
   EXPECT_EQ(differing, 0);
 }
 
+// Photos are limited by their pixels, not their sides: a panorama of
+// 30000x10 pixels (300 thousand) is prepared and drawn, as JPEG and as PNG
+// (fitted to 640 across, and stretched to the rows the pencil needs).
+TEST_F(RendererTest, APanoramaOf30000x10PixelsIsDrawn) {
+  const std::string dir = MakeDataFolder("panorama", 0);
+  platform::MakeDirectories(dir + "/photos");
+  // A gradient from white on the left to black on the right (ImageMagick
+  // refuses a side this long, so the encoders are given a PPM).
+  std::vector<std::uint32_t> pixels(30000 * 10);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x010101u * (255 - static_cast<int>(i % 30000) * 255 / 29999);
+  const std::string ppm = ScratchDir() + "/panorama.ppm";
+  ASSERT_TRUE(platform::WritePpm(ppm, 30000, 10, pixels.data()));
+  ASSERT_EQ(std::system(("cjpeg -quality 90 " + ppm + " > " + dir + "/photos/panorama.jpg").c_str()), 0);
+  ASSERT_EQ(std::system(("pnmtopng " + ppm + " > " + dir + "/photos/panorama.png 2>/dev/null").c_str()), 0);
+  std::remove(ppm.c_str());
+  EnterFolder(dir);
+  OPlaylist playlist(dir + "/clp");
+  CycleRecorder w(&playlist);
+  w.photoFolderOption = dir + "/photos";
+  ASSERT_TRUE(w.Create("Velloria Grafitel", "OWindow", 800, 600, 1));
+  w.SetTickInterval(1);
+  w.quitAfterStarts = 2;
+  std::vector<int> lines;
+  w.afterPrepared = [&] { lines.push_back(w.sketch->lineCount); };
+  testing::internal::CaptureStderr();
+  w.Run();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.skipped, 0) << errors;
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(lines.size(), 2u);
+  for (int count : lines) EXPECT_GT(count, 0) << "no pencil line for the panorama";
+}
+
 TEST_F(RendererTest, APhotoFolderThatDisappearsLeavesTheClipsDrawing) {
   const PhotoTree tree = MakePhotoTree("vanishing");
   EnterFolder(tree.data);
