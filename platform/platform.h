@@ -22,7 +22,9 @@ enum class EventKind {
   Timer,       // the window's periodic timer; only when nothing else is pending
   Paint,       // part of the window needs repainting
   Size,        // the client size changed
-  Close,       // the user or the window manager asks the window to close
+  Close,       // the user or the window manager asks the window to close (on Wayland
+               // too when another program, a lock screen, takes the keyboard from a
+               // full-screen window of ours for good)
   Destroyed,   // the window is gone (destroyed with its parent, say)
   Obscured,    // another window now covers part of an override-redirect window (a
                // screen saver's cover: the wait it ends lets the loader raise it)

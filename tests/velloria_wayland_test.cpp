@@ -262,6 +262,44 @@ TEST_F(VelloriaOnSway, AKeyHeldAtItsStartDoesNotEndItAndTheNextKeyDoes) {
   EXPECT_EQ(p.Wait(1000), 0) << Said();
 }
 
+// A lock screen takes the keyboard from the renderer's cover: the renderer
+// gets out of its way at once, so that the lock is seen (and typed into)
+// and nothing of ours waits behind it.
+TEST_F(VelloriaOnSway, ALockScreenEndsItAndNoSaverIsLeftWhenTheLockEnds) {
+  auto window = ShowWindow();
+  ChildProcess p = StartRenderer();
+  ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << Said();
+  // -f: the lock's first process ends once the lock holds the input (its
+  // first start on a machine may take long, building the font cache).
+  constexpr std::uint32_t kLockColor = 0x3050A0;
+  const std::string lockLog = sway->Folder() + "/swaylock.log";
+  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", "3050A0"}, sway->Folder(), sway->Environment(), lockLog);
+  ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(lockLog);
+  const auto locks = [&] { return ProcessesOfRuntime("/usr/bin/swaylock", sway->Folder()); };
+  struct Unlock {
+    std::function<std::vector<int>()> locks;
+    ~Unlock() {
+      for (int pid : locks()) kill(pid, SIGKILL);
+    }
+  } unlockAtTheEnd{locks};
+  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  PpmImage shot;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!sway->Screenshot(&shot)) return false;
+    int locked = 0;
+    for (std::uint32_t pixel : shot.pixels) locked += ChannelDistance(pixel, kLockColor) <= 8;
+    return locked >= kWidth * kHeight * 95 / 100;
+  })) << "the lock does not show";
+
+  // Unlocked: the window is back, and no saver on the screen.
+  // (The lock and its password checker.)
+  ASSERT_FALSE(locks().empty());
+  for (int pid : locks()) kill(pid, SIGUSR1);
+  EXPECT_TRUE(WaitUntil([&] { return locks().empty(); })) << FileBytes(lockLog);
+  EXPECT_TRUE(WaitUntil([&] { return sway->Screenshot(&shot) && WindowFills(LookAt(shot)); }));
+  EXPECT_TRUE(RenderersOf(*sway).empty());
+}
+
 TEST_F(VelloriaOnSway, TerminateSignalEndsWithZero) {
   ChildProcess p = StartRenderer();
   ASSERT_TRUE(WaitCovered()) << Said();

@@ -192,6 +192,16 @@ class WaylandDisplay : public Display {
   void KeyboardKeymap(std::uint32_t format, int fd, std::uint32_t size);
   void KeyboardEnter(wl_surface* surface);
   void KeyboardLeave();
+  // The compositor took the keyboard from our surface. When it went from a
+  // window that covers the screen and, once the events read with it are
+  // handled, no other surface of ours has it (moving between our own
+  // surfaces, it enters the next one in the same burst), a lock screen took
+  // it: the window is asked to close, for no key could end it any more and
+  // the lock must be seen. (Under a lock's input inhibitor sway 1.7 gives
+  // the keyboard straight back to the same overlay surface, above the
+  // lock, but takes the pointer away with it.)
+  void KeyboardTaken();
+  void CheckKeyboardTaken();
   void KeyboardKey(std::uint32_t key, std::uint32_t state);
   void KeyboardModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
 
@@ -298,6 +308,10 @@ class WaylandDisplay : public Display {
   std::uint32_t pointerSerial_ = 0;
   int pointerX_ = 0, pointerY_ = 0;  // in the pointer window's coordinates
   WindowId keyboardWindow_ = 0;
+  wl_surface* keyboardSurface_ = nullptr;  // ours that has the keyboard, compared only
+  WindowId keyboardTakenFrom_ = 0;         // a covering window that lost the keyboard,
+  wl_surface* keyboardLeft_ = nullptr;     // from this surface,
+  bool pointerWasOurs_ = false;            // with the pointer over one of ours then
   std::set<std::uint32_t> keysDown_;  // pressed while our surface had the keyboard
 };
 

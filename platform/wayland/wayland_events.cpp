@@ -113,6 +113,7 @@ void WaylandDisplay::Pump(int timeoutMs) {
 
 void WaylandDisplay::DispatchPending() {
   if (!lost_ && wl_display_dispatch_pending(d_) < 0) ConnectionLost();
+  CheckKeyboardTaken();
 }
 
 void WaylandDisplay::CheckWakePipe(bool readable) {

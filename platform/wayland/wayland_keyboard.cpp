@@ -22,7 +22,7 @@ void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
   // The keys held as our surface gets the keyboard are not pressed on it.
   Owner(data)->KeyboardEnter(surface);
 }
-void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Owner(data)->KeyboardLeave(); }
+void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Owner(data)->KeyboardTaken(); }
 void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
   Owner(data)->KeyboardKey(key, state);
 }
@@ -77,12 +77,36 @@ void WaylandDisplay::KeyboardKeymap(std::uint32_t format, int fd, std::uint32_t 
 void WaylandDisplay::KeyboardEnter(wl_surface* surface) {
   const WaylandSurface* s = FindSurface(surface);
   keyboardWindow_ = s ? s->window : 0;
+  keyboardSurface_ = s ? surface : nullptr;
   keysDown_.clear();
 }
 
 void WaylandDisplay::KeyboardLeave() {
   keyboardWindow_ = 0;
+  keyboardSurface_ = nullptr;
   keysDown_.clear();
+}
+
+void WaylandDisplay::KeyboardTaken() {
+  const WindowState* had = Find(keyboardWindow_);
+  if (had && had->fullScreen) {
+    keyboardTakenFrom_ = keyboardWindow_;
+    keyboardLeft_ = keyboardSurface_;
+    pointerWasOurs_ = pointerSurface_ != nullptr;
+  }
+  KeyboardLeave();
+}
+
+void WaylandDisplay::CheckKeyboardTaken() {
+  const WindowId from = keyboardTakenFrom_;
+  keyboardTakenFrom_ = 0;
+  if (!from || !Find(from)) return;
+  // Another surface of ours took it over, or the same one got it back: a
+  // compositor that sorts its layers anew does that (sway, when an output
+  // comes). Under a lock's input inhibitor sway 1.7 gives it back too, but
+  // takes the pointer from us in the same burst.
+  const bool pointerTaken = pointerWasOurs_ && !pointerSurface_;
+  if (!keyboardWindow_ || (keyboardSurface_ == keyboardLeft_ && pointerTaken)) Queue(Event{EventKind::Close, from});
 }
 
 void WaylandDisplay::KeyboardKey(std::uint32_t key, std::uint32_t state) {
