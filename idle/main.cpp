@@ -31,11 +31,12 @@ const char kUsage[] =
     "  --enable           start the watcher with each login (an autostart entry\n"
     "                     in ~/.config/autostart/) and in this session now\n"
     "  --disable          remove that entry and end this session's watcher\n"
+    "  --version          print the version and end\n"
     "\n"
     "The renderer is the velloria beside this program, else the one on PATH.\n";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "velloria-idle: %s\n%s", problem, kUsage);
+  std::fprintf(stderr, "velloria-idle: %s; see --help\n", problem);
   return 2;
 }
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::puts("velloria-idle " VELLORIA_VERSION);
       return 0;
     } else if (a == "--enable" || a == "--disable") {
       if (args.size() != 1) return Usage("--enable and --disable take nothing else");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "tests/support/paths.h"
 #include "tests/support/xvfb.h"
 
@@ -72,8 +73,9 @@ TEST(CommandLine, ABadValueIsOneLine) {
 // before it opens a display.
 TEST(CommandLine, EveryProgramAnswersVersion) {
   for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch",
-                              "velloria-intro", "velloria-skins"}) {
+                              "velloria-intro", "velloria-skins", "velloria-idle"}) {
     SCOPED_TRACE(program);
+    if (std::string(program) == "velloria-idle" && !platform::PathExists(BinPath(program))) continue;  // GNOME's, Linux only
     const std::string out = CaptureOutput("env -u DISPLAY " + BinPath(program) + " --version 2>&1; echo \"status $?\"");
     EXPECT_EQ(out, std::string(program) + " " VELLORIA_VERSION "\nstatus 0\n");
   }
