@@ -14,10 +14,20 @@ using Happening = platform::IdleMonitor::Happening;
 // How long the renderer has to end when asked, before it is killed.
 constexpr int kEndGraceMs = 5000;
 
-void EndRenderer(platform::IdleMonitor& monitor, int pid) {
+// Asks the renderer to end and waits for it (killing it after the grace);
+// true when a termination signal came meanwhile.
+bool EndRenderer(platform::IdleMonitor& monitor, int pid) {
   platform::AskProcessToEnd(pid);
-  if (monitor.Wait(pid, kEndGraceMs) != Happening::ChildEnded) platform::KillProcess(pid);
+  bool quit = false;
+  for (Happening h; (h = monitor.Wait(pid, kEndGraceMs)) != Happening::ChildEnded;) {
+    if (h == Happening::Quit || h == Happening::Lost) quit = true;
+    if (h == Happening::Nothing || h == Happening::Lost) {
+      platform::KillProcess(pid);
+      break;
+    }
+  }
   platform::ProcessEnded(pid, kEndGraceMs);
+  return quit;
 }
 
 }  // namespace
@@ -48,8 +58,9 @@ int WatchSession(const WatchOptions& options) {
         break;
       case Happening::Active:
         if (renderer) {
-          EndRenderer(*monitor, renderer);
+          const bool quit = EndRenderer(*monitor, renderer);
           renderer = 0;
+          if (quit) return 0;
         }
         break;
       case Happening::ChildEnded:

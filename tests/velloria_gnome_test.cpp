@@ -101,6 +101,8 @@ TEST_F(VelloriaOnGnome, IdleStartsItOnEveryMonitorAndInputEndsItEachTime) {
   StartWatcher({"--timeout", "2"});
   ASSERT_TRUE(WaitUntil([&] { return !Renderers().empty(); }, 30000)) << Said();
   EXPECT_GE(IdleMs(), 2000u);
+  EXPECT_TRUE(WaitUntil([&] { return EveryMonitorCovered(); }, 30000)) << Covering() << Said();
+  EXPECT_EQ(Renderers().size(), 2u) << "one renderer (and its picture reader) for both monitors";
   ASSERT_TRUE(mutter->PressKey(kSpace));
   EXPECT_TRUE(WaitUntil([&] { return Renderers().empty(); }, 5000)) << Said();
   EXPECT_TRUE(watcher->Running()) << Said();
@@ -108,6 +110,7 @@ TEST_F(VelloriaOnGnome, IdleStartsItOnEveryMonitorAndInputEndsItEachTime) {
   // Idle again: it starts again, and a click or a move ends it as a key does.
   for (const char* input : {"click", "move"}) {
     ASSERT_TRUE(WaitUntil([&] { return !Renderers().empty(); }, 30000)) << input << ": " << Said();
+    ASSERT_TRUE(WaitUntil([&] { return EveryMonitorCovered(); }, 30000)) << input << ": " << Covering();
     ASSERT_TRUE(std::string(input) == "click" ? mutter->Click() : mutter->MovePointer(5, 0));
     EXPECT_TRUE(WaitUntil([&] { return Renderers().empty(); }, 5000)) << input << ": " << Said();
   }
