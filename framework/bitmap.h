@@ -24,7 +24,7 @@ constexpr int kLargestPictureSide = 16384;
 // The widest and tallest a bitmap can be made (a photo scaled as it is read
 // only needs its scaled size to fit).
 constexpr int kLargestBitmapSide = 65536;
-// The largest picture file (a JPEG or PNG photo) the programs read: 256 MiB,
+// The largest picture file (a photo) the programs read: 256 MiB,
 // well above a photo of the 50-million-pixel budget, so that a huge or sparse
 // file is refused by its size before anything is read.
 constexpr unsigned long long kLargestPictureFile = 256ull << 20;

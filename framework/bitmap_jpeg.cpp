@@ -11,7 +11,7 @@
 #include <jerror.h>
 
 #include "framework/bitmap.h"
-#include "framework/exif_orientation.h"
+#include "framework/exif.h"
 #include "framework/jpeg_decode.h"
 
 namespace {
@@ -138,10 +138,11 @@ void UseSource(j_decompress_ptr cinfo, platform::InputFile* file, const std::uin
   src->position = 0;
 }
 
-// The EXIF orientation, looked for in one APP1 segment at a time: a file of
-// many large segments costs no more memory than one.
-struct SOrientationScan {
-  int orientation = 1;
+// The EXIF block, looked for in one APP1 segment at a time: a file of many
+// large segments costs no more memory than one.
+struct SExifScan {
+  bool found = false;
+  OExifFields fields;
   JOCTET* segment = nullptr;  // room for one segment, from the decoder's pool
 };
 
@@ -159,15 +160,15 @@ void TakeBytes(j_decompress_ptr cinfo, JOCTET* out, std::size_t count) {
   }
 }
 
-// APP1 segments: until one gives an orientation other than 1, each is read
-// and looked at; the rest are skipped.
+// APP1 segments: until one holds an EXIF block, each is read and looked
+// at; the rest (XMP, say) are skipped.
 boolean ReadApp1(j_decompress_ptr cinfo) {
-  auto* scan = static_cast<SOrientationScan*>(cinfo->client_data);
+  auto* scan = static_cast<SExifScan*>(cinfo->client_data);
   JOCTET lengthBytes[2];
   TakeBytes(cinfo, lengthBytes, 2);
   const long length = ((lengthBytes[0] << 8) | lengthBytes[1]) - 2L;
   if (length <= 0) return TRUE;
-  if (scan->orientation != 1) {
+  if (scan->found) {
     (*cinfo->src->skip_input_data)(cinfo, length);
     return TRUE;
   }
@@ -175,7 +176,10 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
     scan->segment = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 0xFFFF));
   TakeBytes(cinfo, scan->segment, static_cast<std::size_t>(length));
-  scan->orientation = ExifOrientation(scan->segment, static_cast<std::size_t>(length));
+  // Only an APP1 segment that starts so is EXIF; ReadExif alone would
+  // also take a bare TIFF structure.
+  scan->found = length >= 6 && std::memcmp(scan->segment, "Exif\0\0", 6) == 0 &&
+                ReadExif(scan->segment, static_cast<std::size_t>(length), &scan->fields);
   return TRUE;
 }
 
@@ -216,8 +220,8 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
   jpeg_create_decompress(&cinfo);
   if (request.pixelBudget > 0) cinfo.mem->max_memory_to_use = kBudgetedWorkingMemory;
   UseSource(&cinfo, file, data, size);
-  SOrientationScan scan;
-  if (request.readOrientation) {
+  SExifScan scan;
+  if (request.readExif) {
     cinfo.client_data = &scan;
     jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
   }
@@ -235,7 +239,8 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
   if (request.pixelBudget <= 0 && (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide))
     return refuse("JPEG of " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
                   " pixels refused (larger than " + std::to_string(kMaxSide) + " on a side)");
-  result->orientation = scan.orientation;
+  result->orientation = scan.fields.orientation;
+  result->taken = scan.fields.taken;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(ScaleDenominator(cinfo.image_width, cinfo.image_height, request.keepSide));
   jpeg_calc_output_dimensions(&cinfo);

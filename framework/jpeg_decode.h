@@ -1,12 +1,13 @@
 // JPEG decoding with the choices that photographs need: scaled decoding,
 // a pixel budget checked before any pixel is decoded, warnings treated as
-// failures, and the EXIF orientation. OBitmap::LoadJpeg uses the defaults.
+// failures, and the EXIF orientation and date. OBitmap::LoadJpeg uses the defaults.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "framework/bitmap.h"
+#include "framework/exif.h"
 #include "platform/input_file.h"
 
 struct OJpegRequest {
@@ -19,12 +20,14 @@ struct OJpegRequest {
   // decode instead of giving a partly grey picture. Other warnings (an
   // unknown JFIF revision, say) never do.
   bool strict = false;
-  bool readOrientation = false;
+  // Read the EXIF orientation and date taken.
+  bool readExif = false;
 };
 
 struct OJpegResult {
   int storedWidth = 0, storedHeight = 0;  // as the header declares them
   int orientation = 1;                    // EXIF 1..8
+  OPhotoDate taken;                       // EXIF DateTimeOriginal
   // Why the decode failed. Without a place for it, the library's
   // messages go to stderr.
   std::string* message = nullptr;

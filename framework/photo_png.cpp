@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/bitmap_scale.h"
 
 namespace {
 
@@ -57,13 +56,11 @@ int AskForBgra(png_structp png, png_infop info) {
   return passes;
 }
 
-using RowSink = void (*)(void* sink, const std::uint8_t* bgra);
-
-bool ReadRows(png_structp png, std::uint8_t* row, int height, RowSink sink, void* context) {
+bool ReadRows(png_structp png, std::uint8_t* row, int height, OPhotoRows* output) {
   if (setjmp(png_jmpbuf(png))) return false;
   for (int y = 0; y < height; ++y) {
     png_read_row(png, row, nullptr);
-    sink(context, row);
+    output->Add(row);
   }
   png_read_end(png, nullptr);
   return true;
@@ -76,41 +73,7 @@ bool ReadWhole(png_structp png, png_bytepp rows) {
   return true;
 }
 
-// Where decoded rows go: laid on white and scaled, or kept with the alpha
-// as the mask.
-struct Output {
-  OBitmap* picture;
-  ORowScaler* scaler;
-  std::vector<std::uint8_t> bgr;
-  std::uint8_t* mask;  // keeping the alpha
-  int width, row = 0;
-
-  static void Take(void* self, const std::uint8_t* bgra) { static_cast<Output*>(self)->Add(bgra); }
-  void Add(const std::uint8_t* in) {
-    if (mask) {
-      std::uint8_t* out = picture->Row(row);
-      std::uint8_t* m = mask + static_cast<std::size_t>(picture->Height() - 1 - row) * width;
-      for (int x = 0; x < width; ++x, in += 4, out += 3) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        m[x] = static_cast<std::uint8_t>(255 - in[3]);
-      }
-    } else {
-      std::uint8_t* out = bgr.data();
-      for (int x = 0; x < width; ++x, in += 4, out += 3) {
-        const unsigned a = in[3], white = 255 * (255 - a) + 127;
-        out[0] = static_cast<std::uint8_t>((in[0] * a + white) / 255);
-        out[1] = static_cast<std::uint8_t>((in[1] * a + white) / 255);
-        out[2] = static_cast<std::uint8_t>((in[2] * a + white) / 255);
-      }
-      scaler->AddRow(bgr.data());
-    }
-    ++row;
-  }
-};
-
-bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap* picture, int* storedWidth,
+bool Decode(png_structp png, png_infop info, const OPhotoDecodeRequest& request, OBitmap* picture, int* storedWidth,
             int* storedHeight, std::string* error) {
   // A photo (with a pixel budget) is limited by its pixels: fitted while it
   // is read it may have any side libpng takes (its own limit), kept whole
@@ -138,20 +101,18 @@ bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap
     *error = "not a decodable PNG: unexpected row layout";
     return false;
   }
-  const bool keepAlpha = request.keepAlpha && hasAlpha;
-  int tw = w, th = h;
-  if (!keepAlpha && request.fitLimit > 0 && (w >= request.fitLimit || h >= request.fitLimit))
-    FittedSize(w, h, request.fitSide, request.fitSide, &tw, &th);
-  if (!picture->Create(tw, th, -1)) {
+  // The rows come with an alpha (0xFF where the file has none): only a
+  // file's own alpha makes a mask.
+  OPhotoDecodeRequest own = request;
+  own.keepAlpha = request.keepAlpha && hasAlpha;
+  OPhotoRows output;
+  if (!output.Start(w, h, OPixelLayout::kBgra, own, picture)) {
     *error = "no memory for the picture";
     return false;
   }
-  ORowScaler scaler(w, h, picture);
-  Output output{picture, &scaler, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3),
-                keepAlpha ? picture->EnsureMask() : nullptr, w};
   if (!interlaced) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
-    return ReadRows(png, row.data(), h, &Output::Take, &output);
+    return ReadRows(png, row.data(), h, &output);
   }
   // Interlaced rows are complete only after the last pass.
   std::vector<std::uint8_t> whole(static_cast<std::size_t>(w) * h * 4);
@@ -164,7 +125,7 @@ bool Decode(png_structp png, png_infop info, const OPngRequest& request, OBitmap
 
 }  // namespace
 
-bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPngRequest& request,
+bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request,
                OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error) {
   Context context{error, file, data, size, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);

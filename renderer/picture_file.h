@@ -6,6 +6,6 @@
 #include "framework/clip.h"
 
 // Loads `path` into `clip`: a ".clp" file as a clip, anything else as a
-// photo (JPEG or PNG) fitted for sketching, as the clip's one frame. False,
+// photo (JPEG, PNG, HEIC, AVIF or WebP) fitted for sketching, as the clip's one frame. False,
 // with the reason in `why`, when there is no picture to prepare.
 bool LoadPictureFile(const std::string& path, OClip* clip, std::string* why);

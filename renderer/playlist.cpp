@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/photo.h"
 #include "framework/window.h"
 #include "platform/files.h"
 #include "renderer/random.h"
@@ -18,9 +19,9 @@ OPictureScan ScanPictureFolders(const std::vector<std::string>& clipFolders, con
   }
   // Only names are kept: a photo is read when its turn comes.
   const std::size_t clips = scan.paths.size();
-  for (std::string& path : platform::ListFilesRecursively(photoFolder, {".jpg", ".jpeg", ".png"}))
+  for (std::string& path : platform::ListFilesRecursively(photoFolder, kPhotoExtensions))
     scan.paths.push_back(std::move(path));
-  if (scan.paths.size() == clips) scan.photoFolderProblem = "no JPEG or PNG photos in it";
+  if (scan.paths.size() == clips) scan.photoFolderProblem = std::string("no photos (") + kPhotoFormatNames + ") in it";
   return scan;
 }
 

@@ -119,7 +119,7 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
   };
   const Case cases[] = {
       {"truncated.jpg", true, "Premature end of JPEG file"},
-      {"text.jpg", true, "neither a JPEG nor a PNG"},
+      {"text.jpg", true, "not a photo file (JPEG, PNG, HEIC, AVIF or WebP)"},
       {"huge.png", true, "refused"},
       {"huge.jpg", false, "refused"},           // 256 million pixels at full size
       {"huge.jpg", true, "Corrupt JPEG data"},  // an eighth fits the budget; the data does not

@@ -497,7 +497,7 @@ TEST_F(RendererTest, APhotoFolderThatGivesNoPhotoIsToldOnce) {
       {base + "/missing", "photo folder " + base + "/missing: no such folder\n"},
       {base + "/missing\nline", "photo folder " + base + "/missing\\nline: no such folder\n"},
       {base + "/a-file.jpg", "photo folder " + base + "/a-file.jpg: not a folder\n"},
-      {base + "/empty", "photo folder " + base + "/empty: no JPEG or PNG photos in it\n"},
+      {base + "/empty", "photo folder " + base + "/empty: no photos (JPEG, PNG, HEIC, AVIF or WebP) in it\n"},
   };
   const std::string data = MakeDataFolder("no-photos-data", 1);
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "framework/clip.h"
 #include "platform/files.h"
 #include "tests/support/compare.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/ppm.h"
@@ -138,7 +139,7 @@ TEST(Velloria, MissingFoldersAreToldOnOneLine) {
   EXPECT_EQ(Shell(run + " -photos " + dir + "/missing"), 255);
   EXPECT_EQ(Errors(), "velloria: photo folder " + dir + "/missing: no such folder\n");
   EXPECT_EQ(Shell(run + " -photos " + dir + "/clp"), 255);
-  EXPECT_EQ(Errors(), "velloria: photo folder " + dir + "/clp: no JPEG or PNG photos in it\n");
+  EXPECT_EQ(Errors(), "velloria: photo folder " + dir + "/clp: no photos (JPEG, PNG, HEIC, AVIF or WebP) in it\n");
   std::system(("rm -rf " + dir).c_str());
 }
 
@@ -377,6 +378,95 @@ TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
   for (const char* fifo : {"/fifo.clp", "/fifo.png"}) {
     EXPECT_TRUE(stat((dir + fifo).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << fifo;
   }
+}
+
+// The mean difference of two pictures' greys, each scaled to 45 x 30
+// (ImageMagick): how closely the tones of one follow the other's.
+double ToneDistance(const std::string& a, const std::string& b) {
+  const std::string pa = a + ".tones.pgm", pb = b + ".tones.pgm";
+  for (const auto& [from, to] : {std::pair{a, pa}, std::pair{b, pb}})
+    if (std::system(("/usr/bin/convert '" + from + "' -colorspace gray -resize 45x30! '" + to + "'").c_str()) != 0)
+      return 255;
+  PpmImage ia, ib;
+  if (!ReadPpm(pa, &ia) || !ReadPpm(pb, &ib) || ia.pixels.size() != ib.pixels.size()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < ia.pixels.size(); ++i) sum += ChannelDistance(ia.pixels[i], ib.pixels[i]);
+  return sum / static_cast<double>(ia.pixels.size());
+}
+
+// HEIC, AVIF and WebP copies of a photo: sketched with the tones of the
+// JPEG's sketch (and far from another photo's), packed by `photos` at the
+// photo's size.
+TEST(PhotoFormatsInTheTools, EachFormatIsSketchedAndPackedAsTheJpegIs) {
+  const std::string dir = ScratchDir() + "/formats-tools", in = dir + "/in", out = dir + "/clp";
+  platform::MakeDirectories(in);
+  const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
+  const std::string sketch = BinPath("velloria-sketch") + " --seed 3 --pencil graphite ";
+  ASSERT_EQ(Shell(sketch + cat + " " + dir + "/jpeg.png"), 0) << Errors();
+  ASSERT_EQ(Shell(sketch + AssetPath("photos/rocket_640x427.jpg") + " --size 451x300 " + dir + "/other.png"), 0) << Errors();
+  const double unrelated = ToneDistance(dir + "/jpeg.png", dir + "/other.png");
+  for (const char* format : {"heic", "avif", "webp"}) {
+    SCOPED_TRACE(format);
+    const std::string photo = in + "/cat-" + format + "." + format;
+    ASSERT_TRUE(ConvertPhoto(cat, photo));
+    const std::string png = dir + "/" + format + ".png";
+    ASSERT_EQ(Shell(sketch + photo + " " + png), 0) << Errors();
+    const double distance = ToneDistance(dir + "/jpeg.png", png);
+    EXPECT_LT(distance, 6.0);
+    EXPECT_LT(distance * 3, unrelated);
+  }
+  ASSERT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 0) << Errors();
+  for (const char* format : {"heic", "avif", "webp"}) {
+    SCOPED_TRACE(format);
+    OClip clip;
+    ASSERT_TRUE(clip.Load((out + "/cat-" + format + ".clp").c_str()));
+    EXPECT_EQ(clip.width, 451);
+    EXPECT_EQ(clip.height, 300);
+  }
+}
+
+// `check` reads every photo below a folder as the renderer does: one line
+// for each that cannot be drawn, a summary, and 1; 0 for a good folder. A
+// photo is known by its content, whatever its name says.
+TEST(VelloriaClip, CheckNamesEveryPhotoThatCannotBeDrawn) {
+  const std::string dir = ScratchDir() + "/check", good = dir + "/good", mixed = dir + "/mixed";
+  platform::MakeDirectories(good + "/sub");
+  const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
+  ASSERT_TRUE(ConvertPhoto(cat, good + "/cat.heic"));
+  ASSERT_TRUE(ConvertPhoto(cat, good + "/sub/cat.avif"));
+  ASSERT_TRUE(ConvertPhoto(cat, good + "/cat.webp"));
+  ASSERT_TRUE(ConvertPhoto(cat, dir + "/webp.webp"));
+  ASSERT_EQ(std::system(("cp " + cat + " " + good + "/cat.JPG && cp " + dir + "/webp.webp " + good + "/webp-named.jpg")
+                            .c_str()),
+            0);
+  const std::string check = BinPath("velloria-clip") + " check ";
+  EXPECT_EQ(Shell(check + good), 0) << Output();
+  EXPECT_EQ(Output(), "all 5 photos can be drawn\n");
+
+  ASSERT_EQ(std::system(("cp -r " + good + " " + mixed).c_str()), 0);
+  const std::string heic = FileBytes(good + "/cat.heic"), jpeg = FileBytes(cat);
+  platform::WriteFileReplacing(mixed + "/sub/truncated.heic", heic.substr(0, heic.size() / 2));
+  platform::WriteFileReplacing(mixed + "/truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
+  platform::WriteFileReplacing(mixed + "/empty.webp", "");
+  platform::WriteFileReplacing(mixed + "/notes.avif", "shopping list\n");
+  EXPECT_EQ(Shell(check + mixed), 1);
+  // Each line begins so (the HEIF library words the rest), in the order of the paths.
+  const std::vector<std::string> expected = {
+      mixed + "/empty.webp: an empty file\n",
+      mixed + "/notes.avif: not a photo file (JPEG, PNG, HEIC, AVIF or WebP)\n",
+      mixed + "/sub/truncated.heic: not a decodable HEIC: ",
+      mixed + "/truncated.jpg: not a decodable JPEG: Premature end of JPEG file\n",
+      "4 of 9 photos cannot be drawn\n",
+  };
+  std::size_t at = 0;
+  const std::string output = Output();
+  for (const std::string& line : expected) {
+    ASSERT_EQ(output.compare(at, line.size(), line), 0) << "expected " << line << "in\n" << output;
+    at = output.find('\n', at) + 1;
+  }
+  EXPECT_EQ(at, output.size()) << output;
+  EXPECT_EQ(Shell(check + dir + "/missing"), 1);
+  EXPECT_EQ(Output(), dir + "/missing: no such folder\n");
 }
 
 }  // namespace

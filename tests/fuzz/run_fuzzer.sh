@@ -8,6 +8,8 @@ shift 3
 # A smaller quarantine of freed memory than ASan's 256 MB, so that the
 # memory limit measures what the code under test holds.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32"
+# Leaks of the system's libraries themselves are not findings of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan-suppressions.txt"
 mkdir -p "$corpus"
 cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
 # The files the fuzzer writes for its reader go to a folder of this run's,

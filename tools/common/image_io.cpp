@@ -13,13 +13,13 @@
 
 bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap* bitmap, std::string* error,
                  OPhotoInfo* info) {
-  std::uint8_t head[12] = {};
+  std::uint8_t head[64] = {};
   std::size_t got = 0;
   if (std::FILE* f = platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr) {
     got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
   }
-  if (got == sizeof head && std::memcmp(head, "rendaxil clp", 12) == 0) {
+  if (got >= 12 && std::memcmp(head, "rendaxil clp", 12) == 0) {
     OClip clip;
     if (clip.Load(path.c_str()) && clip.FirstImage() && clip.FirstImage()->HasPixels()) {
       bitmap->Share(clip.FirstImage());
@@ -33,7 +33,7 @@ bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap*
     return false;
   }
   if (got > 0 && !LooksLikePhoto(head, got)) {
-    *error = "neither JPEG, PNG nor a clip file";
+    *error = std::string("not a photo (") + kPhotoFormatNames + ") nor a clip file";
     return false;
   }
   return ReadPhoto(path, request, bitmap, info, error);

@@ -11,7 +11,7 @@
 // The full-size picture with a PNG's alpha as its mask.
 constexpr OPhotoRequest kWholePicture{false, true};
 
-// Reads a JPEG or PNG file (by its first bytes) as the photo reader does,
+// Reads a photo file (by its first bytes) as the photo reader does,
 // or the first image of a clip file. On failure `error` says why.
 bool LoadPicture(const std::string& path, const OPhotoRequest& request, OBitmap* bitmap, std::string* error,
                  OPhotoInfo* info = nullptr);

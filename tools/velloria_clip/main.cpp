@@ -11,12 +11,17 @@ namespace {
 const char kUsage[] =
     "usage: velloria-clip COMMAND ...\n"
     "\n"
-    "  pack OUT.clp PHOTO...        one clip holding the photos (JPEG or PNG) as\n"
+    "  pack OUT.clp PHOTO...        one clip holding the photos (JPEG, PNG, HEIC,\n"
+    "                               AVIF or WebP) as\n"
     "                               enciphered JPEG images; photos with a side of\n"
     "                               655 pixels or more are scaled to 640 on the long side\n"
     "  photos DIR_IN DIR_OUT        one clip per photo below DIR_IN (subfolders too,\n"
     "                               as the renderer's photo folder), named after its\n"
     "                               path there, as the renderer's clp/ folder wants them\n"
+    "  check DIR                    reads every photo below DIR as the renderer\n"
+    "                               would and prints one line for each that cannot\n"
+    "                               be drawn, and a summary; exit status 0 when\n"
+    "                               all can, 1 when some cannot\n"
     "  manifest MANIFEST OUT.clp    a clip with sequences, raw and masked images,\n"
     "                               described line by line (see below)\n"
     "  info FILE.clp                header, images, sequences and frame records\n"
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "pack" && args.size() >= 2) return PackCommand(args[0], {args.begin() + 1, args.end()});
   if (command == "photos" && args.size() == 2) return PhotosCommand(args[0], args[1]);
+  if (command == "check" && args.size() == 1) return CheckCommand(args[0]);
   if (command == "manifest" && args.size() == 2) return ManifestCommand(args[0], args[1]);
   if (command == "info" && args.size() == 1) return InfoCommand(args[0]);
   if (command == "extract" && args.size() == 2) return ExtractCommand(args[0], args[1]);

@@ -132,11 +132,11 @@ int PhotosCommand(const std::string& inDir, const std::string& outDir) {
     return 1;
   }
   std::vector<std::string> names;
-  for (const std::string& path : platform::ListFilesRecursively(inDir, {".jpg", ".jpeg", ".png"}))
+  for (const std::string& path : platform::ListFilesRecursively(inDir, kPhotoExtensions))
     names.push_back(path.substr(inDir.size() + 1));
   std::sort(names.begin(), names.end());
   if (names.empty()) {
-    std::fprintf(stderr, "velloria-clip: no JPEG or PNG photos in %s\n", PrintableName(inDir).c_str());
+    std::fprintf(stderr, "velloria-clip: no photos (%s) in %s\n", kPhotoFormatNames, PrintableName(inDir).c_str());
     return 1;
   }
   if (!platform::MakeDirectories(outDir)) {

@@ -16,7 +16,8 @@
 const char kUsage[] =
     "usage: velloria-sketch [options] PICTURE OUT\n"
     "\n"
-    "Turns a photo (JPEG, PNG, or the first image of a .clp) into a pencil\n"
+    "Turns a photo (JPEG, PNG, HEIC, AVIF, WebP, or the first image of a .clp)\n"
+    "into a pencil\n"
     "sketch, drawn by the screen saver's own engine. OUT's extension says what\n"
     "is written: .png the finished sketch; .mp4 (H.264), .webm (VP9) or .gif\n"
     "the drawing as the screen saver shows it, stroke by stroke, with the\n"
