@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/user_folders.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/photo_fixtures.h"
 #include "tests/wine_fixture.h"
 
 namespace {
@@ -71,6 +72,32 @@ TEST_F(Wine, RendererDrawsAPhotoFolderWithNonAsciiNamesAndBlanks) {
   ASSERT_EQ(renderer.Wait(0), -1) << "ended: the photo was not found\n" << FileBytes(errors);
   X("xdotool key a");
   EXPECT_EQ(renderer.Wait(30000), 0) << FileBytes(errors);
+}
+
+// A folder of WebP photos is drawn; HEIC photos are told to be read on
+// Linux only, one line each, and a folder of nothing else ends with 255.
+TEST_F(Wine, RendererDrawsWebpPhotosAndTellsHeicIsForLinux) {
+  const std::string dir = Folder("renderer-webp");
+  RemovedAtEnd removed{dir};
+  ASSERT_EQ(Shell("rm -rf '" + dir + "/clp' && mkdir '" + dir + "/clp' '" + dir + "/webp' '" + dir + "/heic'"), 0);
+  ASSERT_TRUE(ConvertPhoto(AssetPath("photos/chelsea_cat_451x300.jpg"), dir + "/webp/cat.webp"));
+  ASSERT_TRUE(ConvertPhoto(AssetPath("photos/coffee_600x400.jpg"), dir + "/heic/coffee.heic"));
+  const std::string errors = dir + "/stderr.txt";
+  {
+    ChildProcess renderer({Env("WINE"), "velloria.exe", "-photos", WindowsPath(dir + "/webp")}, dir,
+                          {"DISPLAY=" + server->Name()}, errors);
+    EXPECT_TRUE(WaitUntil([&] { return Pixel(1, 1) == kPaper; }, 60000));
+    EXPECT_TRUE(StrokesGrow(60000)) << "the photo was not drawn";
+    ASSERT_EQ(renderer.Wait(0), -1) << "ended: the photo was not drawn\n" << FileBytes(errors);
+    X("xdotool key a");
+    EXPECT_EQ(renderer.Wait(30000), 0) << FileBytes(errors);
+  }
+  const std::string heicErrors = dir + "/heic-stderr.txt";
+  ChildProcess heic({Env("WINE"), "velloria.exe", "-photos", WindowsPath(dir + "/heic")}, dir,
+                    {"DISPLAY=" + server->Name()}, heicErrors);
+  EXPECT_EQ(heic.Wait(60000), 255) << FileBytes(heicErrors);
+  EXPECT_NE(FileBytes(heicErrors).find("coffee.heic: HEIC photos are read on Linux only for now"), std::string::npos)
+      << FileBytes(heicErrors);
 }
 
 // The ZIP unpacked as its README says, into a folder with blanks in its
@@ -147,8 +174,8 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
       installed + "/velloria.exe",   installed + "/velloria_setup.exe", installed + "/intro.clp",
       installed + "/README.txt",     installed + "/installed.txt",      installed + "/uninstall.exe",
       installed + "/licences/libjpeg-turbo.txt", installed + "/licences/zlib.txt",
-      installed + "/licences/libpng.txt",        installed + "/licences/photos.txt",
-      installed + "/licences/velloria-grafitel.txt",
+      installed + "/licences/libpng.txt",        installed + "/licences/libwebp.txt",
+      installed + "/licences/photos.txt",        installed + "/licences/velloria-grafitel.txt",
       system + "/grafitel.scr",      system + "/kestrune.ini",          menuEntry};
   for (const std::string& file : installedFiles) EXPECT_TRUE(platform::IsRegularFile(file)) << file;
   EXPECT_FALSE(FirstMatch(installed + "/clp/*.clp").empty());
