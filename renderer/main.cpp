@@ -26,6 +26,7 @@ const char kUsage[] =
     "\n"
     "Redraws pictures (.clp files) and the photos of the photo folder as pencil\n"
     "sketches, one after another, until a key or a mouse button is pressed.\n"
+    "Every monitor gets a sketch of its own, each from another picture.\n"
     "\n"
     "Started in a data folder (one that holds intro.clp, clp/ or sclps/), it reads\n"
     "clp/*.clp, intro.clp and velloria.ini there. Anywhere else it shows the\n"

@@ -48,9 +48,11 @@ bool ORendererWindow::OnInit() {
 }
 
 void ORendererWindow::CoverTheMonitor() {
+  // Covered first, before the placement shows the window: a backend may
+  // have to make it another kind of window while it is not yet shown.
+  display->CoverMonitor(window, *monitor);
   const platform::Monitor primary = display->Monitors().front();
   MoveTo(monitor->x - primary.x, monitor->y - primary.y, monitor->width, monitor->height);
-  display->CoverMonitor(window, *monitor);
 }
 
 void ORendererWindow::OnSize() {

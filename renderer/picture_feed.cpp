@@ -18,6 +18,8 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker
     playlist_->Fill(std::move(scan.paths));
     if (list.empty()) return Result::NoPicture;
     PutShownFirst(taker);
+    // Fewer pictures than windows: some are shown twice at once.
+    takeShown_ = !AnyNotShownByOther(taker);
   } else if (list.empty()) {
     StartScan();
     return Result::Waiting;
@@ -31,7 +33,7 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker
       --discard_;
     }
     // What is left of the cycle is all shown elsewhere: the next cycle at once.
-    if (!std::any_of(list.begin(), list.end(), [&](const std::string& path) { return !ShownByOther(path, taker); })) {
+    if (!takeShown_ && !AnyNotShownByOther(taker)) {
       discard_ = asked_;
       asked_ = 0;
       list.clear();
@@ -41,7 +43,7 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker
     if (!reader_.TakeRead(picture)) return Result::Waiting;
     list.pop_back();
     --asked_;
-    if (!ShownByOther(picture->path, taker)) break;
+    if (takeShown_ || !ShownByOther(picture->path, taker)) break;
     // Its turn comes again at the cycle's end; a picture no other window
     // shows is further on.
     list.insert(list.begin(), picture->path);
@@ -62,6 +64,11 @@ bool OPictureFeed::ShownByOther(const std::string& path, const void* taker) cons
   for (const auto& [other, shown] : shown_)
     if (other != taker && shown == path) return true;
   return false;
+}
+
+bool OPictureFeed::AnyNotShownByOther(const void* taker) const {
+  const std::vector<std::string>& list = playlist_->playlist;
+  return std::any_of(list.begin(), list.end(), [&](const std::string& path) { return !ShownByOther(path, taker); });
 }
 
 void OPictureFeed::PutShownFirst(const void* taker) {

@@ -47,6 +47,7 @@ class OPictureFeed {
   void AskAhead();
   void StartScan();
   bool ShownByOther(const std::string& path, const void* taker) const;
+  bool AnyNotShownByOther(const void* taker) const;
   void PutShownFirst(const void* taker);
   OPlaylist* playlist_;
   OPictureReader reader_;
@@ -55,6 +56,8 @@ class OPictureFeed {
   std::size_t asked_ = 0;
   // Answers still to come for reads of a cycle cut short.
   std::size_t discard_ = 0;
+  // This cycle has fewer pictures than takers: any is taken.
+  bool takeShown_ = false;
   // The picture each taker shows now.
   std::map<const void*, std::string> shown_;
   // Photo-folder problems already told, each once a run.

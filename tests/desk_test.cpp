@@ -87,9 +87,10 @@ class DeskTest : public ::testing::Test {
 
 // Two monitors side by side, the second in portrait: a window covers each
 // at its own size, each draws its own sketch, and while they draw no two
-// show the same picture (three pictures, and as many as the windows).
+// show the same picture (three pictures, and as many as the windows). With
+// one picture both draw it.
 TEST_F(DeskTest, EachMonitorGetsItsOwnWindowAndItsOwnPicture) {
-  for (int pictures : {3, 2}) {
+  for (int pictures : {3, 2, 1}) {
     SCOPED_TRACE(std::to_string(pictures) + " pictures");
     SetUp();
     display->SetMonitors({MakeMonitor(1, 0, 0, 320, 240), MakeMonitor(2, 320, 0, 200, 300)}, false);
@@ -119,7 +120,9 @@ TEST_F(DeskTest, EachMonitorGetsItsOwnWindowAndItsOwnPicture) {
     EXPECT_EQ(windows[1]->height, 300);
     EXPECT_EQ(display->WindowRect(windows[1]->window).left, 320);
     EXPECT_EQ(desk->Run(), 42);
-    EXPECT_EQ(sharedPictures, 0);
+    if (pictures > 1) {
+      EXPECT_EQ(sharedPictures, 0);
+    }
     for (const auto& w : windows) {
       EXPECT_GT(Strokes(*w), 100);
       EXPECT_TRUE(display->CursorVisible(w->window));  // both ended

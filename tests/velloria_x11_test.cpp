@@ -210,7 +210,7 @@ void WriteDarkPicture(const std::string& path) {
   ASSERT_TRUE(clip.Save(path));
 }
 
-TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheOther) {
+TEST(VelloriaOnTwoMonitors, EachMonitorGetsASketchCentredOnIt) {
   XvfbServer server(1600, 600);
   ASSERT_TRUE(server.Running()) << "Xvfb did not start";
   // Side by side, the right one primary: its corner is not the screen's.
@@ -219,57 +219,41 @@ TEST(VelloriaOnTwoMonitors, TheSketchIsCentredOnThePrimaryAndTheLoaderCoversTheO
   const std::string dir = ScratchDir() + "/two-monitors";
   platform::MakeDirectories(dir + "/clp");
   WriteDarkPicture(dir + "/clp/dark.clp");
-  const std::string renderer = BinPath("velloria") + " --data " + dir + " -pencil graphite -speed 100";
-  // A copy of the loader with its configuration beside it; a red cover.
-  ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
-  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel]\nEXE=" + renderer + "\nBkColor=FF\n"));
-  constexpr std::uint32_t kCover = 0xFF0000;
-  const std::vector<std::string> environment{"DISPLAY=" + server.Name()};
-  for (bool throughLoader : {false, true}) {
-    SCOPED_TRACE(throughLoader ? "grafitel /s" : "velloria alone");
-    ChildProcess p = throughLoader ? ChildProcess({dir + "/grafitel", "/s"}, dir, environment)
-                                   : ChildProcess({BinPath("velloria"), "--data", dir, "-pencil", "graphite", "-speed", "100"}, dir,
-                                                  environment);
-    PpmImage screen;
-    // On the primary monitor: paper to its corners and the sketch's extent.
-    int strokes = 0, left = 0, right = 0, top = 0, bottom = 0;
-    auto measure = [&] {
-      if (!ReadScreen(server.Name(), &screen)) return false;
-      strokes = 0, left = 1600, right = 0, top = 600, bottom = 0;
-      for (int y = 0; y < 600; ++y)
-        for (int x = 800; x < 1600; ++x)
-          if (OffPaper(screen.At(x, y)) > 50) {
-            ++strokes;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-          }
-      return true;
-    };
-    auto paperCorners = [&] {
-      return OffPaper(screen.At(800, 0)) <= 8 && OffPaper(screen.At(1599, 0)) <= 8 && OffPaper(screen.At(800, 599)) <= 8 &&
-             OffPaper(screen.At(1599, 599)) <= 8;
-    };
-    // A block of strokes around the primary's centre (1200, 300).
-    auto sketchDrawn = [&] { return strokes > 5000 && right - left > 200 && bottom - top > 300; };
-    auto centred = [&] { return std::abs((left + right) / 2 - 1200) <= 12 && std::abs((top + bottom) / 2 - 300) <= 12; };
-    WaitUntil([&] { return measure() && paperCorners() && sketchDrawn() && centred(); }, 60000);
-    EXPECT_TRUE(paperCorners()) << "the renderer covers the primary monitor";
-    EXPECT_TRUE(sketchDrawn() && centred())
-        << strokes << " stroke pixels in " << left << ".." << right << " x " << top << ".." << bottom;
-    // The other monitor shows nothing of the renderer; through the loader
-    // its cover blanks it.
-    int paper = 0, uncovered = 0;
-    for (int y = 0; y < 600; y += 5)
-      for (int x = 0; x < 800; x += 5) {
-        paper += OffPaper(screen.At(x, y)) <= 50;
-        uncovered += screen.At(x, y) != kCover;
-      }
-    EXPECT_EQ(paper, 0);
-    if (throughLoader) {
-      EXPECT_EQ(uncovered, 0);
-    }
-    ASSERT_EQ(RunOn(server, "xdotool key x"), 0);
-    EXPECT_EQ(p.Wait(8000), 0);
+  ChildProcess p({BinPath("velloria"), "--data", dir, "-pencil", "graphite", "-speed", "100"}, dir,
+                 {"DISPLAY=" + server.Name()});
+  PpmImage screen;
+  // On each monitor: paper to its corners, and a block of strokes around
+  // its centre.
+  struct Extent {
+    int strokes = 0, left = 1600, right = 0, top = 600, bottom = 0;
+  };
+  auto measure = [&](int x0) {
+    Extent e;
+    for (int y = 0; y < 600; ++y)
+      for (int x = x0; x < x0 + 800; ++x)
+        if (OffPaper(screen.At(x, y)) > 50) {
+          ++e.strokes;
+          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+        }
+    return e;
+  };
+  auto paperCorners = [&](int x0) {
+    return OffPaper(screen.At(x0, 0)) <= 8 && OffPaper(screen.At(x0 + 799, 0)) <= 8 && OffPaper(screen.At(x0, 599)) <= 8 &&
+           OffPaper(screen.At(x0 + 799, 599)) <= 8;
+  };
+  auto centredSketch = [&](int x0) {
+    const Extent e = measure(x0);
+    return paperCorners(x0) && e.strokes > 5000 && e.right - e.left > 200 && e.bottom - e.top > 300 &&
+           std::abs((e.left + e.right) / 2 - (x0 + 400)) <= 12 && std::abs((e.top + e.bottom) / 2 - 300) <= 12;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return ReadScreen(server.Name(), &screen) && centredSketch(800) && centredSketch(0); }, 60000));
+  for (int x0 : {800, 0}) {
+    const Extent e = measure(x0);
+    EXPECT_TRUE(centredSketch(x0)) << "monitor at " << x0 << ": " << e.strokes << " stroke pixels in " << e.left << ".."
+                                   << e.right << " x " << e.top << ".." << e.bottom;
   }
+  ASSERT_EQ(RunOn(server, "xdotool key x"), 0);
+  EXPECT_EQ(p.Wait(8000), 0);
 }
 
 // Without shared memory (a server that lacks the extension, as a remote

@@ -273,4 +273,33 @@ TEST(X11Monitors, ThePrimaryIsTheMarkedOneOnTheScreenElseTheFirstElseTheScreen) 
   }
 }
 
+// Each monitor once, the primary first: an output's own monitor beside
+// monitors declared on its parts, and a second monitor at the same place
+// (a mirror), are left out.
+TEST(X11Monitors, EachMonitorOnceThePrimaryFirst) {
+  using platform::MonitorRect;
+  struct Case {
+    const char* what;
+    std::vector<MonitorRect> monitors;
+    std::vector<std::uint64_t> ids;  // as listed
+  };
+  const std::vector<Case> cases = {
+      {"side by side, the second primary", {{0, 0, 800, 600, false, 7}, {800, 0, 800, 600, true, 8}}, {8, 7}},
+      {"the output's own holds the declared ones",
+       {{0, 0, 1600, 600, true, 5}, {0, 0, 800, 600, false, 6}, {800, 0, 800, 600, false, 7}},
+       {6, 7}},
+      {"a mirror", {{0, 0, 800, 600, false, 3}, {0, 0, 800, 600, true, 4}}, {3}},
+      {"one off the screen", {{0, 0, 800, 600, false, 3}, {2000, 0, 800, 600, false, 4}}, {3}},
+      {"none", {}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint64_t> ids;
+    const std::vector<MonitorRect> listed = platform::ScreenMonitors(c.monitors, 1600, 600);
+    for (const MonitorRect& m : listed) ids.push_back(m.id);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_TRUE(listed.front().primary);
+  }
+}
+
 }  // namespace

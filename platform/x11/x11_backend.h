@@ -57,6 +57,7 @@ class X11Display : public HostDisplay {
   // x11_monitors.cpp: the screen and its monitors.
   void ScreenSize(int* width, int* height) override;
   void DesktopSize(int* width, int* height) override;
+  std::vector<Monitor> Monitors() override;
 
   // x11_window.cpp: our own windows and their size.
   WindowId CreateWindow(const WindowDesc& desc) override;
@@ -66,6 +67,7 @@ class X11Display : public HostDisplay {
   void ShowWindow(WindowId id) override;
   void MoveWindow(WindowId id, int x, int y, int width, int height) override;
   void SetFullScreen(WindowId id) override;
+  void CoverMonitor(WindowId id, const Monitor& monitor) override;
   void ClientSize(WindowId id, int* width, int* height) override;
 
   // x11_framebuffer.cpp: pixels to the screen.
@@ -119,6 +121,7 @@ class X11Display : public HostDisplay {
     bool fixed = false;
     bool topLevel = false;  // a child of the root: placed from the primary monitor's corner
     bool wantsFocus = false;
+    bool mapped = false;  // asked to be
     bool tookFocus = false;
     Window focusBefore = PointerRoot;  // what had the keyboard when we took it
     WindowTimer timer;
@@ -135,6 +138,9 @@ class X11Display : public HostDisplay {
 
   // x11_monitors.cpp
   MonitorRect PrimaryMonitor();
+  // From the first call on, RandR's changes come as MonitorsChanged.
+  void WatchMonitors();
+  bool IsMonitorChange(const XEvent& xe);
 
   // x11_window.cpp
   bool WindowManagerRunning();
@@ -217,6 +223,7 @@ class X11Display : public HostDisplay {
   std::vector<Rect> converted_, joined_;
   std::vector<XRectangle> clip_;
   bool inputSeen_ = false;
+  int randrEvents_ = -1;  // RandR's first event number; -1 before WatchMonitors, 0 without RandR
   // Each system call costs a screen saver's idle machine, so the connection
   // and the wake pipe are read only where they may hold something. Xlib
   // moves all that has arrived into its queue whenever it flushes or is

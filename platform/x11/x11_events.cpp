@@ -140,6 +140,10 @@ void X11Display::DrainWakePipe() {
 }
 
 bool X11Display::Translate(XEvent& xe, Event* out) {
+  if (IsMonitorChange(xe)) {
+    *out = Event{EventKind::MonitorsChanged};
+    return true;
+  }
   const WindowId id = xe.xany.window;
   WindowState* w = Find(id);
   if (!w) return false;

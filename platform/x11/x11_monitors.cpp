@@ -19,19 +19,40 @@ bool HasRandrMonitors(::Display* display) {
 
 }  // namespace
 
-MonitorRect ChoosePrimaryMonitor(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight) {
-  MonitorRect chosen{0, 0, screenWidth, screenHeight, true};
-  bool found = false;
+std::vector<MonitorRect> ScreenMonitors(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight) {
+  std::vector<MonitorRect> shown;
   for (const MonitorRect& m : monitors) {
     const int left = std::max(m.x, 0), top = std::max(m.y, 0);
     const int right = std::min(m.x + m.width, screenWidth), bottom = std::min(m.y + m.height, screenHeight);
     if (right <= left || bottom <= top) continue;
-    if (found && !m.primary) continue;
-    chosen = MonitorRect{left, top, right - left, bottom - top, m.primary};
-    found = true;
-    if (m.primary) break;
+    MonitorRect clipped = m;
+    clipped.x = left, clipped.y = top, clipped.width = right - left, clipped.height = bottom - top;
+    shown.push_back(clipped);
   }
-  return chosen;
+  // A monitor that holds another whole (the output's own beside monitors
+  // declared on parts of it), or one at the place of an earlier one, is not
+  // a monitor of its own.
+  const auto holds = [](const MonitorRect& a, const MonitorRect& b) {
+    return a.x <= b.x && a.y <= b.y && a.x + a.width >= b.x + b.width && a.y + a.height >= b.y + b.height;
+  };
+  std::vector<MonitorRect> own;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    bool covers = false;
+    for (std::size_t j = 0; j < shown.size() && !covers; ++j)
+      covers = j != i && holds(shown[i], shown[j]) && (!holds(shown[j], shown[i]) || j < i);
+    if (!covers) own.push_back(shown[i]);
+  }
+  shown.swap(own);
+  if (shown.empty()) return {MonitorRect{0, 0, screenWidth, screenHeight, true}};
+  auto primary = std::find_if(shown.begin(), shown.end(), [](const MonitorRect& m) { return m.primary; });
+  if (primary != shown.end()) std::rotate(shown.begin(), primary, primary + 1);
+  for (MonitorRect& m : shown) m.primary = false;
+  shown.front().primary = true;
+  return shown;
+}
+
+MonitorRect ChoosePrimaryMonitor(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight) {
+  return ScreenMonitors(monitors, screenWidth, screenHeight).front();
 }
 
 std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
@@ -39,8 +60,14 @@ std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
   if (HasRandrMonitors(display)) {
     int count = 0;
     if (XRRMonitorInfo* m = XRRGetMonitors(display, root, True, &count)) {
-      for (int i = 0; i < count; ++i)
-        monitors.push_back(MonitorRect{m[i].x, m[i].y, m[i].width, m[i].height, m[i].primary != 0});
+      for (int i = 0; i < count; ++i) {
+        MonitorRect monitor{m[i].x, m[i].y, m[i].width, m[i].height, m[i].primary != 0, m[i].name};
+        if (char* name = XGetAtomName(display, m[i].name)) {
+          monitor.name = name;
+          XFree(name);
+        }
+        monitors.push_back(monitor);
+      }
       XRRFreeMonitors(m);
     }
     if (!monitors.empty()) return monitors;
@@ -51,7 +78,8 @@ std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
     int count = 0;
     if (XineramaScreenInfo* heads = XineramaQueryScreens(display, &count)) {
       for (int i = 0; i < count; ++i)
-        monitors.push_back(MonitorRect{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height, i == 0});
+        monitors.push_back(MonitorRect{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height, i == 0,
+                                       static_cast<std::uint64_t>(i) + 1, "head " + std::to_string(i)});
       XFree(heads);
     }
   }
@@ -60,6 +88,37 @@ std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
 
 MonitorRect X11Display::PrimaryMonitor() {
   return ChoosePrimaryMonitor(ListMonitors(d_, root_), DisplayWidth(d_, screen_), DisplayHeight(d_, screen_));
+}
+
+std::vector<Monitor> X11Display::Monitors() {
+  WatchMonitors();
+  std::vector<Monitor> monitors;
+  for (const MonitorRect& m : ScreenMonitors(ListMonitors(d_, root_), DisplayWidth(d_, screen_), DisplayHeight(d_, screen_))) {
+    Monitor monitor;
+    monitor.id = m.id;
+    monitor.x = m.x, monitor.y = m.y, monitor.width = m.width, monitor.height = m.height;
+    monitor.primary = m.primary;
+    monitor.name = m.name;
+    monitors.push_back(monitor);
+  }
+  return monitors;
+}
+
+void X11Display::WatchMonitors() {
+  if (randrEvents_ >= 0) return;
+  int error;
+  if (!XRRQueryExtension(d_, &randrEvents_, &error)) {
+    randrEvents_ = 0;  // no RandR: only the screen's own, which does not change
+    return;
+  }
+  XRRSelectInput(d_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+}
+
+bool X11Display::IsMonitorChange(const XEvent& xe) {
+  if (randrEvents_ <= 0 || (xe.type != randrEvents_ + RRScreenChangeNotify && xe.type != randrEvents_ + RRNotify))
+    return false;
+  XRRUpdateConfiguration(const_cast<XEvent*>(&xe));
+  return true;
 }
 
 void X11Display::ScreenSize(int* width, int* height) {

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -12,11 +14,19 @@ namespace platform {
 struct MonitorRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool primary = false;
+  // RandR: the monitor's name atom; Xinerama: the head's number + 1; the
+  // screen alone: 1.
+  std::uint64_t id = 1;
+  std::string name = {};
 };
 
-// The primary monitor among `monitors`, clipped to the screen: the one
-// marked primary, else the first; monitors wholly off the screen do not
-// count. The whole screen when none is left.
+// The monitors as the programs see them: each clipped to the screen, those
+// wholly off it left out, and those that hold another whole (or lie where
+// an earlier one lies), the primary first (the one marked primary, else
+// the first) and marked so, the others in the server's order. The whole
+// screen alone when none is left.
+std::vector<MonitorRect> ScreenMonitors(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight);
+// The first of ScreenMonitors: the monitor the programs call the screen.
 MonitorRect ChoosePrimaryMonitor(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight);
 
 // The server's monitors: RandR's (1.5 and later), Xinerama's heads where

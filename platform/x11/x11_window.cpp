@@ -110,6 +110,7 @@ void X11Display::MoveWindow(WindowId id, int x, int y, int width, int height) {
   }
   XMoveResizeWindow(d_, static_cast<Window>(id), x, y, width, height);
   XMapRaised(d_, static_cast<Window>(id));
+  w->mapped = true;
   NoteSize(id, *w, width, height);
   XFlush(d_);
 }
@@ -135,6 +136,29 @@ void X11Display::SetFullScreen(WindowId id) {
     XSendEvent(d_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
   }
   MoveWindow(id, 0, 0, sw, sh);
+}
+
+void X11Display::CoverMonitor(WindowId id, const Monitor& monitor) {
+  WindowState* w = Find(id);
+  if (!w || !w->owned) return;
+  // The screen alone: covered as ever.
+  if (Monitors().size() == 1) {
+    SetFullScreen(id);
+    return;
+  }
+  // One of several: placed on its monitor past any window manager, which
+  // cannot be relied on to make a window full screen on the monitor asked
+  // for (some cover the whole screen, or the monitor they would have placed
+  // the window on). It is raised over every managed window at its map and
+  // takes the keyboard then. A window mapped already stays as it is.
+  if (!w->mapped) {
+    XSetWindowAttributes attrs = {};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(d_, static_cast<Window>(id), CWOverrideRedirect, &attrs);
+  }
+  w->wantsFocus = true;
+  const MonitorRect primary = PrimaryMonitor();
+  MoveWindow(id, monitor.x - primary.x, monitor.y - primary.y, monitor.width, monitor.height);
 }
 
 void X11Display::ClientSize(WindowId id, int* width, int* height) {

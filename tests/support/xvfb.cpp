@@ -13,28 +13,37 @@
 #include <string>
 
 XvfbServer::XvfbServer(int width, int height, const std::vector<std::string>& options) {
-  // Xvfb picks a free display number itself and writes it to the pipe once it
-  // accepts connections. A number chosen here from the lock files could be
-  // taken by another server starting at the same moment: ours would then fail
-  // while the other one answered in its place, and vanish under us when its
-  // test ended.
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args = {"Xvfb", "-screen", "0", screen};
+  args.insert(args.end(), options.begin(), options.end());
+  Start(args, {});
+}
+
+XvfbServer::XvfbServer(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  Start(argv, environment);
+}
+
+void XvfbServer::Start(std::vector<std::string> args, const std::vector<std::string>& environment) {
+  // The server picks a free display number itself and writes it to the pipe
+  // once it accepts connections. A number chosen here from the lock files
+  // could be taken by another server starting at the same moment: ours would
+  // then fail while the other one answered in its place, and vanish under us
+  // when its test ended.
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return;
   const std::string readyFd = std::to_string(ready[1]);
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // -noreset: by default the server resets when its last client leaves,
   // and drops the connections being set up meanwhile; a test's short-lived
   // probes (xwininfo, xdotool) would so turn away the program under test.
-  std::vector<std::string> args = {"Xvfb", "-displayfd", readyFd, "-screen", "0", screen, "-nolisten", "tcp", "-ac",
-                                   "-noreset"};
-  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.begin() + 1, {"-displayfd", readyFd, "-nolisten", "tcp", "-ac", "-noreset"});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);  // the one descriptor the server keeps
-    execvp("Xvfb", argv.data());
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(ready[1]);

@@ -13,7 +13,13 @@ class XvfbServer {
   bool Running() const { return pid_ > 0; }
   const std::string& Name() const { return name_; }  // ":N"
 
+ protected:
+  // Another X server that takes -displayfd: `argv` after the program and the
+  // display's number, run with `environment` added.
+  XvfbServer(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+
  private:
+  void Start(std::vector<std::string> argv, const std::vector<std::string>& environment);
   int pid_ = -1;
   std::string name_;
 };

@@ -1,0 +1,140 @@
+// The renderer and the loader on a desktop of two monitors (a two-head
+// Xephyr), alone and under the window managers of real desktops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/bitmap.h"
+#include "framework/clip_writer.h"
+#include "platform/files.h"
+#include "tests/support/paths.h"
+#include "tests/support/ppm.h"
+#include "tests/support/process.h"
+#include "tests/support/screen.h"
+#include "tests/support/two_heads.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+constexpr std::uint32_t kPaper = 0xE4D5C2;
+using Head = TwoHeadDesktop::Head;
+
+bool IsStroke(std::uint32_t p) { return ChannelDistance(p, kPaper) > 50; }
+
+// Pixels of the head's area that are strokes.
+int Strokes(const PpmImage& screen, const Head& h) {
+  int count = 0;
+  for (int y = h.y; y < h.y + h.height; y += 2)
+    for (int x = h.x; x < h.x + h.width; x += 2) count += IsStroke(screen.At(x, y));
+  return count;
+}
+
+// The head shows the renderer's paper at its four corners (the sketches
+// are smaller than the heads and centred).
+bool PaperCorners(const PpmImage& screen, const Head& h) {
+  for (int x : {h.x + 2, h.x + h.width - 3})
+    for (int y : {h.y + 2, h.y + h.height - 3})
+      if (ChannelDistance(screen.At(x, y), kPaper) > 8) return false;
+  return true;
+}
+
+// Of the strokes around the two heads' centres, the share that one head
+// has where the other has none: 0 for the same drawing.
+double Difference(const PpmImage& screen) {
+  const Head& a = TwoHeadDesktop::kLeft;
+  const Head& b = TwoHeadDesktop::kRight;
+  int either = 0, one = 0;
+  for (int dy = -480; dy < 480; dy += 2)
+    for (int dx = -600; dx < 600; dx += 2) {
+      const bool left = IsStroke(screen.At(a.x + a.width / 2 + dx, a.y + a.height / 2 + dy));
+      const bool right = IsStroke(screen.At(b.x + b.width / 2 + dx, b.y + b.height / 2 + dy));
+      either += left || right;
+      one += left != right;
+    }
+  return either ? static_cast<double>(one) / either : 0;
+}
+
+// Two pictures of stripes, upright and across.
+void WritePictures(const std::string& folder) {
+  platform::MakeDirectories(folder);
+  for (int across = 0; across < 2; ++across) {
+    OBitmap picture;
+    ASSERT_TRUE(picture.Create(420, 600, 0x303030));
+    for (int y = 0; y < 600; ++y) {
+      std::uint8_t* row = picture.Row(y);
+      for (int x = 0; x < 420; ++x)
+        if (((across ? y : x) / 30) % 2) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0x80;
+    }
+    OClipWriter clip;
+    clip.AddRawImage(picture, false);
+    ASSERT_TRUE(clip.Save(folder + "/stripes" + std::to_string(across) + ".clp"));
+  }
+}
+
+class OnTwoHeads : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { desktop = new TwoHeadDesktop; }
+  static void TearDownTestSuite() {
+    delete desktop;
+    desktop = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(desktop->Running()) << "no two-head Xephyr";
+    dir = ScratchDir() + "/two-heads";
+    WritePictures(dir + "/clp");
+    // A copy of its own, to count its processes by.
+    renderer = dir + "/velloria";
+    ASSERT_EQ(std::system(("cp " + BinPath("velloria") + " " + renderer).c_str()), 0);
+  }
+  // Waits until each head has been seen covered with paper and carrying
+  // strokes, and both at once with drawings that differ. (A head may be
+  // between two sketches at any one look.)
+  void ExpectASketchOnEachHead() {
+    bool left = false, right = false, differ = false;
+    const Head& l = TwoHeadDesktop::kLeft;
+    const Head& r = TwoHeadDesktop::kRight;
+    WaitUntil(
+        [&] {
+          if (!ReadScreen(desktop->Name(), &screen)) return false;
+          const int leftStrokes = PaperCorners(screen, l) ? Strokes(screen, l) : 0;
+          const int rightStrokes = PaperCorners(screen, r) ? Strokes(screen, r) : 0;
+          left = left || leftStrokes > 3000;
+          right = right || rightStrokes > 3000;
+          differ = differ || (leftStrokes > 1000 && rightStrokes > 1000 && Difference(screen) > 0.3);
+          return left && right && differ;
+        },
+        60000);
+    EXPECT_TRUE(left && right && differ) << "left drawn " << left << ", right drawn " << right << ", differ " << differ
+                                         << "; last look: corners " << PaperCorners(screen, l) << " "
+                                         << PaperCorners(screen, r) << ", strokes " << Strokes(screen, l) << " and "
+                                         << Strokes(screen, r);
+  }
+  // A key ends everything: the program with 0, and no process of it stays.
+  void ExpectAKeyEndsAll(ChildProcess& p) {
+    ASSERT_EQ(RunOn(desktop->Server(), "xdotool key x"), 0);
+    EXPECT_EQ(p.Wait(8000), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(renderer) == 0; }, 8000));
+  }
+
+  inline static TwoHeadDesktop* desktop = nullptr;
+  std::string dir, renderer;
+  PpmImage screen;
+};
+
+TEST_F(OnTwoHeads, TheRendererAloneDrawsItsOwnSketchOnEachHeadUnderEveryWindowManager) {
+  for (const char* manager : {"", "openbox", "xfwm4", "marco"}) {
+    SCOPED_TRACE(*manager ? manager : "no window manager");
+    if (*manager) {
+      ASSERT_TRUE(desktop->StartWindowManager(manager));
+    }
+    ChildProcess p({renderer, "--data", dir, "-speed", "100"}, dir, {"DISPLAY=" + desktop->Name()});
+    ExpectASketchOnEachHead();
+    ExpectAKeyEndsAll(p);
+    desktop->StopWindowManager();
+  }
+}
+
+}  // namespace
