@@ -33,8 +33,12 @@ class Win32Display : public HostDisplay {
   std::uint32_t Milliseconds() override { return timeGetTime(); }
   ~Win32Display() override;
   void ScreenSize(int* width, int* height) override;
-  // The cover stays on the primary monitor here, as it always has.
-  void DesktopSize(int* width, int* height) override { ScreenSize(width, height); }
+
+  // win32_monitors.cpp: the monitors and the virtual screen spanning them.
+  std::vector<Monitor> Monitors() override;
+  void CoverMonitor(WindowId id, const Monitor& monitor) override;
+  // The virtual screen: a screen saver's cover is made over all of it.
+  void DesktopSize(int* width, int* height) override;
 
   // win32_window.cpp: our own windows, their classes and their size.
   WindowId RootWindowId() override { return ToId(GetDesktopWindow()); }
@@ -94,17 +98,32 @@ class Win32Display : public HostDisplay {
  private:
   struct WindowState {
     bool owned = false;
+    bool cover = false;  // a screen saver's cover: it spans the virtual screen
   };
 
   // win32_display.cpp
   WindowState* Find(WindowId id);
   bool Owned(WindowId id);
+  // win32_monitors.cpp
+  void VirtualScreen(RECT* r);  // in screen coordinates
+  void WatchMonitors();
+  void QueueMonitorsChanged();
   // win32_window.cpp
   bool RegisterClassFor(const WindowDesc& desc);
+  // win32_host.cpp: the input hooks GrabInput sets, gone with its window.
+  struct InputHooks {
+    HHOOK keyboard = nullptr, mouse = nullptr;
+    WindowId window = 0;
+  };
+  void ReleaseInput();
+  static LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data);
+  static LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data);
   // win32_events.cpp
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
+  HWND monitorWatch_ = nullptr;
+  InputHooks hooks_;  // hears of monitor changes (win32_monitors.cpp)
   std::map<WindowId, WindowState> windows_;
   std::set<std::string> registered_;
   std::deque<Event> queued_;

@@ -10,11 +10,13 @@
 namespace platform {
 
 Win32Display::~Win32Display() {
+  ReleaseInput();
   // Out of the table first: a destroyed window's WM_DESTROY looks it up.
   const std::map<WindowId, WindowState> windows = std::move(windows_);
   windows_.clear();
   for (const auto& [id, w] : windows)
     if (w.owned) ::DestroyWindow(ToHwnd(id));
+  if (monitorWatch_) ::DestroyWindow(monitorWatch_);
 }
 
 void Win32Display::ScreenSize(int* width, int* height) {

@@ -53,6 +53,10 @@ void Win32Display::WaitEventFor(int ms) {
   if (children.size() > MAXIMUM_WAIT_OBJECTS - 1) children.resize(MAXIMUM_WAIT_OBJECTS - 1);
   MsgWaitForMultipleObjectsEx(static_cast<DWORD>(children.size()), children.empty() ? nullptr : children.data(),
                               static_cast<DWORD>(ms), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  // The input hooks are called as sent messages: the input that woke the
+  // wait is known (AnyInputDown) when it returns.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 // A posted WM_QUIT needs nothing here; Ctrl+C on a console becomes one.
@@ -62,6 +66,10 @@ void Win32Display::QuitOnTerminateSignal() {
 }
 
 LRESULT Win32Display::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DISPLAYCHANGE) {
+    QueueMonitorsChanged();
+    return 0;
+  }
   const WindowId id = ToId(window);
   WindowState* w = Find(id);
   if (!w) return DefWindowProcA(window, message, wParam, lParam);
@@ -83,6 +91,7 @@ LRESULT Win32Display::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
       // Destroyed by someone else (with its parent, say).
       windows_.erase(id);
+      if (hooks_.window == id) ReleaseInput();
       e.kind = EventKind::Destroyed;
       break;
     case WM_TIMER: e.kind = EventKind::Timer; break;

@@ -7,6 +7,9 @@
 namespace platform {
 namespace {
 
+// The display whose hooks run: they are called with nothing of ours.
+Win32Display* g_hooked = nullptr;
+
 struct WindowSearch {
   DWORD pid;
   HWND found = nullptr;
@@ -85,11 +88,41 @@ void Win32Display::RaiseWindow(WindowId window) {
 }
 
 bool Win32Display::GrabInput(WindowId window) {
-  // Windows grabs nothing: input over the adopted window goes to its own
-  // thread. The cover takes the focus, and the caller keeps polling
-  // (GetAsyncKeyState, the cursor position) as on a system without a grab.
+  // Windows grabs nothing: input over the adopted windows goes to their own
+  // thread. The cover takes the focus, and low-level hooks show this thread
+  // every key, button and pointer move on the desktop before anyone else
+  // sees it: each wakes the caller's wait, a key or button counts for
+  // AnyInputDown. Without the hooks the caller keeps polling.
   SetForegroundWindow(ToHwnd(window));
-  return false;
+  if (!hooks_.keyboard) hooks_.keyboard = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHook, instance_, 0);
+  if (!hooks_.mouse) hooks_.mouse = SetWindowsHookExA(WH_MOUSE_LL, MouseHook, instance_, 0);
+  if (!hooks_.keyboard || !hooks_.mouse) {
+    ReleaseInput();
+    return false;
+  }
+  hooks_.window = window;
+  g_hooked = this;
+  return true;
+}
+
+void Win32Display::ReleaseInput() {
+  if (hooks_.keyboard) UnhookWindowsHookEx(hooks_.keyboard);
+  if (hooks_.mouse) UnhookWindowsHookEx(hooks_.mouse);
+  hooks_ = InputHooks{};
+  if (g_hooked == this) g_hooked = nullptr;
+}
+
+LRESULT CALLBACK Win32Display::KeyboardHook(int code, WPARAM message, LPARAM data) {
+  if (code == HC_ACTION && g_hooked && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN))
+    g_hooked->inputSeen_ = true;
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+LRESULT CALLBACK Win32Display::MouseHook(int code, WPARAM message, LPARAM data) {
+  if (code == HC_ACTION && g_hooked && message != WM_MOUSEMOVE && message != WM_LBUTTONUP &&
+      message != WM_RBUTTONUP && message != WM_MBUTTONUP && message != WM_XBUTTONUP)
+    g_hooked->inputSeen_ = true;  // a button pressed, or the wheel turned
+  return CallNextHookEx(nullptr, code, message, data);
 }
 
 void Win32Display::SetScreenSaverRunning(bool running) {

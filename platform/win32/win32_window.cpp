@@ -16,10 +16,15 @@ WindowId Win32Display::CreateWindow(const WindowDesc& desc) {
     parent = ToHwnd(desc.parent);
     x = y = 0;
   } else if (desc.overrideRedirect) {
-    // A screen saver's cover: topmost, over everything.
+    // A screen saver's cover: topmost, over everything, from the virtual
+    // screen's corner (a monitor left of or above the primary one has
+    // negative coordinates).
     style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     exStyle = WS_EX_TOPMOST;
-    x = y = 0;
+    RECT screen;
+    VirtualScreen(&screen);
+    x = screen.left;
+    y = screen.top;
   } else {
     style = WS_POPUP | WS_OVERLAPPEDWINDOW;
     if (!desc.caption) style &= ~static_cast<DWORD>(WS_CAPTION);
@@ -33,6 +38,7 @@ WindowId Win32Display::CreateWindow(const WindowDesc& desc) {
   if (!window) return 0;
   WindowState& state = windows_[ToId(window)];
   state.owned = true;
+  state.cover = desc.overrideRedirect && !desc.parent;
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // The role is the name of a window property, which other processes can read.
   if (!desc.role.empty()) SetPropA(window, desc.role.c_str(), reinterpret_cast<HANDLE>(1));
@@ -51,6 +57,7 @@ void Win32Display::DestroyWindow(WindowId id) {
   if (it == windows_.end()) return;
   const bool owned = it->second.owned;
   windows_.erase(it);  // first: our own destroy reports nothing
+  if (hooks_.window == id) ReleaseInput();
   if (owned) ::DestroyWindow(ToHwnd(id));
 }
 
