@@ -21,7 +21,9 @@ struct Loader {
   LoaderPicture picture;
   platform::HostDisplay* display = nullptr;
   platform::WindowId window = 0;
-  bool adopt = true;  // cleared once the renderer's window is adopted
+  // The renderer's windows made children of `window` so far: one, or one
+  // per monitor from a renderer that covers each.
+  std::vector<platform::WindowId> adopted;
 };
 
 constexpr char kLoaderClass[] = "KESTRUNE";

@@ -1,5 +1,6 @@
 // Run mode: the renderer full screen inside the loader's window, stopped as
 // soon as the user touches the keyboard or the mouse.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +18,7 @@ constexpr int kStopWaitMs = 5000;
 // comes at least once a second to raise the cover and look once more.
 constexpr int kPassWaitMs = 10;
 constexpr int kSafetyWaitMs = 1000;
+constexpr int kLookWaitMs = 20;
 
 bool Why(const char* reason) {
   if (std::getenv("GRAFITEL_DEBUG")) std::fprintf(stderr, "grafitel: stopping: %s\n", reason);
@@ -31,9 +33,45 @@ bool IsQuit(Loader& loader, const platform::Event& event) {
   return false;
 }
 
-// Waits until the renderer shows a window (at most 5000 ms) and makes the
-// first one a child of the loader's window; `grabbed` tells whether the input
-// now comes to the loader. False when a quit came meanwhile.
+// A renderer that covers every monitor shows a window for each, one after
+// another. The loader looks for them at short passes for a while after the
+// start (until it has one per monitor) and after the monitors change, and
+// not at all in between.
+class WindowLookout {
+ public:
+  explicit WindowLookout(platform::HostDisplay& d) : d_(d) { Restart(false); }
+  // After the monitors changed the count says nothing: it looks for the whole span.
+  void Restart(bool monitorsChanged) {
+    until_ = d_.Milliseconds() + kStartWaitMs;
+    monitors_ = monitorsChanged ? 0 : d_.Monitors().size();
+  }
+  bool Looking(const Loader& loader) const {
+    return static_cast<int>(until_ - d_.Milliseconds()) > 0 && (!monitors_ || loader.adopted.size() < monitors_);
+  }
+
+ private:
+  platform::HostDisplay& d_;
+  std::uint32_t until_ = 0;
+  std::size_t monitors_ = 0;  // 0: not known
+};
+
+// Makes the renderer's windows shown since the last look children of the
+// loader's window, each where it is on the screen (over its monitor).
+void AdoptNewWindows(Loader& loader, int pid) {
+  platform::HostDisplay& d = *loader.display;
+  if (!loader.window) return;
+  // A window that is found again is one the system still lists (or one that
+  // would not be adopted): the next look tries again.
+  for (platform::WindowId child; (child = d.FindProcessWindow(pid)) &&
+                                 std::find(loader.adopted.begin(), loader.adopted.end(), child) == loader.adopted.end();) {
+    if (!d.AdoptWindow(child, loader.window)) return;
+    loader.adopted.push_back(child);
+  }
+}
+
+// Waits until the renderer shows a window (at most 5000 ms) and makes it a
+// child of the loader's window; `grabbed` tells whether the input now comes
+// to the loader. False when a quit came meanwhile.
 bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
   platform::HostDisplay& d = *loader.display;
   const std::uint32_t start = d.Milliseconds();
@@ -44,15 +82,12 @@ bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
     platform::Event event;
     while (d.PeekEvent(&event))
       if (IsQuit(loader, event)) return !Why("quit while starting");
-    d.WaitEventFor(20);
+    d.WaitEventFor(kLookWaitMs);
   }
   if (std::getenv("GRAFITEL_DEBUG"))
     std::fprintf(stderr, "grafitel: renderer window %llx after %u ms\n", static_cast<unsigned long long>(child),
                  static_cast<unsigned>(d.Milliseconds() - start));
-  if (child && loader.adopt && loader.window) {
-    d.AdoptWindow(child, loader.window);
-    loader.adopt = false;
-  }
+  AdoptNewWindows(loader, pid);
   if (loader.window) {
     d.RaiseWindow(loader.window);
     // Keys, buttons and moves come to the loader, which stops the run on them.
@@ -62,7 +97,7 @@ bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
 }
 
 // One watch pass; true when the run should stop.
-bool ShouldStop(Loader& loader, int pid, platform::PointerWatch& pointer) {
+bool ShouldStop(Loader& loader, int pid, platform::PointerWatch& pointer, WindowLookout& lookout) {
   platform::HostDisplay& d = *loader.display;
   if (d.AnyInputDown()) return Why("a key or button");
   int x, y;
@@ -73,9 +108,12 @@ bool ShouldStop(Loader& loader, int pid, platform::PointerWatch& pointer) {
   }
   // Everything that woke the wait: input was looked at above.
   platform::Event event;
-  while (d.PeekEvent(&event))
+  while (d.PeekEvent(&event)) {
     if (IsQuit(loader, event)) return Why("quit");
+    if (event.kind == platform::EventKind::MonitorsChanged) lookout.Restart(true);
+  }
   if (platform::ProcessEnded(pid, 0)) return Why("the renderer ended");
+  if (lookout.Looking(loader)) AdoptNewWindows(loader, pid);
   if (loader.window) d.RaiseWindow(loader.window);
   return false;
 }
@@ -124,7 +162,10 @@ void RunMode(Loader& loader) {
     if (AdoptRendererWindow(loader, pid, &grabbed)) {
       // The first pass notes where the pointer starts.
       platform::PointerWatch pointer;
-      while (!ShouldStop(loader, pid, pointer)) d.WaitEventFor(grabbed ? kSafetyWaitMs : kPassWaitMs);
+      WindowLookout lookout(d);
+      const int passWait = grabbed ? kSafetyWaitMs : kPassWaitMs;
+      while (!ShouldStop(loader, pid, pointer, lookout))
+        d.WaitEventFor(lookout.Looking(loader) ? std::min(passWait, kLookWaitMs) : passWait);
     }
     StopRenderer(pid);
   }

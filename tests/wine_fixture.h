@@ -15,6 +15,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/two_heads.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -38,6 +39,7 @@ class Wine : public OnXvfb<1024, 768> {
     if (Env("VELLORIA_WINDOWS_FOLDER").empty() || Env("WINE").empty()) GTEST_SKIP() << "no Windows build given";
     OnXvfb::SetUp();
     if (HasFatalFailure()) return;
+    display = server->Name();
     X("xdotool mousemove 500 400");
   }
 
@@ -52,12 +54,12 @@ class Wine : public OnXvfb<1024, 768> {
                    const std::string& errorFile = "") {
     std::vector<std::string> argv = {Env("WINE")};
     argv.insert(argv.end(), programAndArguments.begin(), programAndArguments.end());
-    return ChildProcess(argv, dir, {"DISPLAY=" + server->Name(), "GRAFITEL_DEBUG=1"}, errorFile);
+    return ChildProcess(argv, dir, {"DISPLAY=" + display, "GRAFITEL_DEBUG=1"}, errorFile);
   }
 
   PpmImage Screen() {
     PpmImage screen;
-    ReadScreen(server->Name(), &screen);
+    ReadScreen(display, &screen);
     return screen;
   }
   // Pixels off the paper colour by a clear margin: the pencil's strokes.
@@ -66,7 +68,7 @@ class Wine : public OnXvfb<1024, 768> {
     for (std::uint32_t p : Screen().pixels) count += ChannelDistance(p, kPaper) > 50;
     return count;
   }
-  std::uint32_t Pixel(int x, int y) { return ScreenPixel(server->Name(), x, y); }
+  std::uint32_t Pixel(int x, int y) { return ScreenPixel(display, x, y); }
   // True once the strokes on the screen have grown twice, by a clear margin each time.
   bool StrokesGrow(int ms) {
     int last = -1, growths = 0;
@@ -80,4 +82,32 @@ class Wine : public OnXvfb<1024, 768> {
   bool AnyProcessMentions(const std::string& text) {
     return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
   }
+
+  std::string display;  // where the programs run: the suite's Xvfb, or a server on it
+};
+
+// The same on a desktop of two monitors side by side, 1920x1080 and
+// 1280x1024 at 1920,0 (TwoHeadDesktop). Wine takes its monitors from
+// RandR's outputs, of which Xephyr has one: without RandR it takes the
+// Xinerama heads.
+class WineOnTwoHeads : public Wine {
+ protected:
+  static void SetUpTestSuite() {
+    Wine::SetUpTestSuite();
+    desktop = new TwoHeadDesktop({"-extension", "RANDR"});
+  }
+  static void TearDownTestSuite() {
+    delete desktop;
+    desktop = nullptr;
+    Wine::TearDownTestSuite();
+  }
+  void SetUp() override {
+    Wine::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(desktop->Running()) << "no desktop of two heads";
+    display = desktop->Name();
+    ASSERT_EQ(RunOn(desktop->Server(), "xdotool mousemove 900 500"), 0);
+  }
+
+  inline static TwoHeadDesktop* desktop = nullptr;
 };

@@ -70,9 +70,10 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
                         "x:%d y:%d", &x, &y),
             2);
   ASSERT_TRUE(MovePointer(x + 2, y + 2));
-  // The server has moved the pointer: the span the run must outlast then
-  // holds a few hundred of the loader's looks at it. A slow machine only
-  // makes it a weaker check, never a false failure.
+  // The server has moved the pointer: the move woke the loader's look at it
+  // (its input hooks), and the span the run must outlast holds a few of its
+  // passes more. A slow machine only makes it a weaker check, never a false
+  // failure.
   EXPECT_FALSE(WaitUntil([&] { return loader.Wait(0) != -1; }, 3000)) << "a 2-pixel move stopped the run";
   EXPECT_TRUE(AnyProcessMentions(rendererProcess));
   X("xdotool mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 2));

@@ -1,0 +1,121 @@
+// The Windows programs of a cross build under wine64 on a desktop of two
+// monitors: the loader's cover spans both, with the renderer's windows in it.
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "platform/files.h"
+#include "tests/wine_fixture.h"
+
+namespace {
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
+}
+
+// What the system says of the screen and the loader's cover (screen_probe).
+struct ScreenFacts {
+  Box virtualScreen;
+  std::vector<Box> monitors;
+  bool cover = false;
+  Box coverBox;
+  std::vector<Box> children;          // the windows right inside the cover
+  std::vector<unsigned> childOwners;  // their processes (Windows ids)
+};
+
+ScreenFacts ReadScreenFacts(const std::string& display) {
+  ScreenFacts facts;
+  std::istringstream lines(
+      CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string what;
+    Box b;
+    words >> what >> b.x >> b.y >> b.width >> b.height;
+    if (what == "virtual") facts.virtualScreen = b;
+    if (what == "monitor") facts.monitors.push_back(b);
+    if (what == "cover") facts.cover = true, facts.coverBox = b;
+    if (what == "child") {
+      unsigned owner = 0;
+      words >> owner;
+      facts.children.push_back(b);
+      facts.childOwners.push_back(owner);
+    }
+  }
+  return facts;
+}
+
+bool Contains(const std::vector<Box>& boxes, const Box& box) {
+  return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
+}
+
+// The share of a core a process used over `ms` milliseconds, from /proc.
+double CoreShare(int pid, int ms) {
+  auto ticks = [pid] {
+    std::string stat;
+    if (!platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return -1.0;
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double used = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14) used += std::stod(field);  // utime and stime
+    return used;
+  };
+  const double before = ticks();
+  // A span to measure over, not a wait for something.
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  const double after = ticks();
+  return before < 0 || after < 0 ? -1 : (after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) * 1000.0 / ms;
+}
+
+// grafitel.scr /s covers the virtual screen, both monitors, in red where no
+// window of the renderer is; the renderer's windows are in the cover, each
+// over a monitor, all of one renderer process; the loader idles while it
+// watches; a key ends it all.
+TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
+  const std::vector<Box> heads = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const ScreenFacts before = ReadScreenFacts(display);
+  ASSERT_EQ(before.monitors, heads) << "Wine did not take the two Xinerama heads";
+  ASSERT_EQ(before.virtualScreen, (Box{0, 0, 3200, 1080}));
+  ASSERT_FALSE(before.cover);
+
+  const std::string dir = Folder("two-heads");
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" +
+                                                                      WindowsPath(dir + "/velloria.exe") +
+                                                                      "\r\nBkColor=FF\r\n"));
+  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
+  const std::string rendererProcess = scratch + ".two-heads.velloria\\.exe";
+  ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
+  ScreenFacts facts;
+  EXPECT_TRUE(WaitUntil([&] {
+    facts = ReadScreenFacts(display);
+    return facts.cover && !facts.children.empty();
+  }, 60000)) << "no cover with the renderer's windows in it";
+  EXPECT_EQ(facts.coverBox, (Box{0, 0, 3200, 1080}));
+  for (std::size_t i = 0; i < facts.children.size(); ++i) {
+    EXPECT_TRUE(Contains(heads, facts.children[i])) << "a renderer window at " << facts.children[i];
+    EXPECT_EQ(facts.childOwners[i], facts.childOwners[0]) << "windows of two processes";
+  }
+  // Below the smaller monitor lies a strip of the virtual screen that no
+  // monitor shows: the cover's own colour there.
+  EXPECT_EQ(Pixel(3199, 1079), 0xFF0000u);
+  EXPECT_EQ(CaptureOutput("pgrep -c -f '" + rendererProcess + "'"), "1\n") << "one renderer process";
+
+  // wine64 becomes the program it runs, in the same process.
+  std::printf("the loader in run mode: %.2f %% of a core\n", 100 * CoreShare(loader.pid(), 3000));
+
+  EXPECT_EQ(std::system(("DISPLAY=" + display + " xdotool key a").c_str()), 0);
+  EXPECT_EQ(loader.Wait(30000), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000)) << "renderer left running";
+  EXPECT_FALSE(ReadScreenFacts(display).cover);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+}  // namespace
