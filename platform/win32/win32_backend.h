@@ -114,6 +114,8 @@ class Win32Display : public HostDisplay {
   struct InputHooks {
     HHOOK keyboard = nullptr, mouse = nullptr;
     WindowId window = 0;
+    bool keysRead = false;  // AnyInputDown read the key table since they were set
+    DWORD keysReadAt = 0;   // when (win32_keyboard.cpp)
   };
   void ReleaseInput();
   static LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data);

@@ -94,7 +94,10 @@ bool Win32Display::GrabInput(WindowId window) {
   // sees it: each wakes the caller's wait, a key or button counts for
   // AnyInputDown. Without the hooks the caller keeps polling.
   SetForegroundWindow(ToHwnd(window));
-  if (!hooks_.keyboard) hooks_.keyboard = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHook, instance_, 0);
+  if (!hooks_.keyboard) {
+    hooks_.keysRead = false;  // the next look reads what is held now
+    hooks_.keyboard = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHook, instance_, 0);
+  }
   if (!hooks_.mouse) hooks_.mouse = SetWindowsHookExA(WH_MOUSE_LL, MouseHook, instance_, 0);
   if (!hooks_.keyboard || !hooks_.mouse) {
     ReleaseInput();

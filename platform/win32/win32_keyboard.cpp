@@ -13,9 +13,18 @@ int Win32Display::ModifierState() {
 }
 
 bool Win32Display::AnyInputDown() {
-  // Every code is read, so that the "pressed since" bits are all cleared.
   bool pressed = inputSeen_;
   inputSeen_ = false;
+  // The input hooks see every key and button pressed since they were set:
+  // the key table is read once they are set (keys held since before), and
+  // then every few seconds only, in case the system dropped them (it does
+  // with a hook that keeps it waiting too long). Without them, every time.
+  const DWORD now = GetTickCount();
+  constexpr DWORD kHookedReadMs = 5000;
+  if (hooks_.keyboard && hooks_.keysRead && now - hooks_.keysReadAt < kHookedReadMs) return pressed;
+  hooks_.keysRead = true;
+  hooks_.keysReadAt = now;
+  // Every code is read, so that the "pressed since" bits are all cleared.
   for (int key = 1; key <= 254; ++key)
     if (GetAsyncKeyState(key) != 0) pressed = true;
   return pressed;
