@@ -75,6 +75,56 @@ double CoreShare(int pid, int ms) {
   return before < 0 || after < 0 ? -1 : (after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) * 1000.0 / ms;
 }
 
+// Stroke pixels (off the paper by a clear margin) of one box of the screen.
+int StrokesIn(const PpmImage& screen, const Box& b) {
+  int count = 0;
+  for (int y = b.y; y < b.y + b.height && y < screen.height; ++y)
+    for (int x = b.x; x < b.x + b.width && x < screen.width; ++x) count += ChannelDistance(screen.At(x, y), kPaper) > 50;
+  return count;
+}
+
+// velloria.exe alone covers each monitor with a window of its own at the
+// monitor's pixels, each drawing its own picture. A key ends it with 0.
+TEST_F(WineOnTwoHeads, RendererDrawsItsOwnSketchOnEachMonitor) {
+  const Box left{0, 0, 1920, 1080}, right{1920, 0, 1280, 1024};
+  ASSERT_EQ(ReadScreenFacts(display).monitors, (std::vector<Box>{left, right}));
+  const std::string dir = Folder("two-heads-renderer");
+  ChildProcess renderer = Run(dir, {"velloria.exe"});
+  EXPECT_TRUE(WaitUntil([&] { return Pixel(0, 0) == kPaper && Pixel(3199, 1023) == kPaper; }, 60000))
+      << "paper on both monitors";
+  // The intro picture first, the same on both; then strokes that grow on
+  // each from where its sketch began. Not the same drawing: the two heads'
+  // common corner (1280x1024 from each one's top left) differs.
+  PpmImage screen;
+  int fewest[2] = {1 << 30, 1 << 30};
+  EXPECT_TRUE(WaitUntil([&] {
+    screen = Screen();
+    bool growing = true;
+    int i = 0;
+    for (const Box& head : {left, right}) {
+      const int now = StrokesIn(screen, head);
+      fewest[i] = std::min(fewest[i], now);
+      growing = growing && now > fewest[i] + 500;
+      ++i;
+    }
+    return growing;
+  }, 60000)) << "strokes on both monitors";
+  // Its windows as the X server has them: one over each monitor.
+  const std::string windows = CaptureOutput("DISPLAY=" + display + " xwininfo -root -children");
+  for (const char* place : {"\"Velloria Grafitel\": (\"velloria.exe\" \"velloria.exe\")  1920x1080+0+0",
+                            "\"Velloria Grafitel\": (\"velloria.exe\" \"velloria.exe\")  1280x1024+1920+0"})
+    EXPECT_NE(windows.find(place), std::string::npos) << place << " not in\n" << windows;
+  int differing = 0;
+  for (int y = 0; y < right.height; ++y)
+    for (int x = 0; x < right.width; ++x)
+      differing += (ChannelDistance(screen.At(x, y), kPaper) > 50) != (ChannelDistance(screen.At(right.x + x, y), kPaper) > 50);
+  EXPECT_GT(differing, 500) << "the two monitors draw the same";
+  ASSERT_EQ(renderer.Wait(0), -1) << "still running";
+  EXPECT_EQ(std::system(("DISPLAY=" + display + " xdotool key a").c_str()), 0);
+  EXPECT_EQ(renderer.Wait(30000), 0);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
 // grafitel.scr /s covers the virtual screen, both monitors, in red where no
 // window of the renderer is; the renderer's windows are in the cover, each
 // over a monitor, all of one renderer process; the loader idles while it
@@ -94,11 +144,13 @@ TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
   const std::string rendererProcess = scratch + ".two-heads.velloria\\.exe";
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
   ScreenFacts facts;
+  // A window of the renderer over each monitor, in the cover.
   EXPECT_TRUE(WaitUntil([&] {
     facts = ReadScreenFacts(display);
-    return facts.cover && !facts.children.empty();
-  }, 60000)) << "no cover with the renderer's windows in it";
+    return facts.cover && std::all_of(heads.begin(), heads.end(), [&](const Box& b) { return Contains(facts.children, b); });
+  }, 60000)) << "no cover with a window of the renderer over each monitor in it";
   EXPECT_EQ(facts.coverBox, (Box{0, 0, 3200, 1080}));
+  EXPECT_EQ(facts.children.size(), heads.size());
   for (std::size_t i = 0; i < facts.children.size(); ++i) {
     EXPECT_TRUE(Contains(heads, facts.children[i])) << "a renderer window at " << facts.children[i];
     EXPECT_EQ(facts.childOwners[i], facts.childOwners[0]) << "windows of two processes";
