@@ -33,7 +33,7 @@ bool ORendererWindow::OnInit() {
   // The reader is a copy of this process: started before the canvas and
   // the sketch's buffers exist, it holds none of their pages.
   feed.Start();
-  sketch = new OSketch;
+  sketch = std::make_unique<OSketch>();
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);
   canvasChanges.Reset(canvas.Width(), canvas.Height());
@@ -93,11 +93,7 @@ void ORendererWindow::ApplyOverrides() {
 
 void ORendererWindow::OnDestroy() {
   display->ShowCursor(window, true);
-  if (sketch) {
-    sketch->ReleaseBuffers();
-    delete sketch;
-    sketch = nullptr;
-  }
+  sketch.reset();
 }
 
 void ORendererWindow::OnMouseMove(int pointerX, int pointerY) {

@@ -110,7 +110,8 @@ class ORendererWindow : public OWindow {
   // desk swaps them around each event).
   std::uint32_t ownRandom = 0;
 
-  OSketch* sketch = nullptr;
+  // Made by the first OnInit; gone with the window object, destroyed or not.
+  std::unique_ptr<OSketch> sketch;
   OBitmap canvas;
   bool firstPicture = true;
   OClip* picture = nullptr;

@@ -164,7 +164,7 @@ void ORendererWindow::Render() {
   sketch->changed.Take(&drawingRects);
   std::uint8_t table[256][3];
   ShadeTable(table);
-  OSketch::Render(sketch, &canvas, table, incremental ? &drawingRects : nullptr);
+  OSketch::Render(sketch.get(), &canvas, table, incremental ? &drawingRects : nullptr);
   const int left = (canvas.Width() - sketch->width) / 2, top = (canvas.Height() - sketch->height) / 2;
   for (const ORect& r : drawingRects)
     renderedRects.push_back(ORect{left + r.left, top + r.top, left + r.right, top + r.bottom});
@@ -199,7 +199,7 @@ void ORendererWindow::CatchUpCanvas() {
   canvasBehind = false;
   std::uint8_t table[256][3];
   ShadeTable(table);
-  OSketch::Render(sketch, &canvas, table, nullptr);
+  OSketch::Render(sketch.get(), &canvas, table, nullptr);
 }
 
 void ORendererWindow::Present() {
