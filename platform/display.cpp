@@ -13,10 +13,12 @@ std::unique_ptr<Display>& Slot() {
   return display;
 }
 
-std::unique_ptr<HostDisplay> NoX11(const char* name) {
-  return CreateNoServerDisplay(name && *name ? std::string("no X server answers at ") + name
-                                             : std::string("DISPLAY is not set"));
+// Why no X server was reached at DISPLAY `name`.
+std::string NoX11Reason(const char* name) {
+  return name && *name ? std::string("no X server answers at ") + name : std::string("DISPLAY is not set");
 }
+
+std::unique_ptr<HostDisplay> NoX11(const char* name) { return CreateNoServerDisplay(NoX11Reason(name)); }
 
 bool Is(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
 
@@ -47,6 +49,10 @@ std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
   }
   if (!forced && choice == DisplayChoice::WaylandFirst && wayland && *wayland) {
     if (auto display = CreateWaylandDisplay()) return display;
+    // Both tried: the message names both variables.
+    if (auto display = CreateX11Display()) return display;
+    return CreateNoServerDisplay(std::string("no Wayland compositor answers at WAYLAND_DISPLAY=") + wayland +
+                                 ", and " + NoX11Reason(std::getenv("DISPLAY")));
   }
 #endif
   return OpenHostDisplay();

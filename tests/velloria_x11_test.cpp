@@ -147,6 +147,10 @@ TEST_F(VelloriaOnX11, WithoutAWindowToDrawInItSaysSoOnOneLineAndEnds) {
   const std::string dir = ScratchDir();
   for (const Case& c : {Case{":1999", BinPath("velloria"), "Can't create window (no X server answers at :1999)"},
                         Case{"", BinPath("velloria"), "Can't create window (DISPLAY is not set)"},
+                        // A Wayland session's variable naming no compositor is named too.
+                        Case{"", "env WAYLAND_DISPLAY=" + dir + "/no-compositor " + BinPath("velloria"),
+                             "Can't create window (no Wayland compositor answers at WAYLAND_DISPLAY=" + dir +
+                                 "/no-compositor, and DISPLAY is not set)"},
                         Case{":1999", BinPath("velloria_setup"), "Can't create window"},
                         Case{server->Name(), BinPath("velloria") + " -window-id 0x12345", "Can't create window"}}) {
     SCOPED_TRACE(c.displayName + " " + c.command);
