@@ -27,6 +27,8 @@ bool OWindow::Create(const char* titleText, const char* className, int w, int h,
     desc.caption = !noCaption;
     desc.sizingBorder = !fixedFrame;
     desc.background = static_cast<std::uint32_t>(backgroundColor);
+    desc.parent = parent;
+    desc.takesInput = takesInput;
     window = display->CreateWindow(desc);
   }
   if (!window) {

@@ -72,6 +72,10 @@ class OWindow {
   int backgroundColor = 0xFFFFFF;
   bool noCaption = false;
   bool fixedFrame = false;
+  // Made as a child of that window (0: a top-level window); a child that
+  // takes no input leaves keys and buttons to its parent.
+  platform::WindowId parent = 0;
+  bool takesInput = true;
   platform::WindowId window = 0;
   int tickInterval = 100;
   std::uint32_t lastTickTime = 0;

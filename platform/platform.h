@@ -119,6 +119,9 @@ class Display {
   // Every monitor of the desktop, the primary one first; never empty. The
   // default is the screen alone.
   virtual std::vector<Monitor> Monitors();
+  // Where the window lies, in the coordinates of Monitors(); false where
+  // that cannot be told (the default).
+  virtual bool WindowArea(WindowId window, Rect* area) { return false; }
   // True when the full-screen window is a screen saver's cover of its own:
   // above every other window on every output, with the keyboard, and no
   // loader to watch the input around it (a Wayland compositor's overlay

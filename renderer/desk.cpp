@@ -9,7 +9,14 @@ bool ODesk::Open(platform::Display& display, platform::WindowId host) {
   display_ = &display;
   embedded_ = host != 0;
   if (embedded_) {
-    if (auto window = MakeWindow(nullptr, host)) Adopt(std::move(window));
+    // A host window over several monitors gets a window of ours on each
+    // monitor's part of it; one within a monitor is drawn into itself.
+    const std::vector<platform::Rect> parts = HostParts(host);
+    if (parts.size() < 2) {
+      if (auto window = MakeWindow(nullptr, host)) Adopt(std::move(window));
+    }
+    for (std::size_t i = 0; parts.size() >= 2 && i < parts.size(); ++i)
+      if (auto window = MakePart(host, parts[i])) Adopt(std::move(window));
   } else {
     const std::vector<platform::Monitor> monitors = display.Monitors();
     primaryX_ = monitors.front().x;
@@ -20,10 +27,12 @@ bool ODesk::Open(platform::Display& display, platform::WindowId host) {
   return !windows_.empty();
 }
 
-std::unique_ptr<ORendererWindow> ODesk::MakeWindow(const platform::Monitor* monitor, platform::WindowId host) {
+std::unique_ptr<ORendererWindow> ODesk::MakeWindow(const platform::Monitor* monitor, platform::WindowId host,
+                                                   const std::function<void(ORendererWindow&)>& more) {
   std::unique_ptr<ORendererWindow> window = maker_(&shared);
   if (monitor) window->monitor = *monitor;
   if (host) window->UseExistingWindow(host);
+  if (more) more(*window);
   window->noCaption = true;
   window->fixedFrame = true;
   window->backgroundColor = 0xFFFFFF;
@@ -35,6 +44,27 @@ std::unique_ptr<ORendererWindow> ODesk::MakeWindow(const platform::Monitor* moni
   window->SetTickInterval(1);
   window->lastTickTime = display_->Milliseconds();
   return window;
+}
+
+std::vector<platform::Rect> ODesk::HostParts(platform::WindowId host) {
+  std::vector<platform::Rect> parts;
+  platform::Rect area;
+  if (!display_->WindowArea(host, &area)) return parts;
+  for (const platform::Monitor& m : display_->Monitors()) {
+    const int left = std::max(area.left, m.x), top = std::max(area.top, m.y);
+    const int right = std::min(area.right, m.x + m.width), bottom = std::min(area.bottom, m.y + m.height);
+    if (right > left && bottom > top)
+      parts.push_back(platform::Rect{left - area.left, top - area.top, right - area.left, bottom - area.top});
+  }
+  return parts;
+}
+
+std::unique_ptr<ORendererWindow> ODesk::MakePart(platform::WindowId host, const platform::Rect& part) {
+  return MakeWindow(nullptr, 0, [&](ORendererWindow& window) {
+    window.parent = host;
+    window.takesInput = false;  // the host owns the input, as it owns its window
+    window.partOfHost = part;
+  });
 }
 
 void ODesk::Adopt(std::unique_ptr<ORendererWindow> window) {

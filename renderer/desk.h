@@ -16,6 +16,10 @@
 //   if (!desk.Open(display, host)) return 1;
 //   int code = desk.Run();
 //
+// Drawing into another program's window (a screen-saver daemon's), the desk
+// draws into it as one window does, unless it spans several monitors: then
+// a child window of it on each monitor's part, each its own sketch.
+//
 // The desk follows EventKind::MonitorsChanged: a window for each new
 // monitor (its own sketch, from the next picture), the window of a monitor
 // that is gone destroyed, a window whose monitor moved or changed size
@@ -38,8 +42,9 @@ class ODesk : public OWindowGroup {
   using WindowMaker = std::function<std::unique_ptr<ORendererWindow>(ORendererShared* shared)>;
   ODesk(OPlaylist* playlist, WindowMaker maker) : shared(playlist), maker_(std::move(maker)) {}
 
-  // A window on every monitor, or the one window drawn into `host` (another
-  // program's window; 0 for none). False when no window could be made.
+  // A window on every monitor; or, given `host` (another program's window),
+  // the host drawn into, or when it spans several monitors a child window
+  // of it on each monitor's part. False when no window could be made.
   bool Open(platform::Display& display, platform::WindowId host = 0);
   // Runs the windows until the quit; every window then ends, and the quit's
   // code is returned.
@@ -56,7 +61,13 @@ class ODesk : public OWindowGroup {
  private:
   // A new window: covering `monitor`, or drawn into `host`. Null when it
   // cannot be made.
-  std::unique_ptr<ORendererWindow> MakeWindow(const platform::Monitor* monitor, platform::WindowId host);
+  std::unique_ptr<ORendererWindow> MakeWindow(const platform::Monitor* monitor, platform::WindowId host,
+                                              const std::function<void(ORendererWindow&)>& more = nullptr);
+  // The parts of the host window that lie on the monitors, in its own
+  // coordinates; empty when that cannot be told.
+  std::vector<platform::Rect> HostParts(platform::WindowId host);
+  // A child window of the host on one part of it.
+  std::unique_ptr<ORendererWindow> MakePart(platform::WindowId host, const platform::Rect& part);
   void Adopt(std::unique_ptr<ORendererWindow> window);
   void Drop(ORendererWindow* window);
   // Brings the windows in line with the monitors as they are now.

@@ -16,7 +16,10 @@ bool ORendererWindow::OnInit() {
   RandomSeed(fixedSeed ? *fixedSeed
                        : MixedSeed(display->Milliseconds(), static_cast<std::uint32_t>(platform::CurrentProcessId()),
                                    window));
-  if (!Embedded()) {
+  if (partOfHost) {
+    MoveTo(partOfHost->left, partOfHost->top, partOfHost->right - partOfHost->left,
+           partOfHost->bottom - partOfHost->top);
+  } else if (!Embedded()) {
     if (!monitor) monitor = display->Monitors().front();
     CoverTheMonitor();
     watchesPointer = display->IsScreenSaverOverlay(window);

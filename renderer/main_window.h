@@ -102,6 +102,9 @@ class ORendererWindow : public OWindow {
   // The monitor the window covers (when not drawing into another program's
   // window); none: the primary, as Monitors() gives it.
   std::optional<platform::Monitor> monitor;
+  // Drawn in a child window of `parent` (another program's window that
+  // spans several monitors) at this place in it: one monitor's part.
+  std::optional<platform::Rect> partOfHost;
   // The random generator's seed; none: the clock mixed with the process
   // and the window, so that renderers started in the same millisecond (a
   // daemon's, one per monitor) draw differently.

@@ -235,6 +235,48 @@ TEST_F(DeskTest, WindowsFollowTheMonitorsAsTheyChange) {
   }
 }
 
+// A host window over two monitors (a daemon's, say) gets a child window on
+// each monitor's part of it, each drawing; the host keeps the input.
+TEST_F(DeskTest, AHostOverTwoMonitorsGetsAWindowOnEachPart) {
+  display->SetMonitors({MakeMonitor(1, 0, 0, 320, 240), MakeMonitor(2, 320, 0, 200, 300)}, false);
+  display->SetClockStepPerPeek(20);
+  platform::WindowDesc desc;
+  desc.width = 420;  // from the middle of the first monitor into the second
+  desc.height = 240;
+  const platform::WindowId host = display->CreateWindow(desc);
+  display->MoveWindow(host, 160, 0, 420, 240);
+  ODesk* deskSeen = nullptr;
+  auto desk = MakeDesk(MakeDataFolder("host", 2), [&](WatchedWindow& w) {
+    const auto& windows = deskSeen->RendererWindows();
+    if (Strokes(*windows[0]) > 100 && Strokes(*windows[1]) > 100) w.PostQuit(42);
+    if (w.ticks == 50000) w.PostQuit(43);  // never
+  });
+  deskSeen = desk.get();
+  ASSERT_TRUE(desk->Open(*display, host));
+  const auto& windows = desk->RendererWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  const platform::Rect parts[2] = {{0, 0, 160, 240}, {160, 0, 360, 240}};
+  for (int i = 0; i < 2; ++i) {
+    const platform::Rect r = display->WindowRect(windows[i]->window);
+    EXPECT_NE(windows[i]->window, host);
+    EXPECT_EQ(r.left, parts[i].left);
+    EXPECT_EQ(r.right, parts[i].right);
+    EXPECT_EQ(r.bottom, parts[i].bottom);
+    EXPECT_FALSE(windows[i]->takesInput);
+    EXPECT_EQ(windows[i]->parent, host);
+  }
+  EXPECT_EQ(desk->Run(), 42);
+  // Within one monitor the host itself is drawn into.
+  SetUp();
+  display->SetMonitors({MakeMonitor(1, 0, 0, 320, 240), MakeMonitor(2, 320, 0, 200, 300)}, false);
+  const platform::WindowId small = display->CreateWindow(desc);
+  display->MoveWindow(small, 330, 10, 100, 80);
+  auto one = MakeDesk(MakeDataFolder("host-small", 2), nullptr);
+  ASSERT_TRUE(one->Open(*display, small));
+  ASSERT_EQ(one->RendererWindows().size(), 1u);
+  EXPECT_EQ(one->RendererWindows()[0]->window, small);
+}
+
 // Seeds: the same clock, process and window give the same seed; any one of
 // them different gives another.
 TEST(DeskSeeds, TheClockTheProcessAndTheWindowEachChangeTheSeed) {

@@ -1,14 +1,17 @@
 // The renderer and the loader on a desktop of two monitors (a two-head
 // Xephyr), alone and under the window managers of real desktops.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/clip_writer.h"
+#include "platform/backends.h"
 #include "platform/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/ppm.h"
@@ -134,6 +137,60 @@ TEST_F(OnTwoHeads, TheRendererAloneDrawsItsOwnSketchOnEachHeadUnderEveryWindowMa
     ExpectASketchOnEachHead();
     ExpectAKeyEndsAll(p);
     desktop->StopWindowManager();
+  }
+}
+
+// Hosts' windows, as screen-saver daemons hand them over: black covers at
+// these places, made on a connection of the test's own.
+class Hosts {
+ public:
+  Hosts(const std::string& displayName, const std::vector<Head>& places) {
+    setenv("DISPLAY", displayName.c_str(), 1);
+    display_ = platform::CreateX11Display();
+    for (const Head& h : places) {
+      platform::WindowDesc desc;
+      desc.width = h.width;
+      desc.height = h.height;
+      desc.background = 0x000000;
+      desc.overrideRedirect = true;
+      const platform::WindowId window = display_->CreateWindow(desc);
+      display_->MoveWindow(window, h.x, h.y, h.width, h.height);
+      display_->ShowWindow(window);
+      windows.push_back(window);
+    }
+  }
+  void Destroy(platform::WindowId window) { display_->DestroyWindow(window); }
+  std::vector<platform::WindowId> windows;
+
+ private:
+  std::unique_ptr<platform::HostDisplay> display_;
+};
+
+// A host window over both heads: a sketch of its own on each head's part,
+// and the drawing ends with the host's window.
+TEST_F(OnTwoHeads, AHostWindowOverBothHeadsGetsASketchOnEachPart) {
+  Hosts host(desktop->Name(), {{0, 0, 3200, 1080}});
+  ChildProcess p({renderer, "--data", dir, "-speed", "100", "-window-id", std::to_string(host.windows[0])}, dir,
+                 {"DISPLAY=" + desktop->Name()});
+  ExpectASketchOnEachHead();
+  host.Destroy(host.windows[0]);
+  EXPECT_EQ(p.Wait(8000), 0);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(renderer) == 0; }, 8000));
+}
+
+// Two renderers started at once, each in a host window on one head (as a
+// daemon starts one a monitor): the two draw differently.
+TEST_F(OnTwoHeads, TwoRenderersStartedAtOnceInTwoHostsDrawDifferently) {
+  Hosts hosts(desktop->Name(), {TwoHeadDesktop::kLeft, TwoHeadDesktop::kRight});
+  std::vector<std::unique_ptr<ChildProcess>> renderers;
+  for (platform::WindowId host : hosts.windows)
+    renderers.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{renderer, "--data", dir, "-speed", "100", "-window-id", std::to_string(host)}, dir,
+        std::vector<std::string>{"DISPLAY=" + desktop->Name()}));
+  ExpectASketchOnEachHead();
+  for (auto& r : renderers) {
+    r->Signal(SIGTERM);
+    EXPECT_EQ(r->Wait(8000), 0);
   }
 }
 

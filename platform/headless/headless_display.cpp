@@ -83,6 +83,12 @@ std::uint64_t HeadlessDisplay::CoveredMonitor(WindowId window) const {
   return it == windows_.end() ? 0 : it->second.monitor;
 }
 
+bool HeadlessDisplay::WindowArea(WindowId window, Rect* area) {
+  if (!Exists(window)) return false;
+  *area = WindowRect(window);
+  return true;
+}
+
 Rect HeadlessDisplay::WindowRect(WindowId window) const {
   auto it = windows_.find(window);
   if (it == windows_.end()) return Rect{};

@@ -26,6 +26,7 @@ class HeadlessDisplay : public HostDisplay {
   void SetFullScreen(WindowId window) override;
   void CoverMonitor(WindowId window, const Monitor& monitor) override;
   std::vector<Monitor> Monitors() override;
+  bool WindowArea(WindowId window, Rect* area) override;
   void ClientSize(WindowId window, int* width, int* height) override;
   void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width,
                int height, int targetX, int targetY) override;

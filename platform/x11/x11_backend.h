@@ -68,6 +68,7 @@ class X11Display : public HostDisplay {
   void MoveWindow(WindowId id, int x, int y, int width, int height) override;
   void SetFullScreen(WindowId id) override;
   void CoverMonitor(WindowId id, const Monitor& monitor) override;
+  bool WindowArea(WindowId id, Rect* area) override;
   void ClientSize(WindowId id, int* width, int* height) override;
 
   // x11_framebuffer.cpp: pixels to the screen.

@@ -161,6 +161,18 @@ void X11Display::CoverMonitor(WindowId id, const Monitor& monitor) {
   MoveWindow(id, monitor.x - primary.x, monitor.y - primary.y, monitor.width, monitor.height);
 }
 
+bool X11Display::WindowArea(WindowId id, Rect* area) {
+  XWindowAttributes attrs;
+  Window child;
+  int x = 0, y = 0;
+  ScopedErrorTrap trap(d_);
+  if (!XGetWindowAttributes(d_, static_cast<Window>(id), &attrs) ||
+      !XTranslateCoordinates(d_, static_cast<Window>(id), root_, 0, 0, &x, &y, &child) || trap.Failed())
+    return false;
+  *area = Rect{x, y, x + attrs.width, y + attrs.height};
+  return true;
+}
+
 void X11Display::ClientSize(WindowId id, int* width, int* height) {
   WindowState* w = Find(id);
   *width = w ? w->width : 0;
