@@ -65,6 +65,8 @@ void AdoptNewWindows(Loader& loader, int pid) {
   for (platform::WindowId child; (child = d.FindProcessWindow(pid)) &&
                                  std::find(loader.adopted.begin(), loader.adopted.end(), child) == loader.adopted.end();) {
     if (!d.AdoptWindow(child, loader.window)) return;
+    if (std::getenv("GRAFITEL_DEBUG"))
+      std::fprintf(stderr, "grafitel: adopted window %llx\n", static_cast<unsigned long long>(child));
     loader.adopted.push_back(child);
   }
 }
@@ -110,7 +112,12 @@ bool ShouldStop(Loader& loader, int pid, platform::PointerWatch& pointer, Window
   platform::Event event;
   while (d.PeekEvent(&event)) {
     if (IsQuit(loader, event)) return Why("quit");
-    if (event.kind == platform::EventKind::MonitorsChanged) lookout.Restart(true);
+    if (event.kind == platform::EventKind::MonitorsChanged) {
+      // The windows of monitors that went are gone, and their ids may come
+      // back as new windows': every window found from now on is adopted.
+      loader.adopted.clear();
+      lookout.Restart(true);
+    }
   }
   if (platform::ProcessEnded(pid, 0)) return Why("the renderer ended");
   if (lookout.Looking(loader)) AdoptNewWindows(loader, pid);
