@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
+#include "tests/support/starting_gun.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -475,36 +475,22 @@ TEST_F(LoaderOnX11, TwoLoadersThatNameEachOtherWithoutADisplayEnd) {
   EXPECT_NE(FileBytes(errors).find("started by another screen-saver loader"), std::string::npos) << FileBytes(errors);
 }
 
-// Whether the standard input of process `pid` is `path`.
-bool ReadsFrom(int pid, const std::string& path) {
-  char target[512];
-  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), target, sizeof target - 1);
-  return n > 0 && std::string(target, static_cast<std::size_t>(n)) == path;
-}
-
-// Two runs released in the same instant: both wait on one pipe, which the
-// test then closes. One covers the screen and the other ends at once, each
-// of 50 times.
+// Two runs released in the same instant: one covers the screen and the
+// other ends at once, each of 50 times.
 TEST_F(LoaderOnX11, OfTwoRunsStartedInTheSameInstantOneRuns) {
   Configure(StandIn());
-  const std::string gun = dir + "/gun";
   const std::string errors[2] = {dir + "/errors-0.txt", dir + "/errors-1.txt"};
   const std::string refused = "grafitel: a screen saver already covers the screen\n";
   for (int trial = 0; trial < 50; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    ASSERT_EQ(mkfifo(gun.c_str(), 0600), 0);
-    // Open for reading and writing: the loaders' shells open it without
-    // waiting, and their reads wait until it is closed.
-    const int trigger = open(gun.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(trigger, 0);
+    StartingGun gun(dir + "/gun");
+    ASSERT_TRUE(gun.Made());
     std::unique_ptr<ChildProcess> runs[2];
     for (int i = 0; i < 2; ++i)
-      runs[i] = std::make_unique<ChildProcess>(
-          std::vector<std::string>{"/bin/sh", "-c", "read x < \"$0\"; exec \"$1\" /s", gun, dir + "/grafitel"}, dir,
-          std::vector<std::string>{"DISPLAY=" + server->Name()}, errors[i]);
-    const bool ready = WaitUntil([&] { return ReadsFrom(runs[0]->pid(), gun) && ReadsFrom(runs[1]->pid(), gun); });
-    close(trigger);
-    std::remove(gun.c_str());
+      runs[i] = std::make_unique<ChildProcess>(gun.Waiting({dir + "/grafitel", "/s"}), dir,
+                                               std::vector<std::string>{"DISPLAY=" + server->Name()}, errors[i]);
+    const bool ready = WaitUntil([&] { return gun.Waits(runs[0]->pid()) && gun.Waits(runs[1]->pid()); });
+    gun.Fire();
     ASSERT_TRUE(ready) << "the shells never opened the pipe";
     ASSERT_TRUE(WaitUntil([&] { return !runs[0]->Running() || !runs[1]->Running(); })) << "neither run ended";
     const int loser = runs[0]->Running() ? 1 : 0;

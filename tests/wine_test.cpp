@@ -1,9 +1,11 @@
 // The Windows programs of a cross build under wine64: the renderer, the
 // loader's run and the settings window.
 #include <chrono>
+#include <memory>
 
 #include "platform/files.h"
 #include "setup/folder_row.h"
+#include "tests/support/starting_gun.h"
 #include "tests/wine_fixture.h"
 
 namespace {
@@ -139,6 +141,45 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   EXPECT_NE(said.find("grafitel: started by another screen-saver loader: it starts nothing"), std::string::npos)
       << said;
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(loaderProcess); }, 30000)) << "loaders left running";
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// Two runs released in the same instant (both wait on one pipe, which the
+// test then closes): one covers the screen and starts the renderer, the
+// other ends at once and says why, each of 5 times.
+TEST_F(Wine, OfTwoRunsStartedInTheSameInstantOneRuns) {
+  const std::string dir = Folder("loader-pair");
+  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
+  const std::string rendererProcess = scratch + ".loader-pair.velloria\\.exe";
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" + WindowsPath(dir + "/velloria.exe") + "\r\nBkColor=FF\r\n"));
+  const std::string errors[2] = {dir + "/errors-0.txt", dir + "/errors-1.txt"};
+  const std::string refused = "grafitel: a screen saver already covers the screen";
+  for (int trial = 0; trial < 5; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    StartingGun gun(dir + "/gun");
+    ASSERT_TRUE(gun.Made());
+    std::unique_ptr<ChildProcess> runs[2];
+    for (int i = 0; i < 2; ++i)
+      runs[i] = std::make_unique<ChildProcess>(gun.Waiting({Env("WINE"), "grafitel.scr", "/s"}), dir,
+                                               std::vector<std::string>{"DISPLAY=" + display}, errors[i]);
+    const bool ready = WaitUntil([&] { return gun.Waits(runs[0]->pid()) && gun.Waits(runs[1]->pid()); });
+    gun.Fire();
+    ASSERT_TRUE(ready) << "the shells never opened the pipe";
+    ASSERT_TRUE(WaitUntil([&] { return !runs[0]->Running() || !runs[1]->Running(); }, 60000)) << "neither run ended";
+    const int loser = runs[0]->Running() ? 1 : 0;
+    EXPECT_EQ(runs[loser]->Wait(30000), 0);
+    std::string said;
+    EXPECT_TRUE(platform::ReadWholeFile(errors[loser], &said));
+    EXPECT_NE(said.find(refused), std::string::npos) << said;
+    EXPECT_TRUE(WaitUntil([&] { return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u; }, 60000))
+        << "the other run covers the screen";
+    X("xdotool key a");
+    EXPECT_EQ(runs[1 - loser]->Wait(30000), 0);
+    EXPECT_TRUE(platform::ReadWholeFile(errors[1 - loser], &said));
+    EXPECT_EQ(said.find(refused), std::string::npos) << "both runs were refused";
+    EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
+  }
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
