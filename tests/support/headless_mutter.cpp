@@ -1,6 +1,5 @@
 #include "tests/support/headless_mutter.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
+#include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
@@ -29,27 +29,6 @@ void HeadlessMutter::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why + "; mutter's log:\n" + FileBytes(folder_ + "/mutter.log");
 }
 
-pid_t HeadlessMutter::Spawn(const std::vector<std::string>& args, const std::string& log) {
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) return -1;
-  std::vector<std::string> variables = environment_;
-  variables.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (std::string& v : variables) envp.push_back(v.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out, 1);
-    dup2(out, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out);
-  return pid;
-}
-
 void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
   folder_ = MakeScratchFolder("velloria-mutter");
   if (chmod(folder_.c_str(), 0700) != 0) return Fail("the runtime folder cannot be made private");
@@ -57,12 +36,11 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
   environment_ = {"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY=wayland-velloria",
                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "DISPLAY=", "HOME=" + folder_};
 
-  bus_ = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=unix:path=" + bus},
-               folder_ + "/bus.log");
-  if (bus_ < 0 || !WaitUntil([&] { return IsSocket(bus); }, 30000)) return Fail("the session bus did not start");
+  bus_ = StartSessionBus(bus);
+  if (bus_ < 0) return Fail("the session bus did not start");
   // Up before the compositor, which reads the inhibitors from it at its start.
   const std::string said = folder_ + "/manager.log";
-  manager_ = Spawn({BinPath("session_manager_standin")}, said);
+  manager_ = StartWithEnvironment({BinPath("session_manager_standin")}, environment_, said);
   if (manager_ < 0 || !WaitUntil([&] { return FileBytes(said) == "ready\n"; }, 30000))
     return Fail("the session manager's stand-in did not start: " + FileBytes(said));
 
@@ -72,7 +50,7 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
     args.push_back("--virtual-monitor");
     args.push_back(std::to_string(w) + "x" + std::to_string(h));
   }
-  mutter_ = Spawn(args, folder_ + "/mutter.log");
+  mutter_ = StartWithEnvironment(args, environment_, folder_ + "/mutter.log");
   // Up once its display socket is there and its idle monitor answers.
   bool ended = false;
   WaitUntil([&] {
@@ -89,20 +67,10 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
   if (!IsSocket(folder_ + "/wayland-velloria")) Fail("mutter did not start");
 }
 
-void HeadlessMutter::End(pid_t* pid) {
-  if (*pid <= 0) return;
-  kill(*pid, SIGTERM);
-  if (!WaitUntil([&] { return waitpid(*pid, nullptr, WNOHANG) == *pid; }, 10000)) {
-    kill(*pid, SIGKILL);
-    waitpid(*pid, nullptr, 0);
-  }
-  *pid = -1;
-}
-
 HeadlessMutter::~HeadlessMutter() {
-  End(&mutter_);
-  End(&manager_);
-  End(&bus_);
+  EndProcess(&mutter_);
+  EndProcess(&manager_);
+  EndProcess(&bus_);
   std::error_code error;
   std::filesystem::remove_all(folder_, error);
 }

@@ -40,9 +40,7 @@ class HeadlessMutter {
 
  private:
   void Start(const std::vector<std::pair<int, int>>& monitors);
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& log);
   void Fail(const std::string& why);
-  static void End(pid_t* pid);
 
   std::string folder_, failure_;
   std::vector<std::string> environment_;

@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/input_helper.h"
 #include "tests/support/paths.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
@@ -41,19 +42,6 @@ std::string SocketNamed(const std::string& folder, const std::string& prefix) {
   }
   closedir(dir);
   return found;
-}
-
-// Reads one line from `fd` within `ms`; false at its end or on time-out.
-bool ReadLine(int fd, std::string* line, int ms) {
-  line->clear();
-  for (;;) {
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return false;
-    char c;
-    if (read(fd, &c, 1) != 1) return false;
-    if (c == '\n') return true;
-    line->push_back(c);
-  }
 }
 
 }  // namespace
@@ -146,15 +134,7 @@ void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
 }
 
 HeadlessSway::~HeadlessSway() {
-  if (pointer_ > 0) {
-    close(pointerIn_);  // it ends at the end of its input
-    close(pointerOut_);
-    bool ended = WaitUntil([&] { return waitpid(pointer_, nullptr, WNOHANG) == pointer_; }, 5000);
-    if (!ended) {
-      kill(pointer_, SIGKILL);
-      waitpid(pointer_, nullptr, 0);
-    }
-  }
+  pointer_.reset();
   keyboard_.reset();
   if (sway_ > 0) {
     kill(sway_, SIGTERM);
@@ -188,37 +168,11 @@ bool HeadlessSway::SeatHas(int capabilities) const {
 }
 
 bool HeadlessSway::StartPointer() {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return false;
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
-    return false;
-  }
-  const std::string program = BinPath("pointer_device");
-  pointer_ = fork();
-  if (pointer_ == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    for (const std::string& v : environment_) putenv(const_cast<char*>(v.c_str()));
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  pointerIn_ = in[1];
-  pointerOut_ = out[0];
-  std::string answer;
-  return pointer_ > 0 && ReadLine(pointerOut_, &answer, 30000) && answer == "ready";
+  pointer_ = std::make_unique<InputHelper>();
+  return pointer_->Start(BinPath("pointer_device"), environment_);
 }
 
-bool HeadlessSway::PointerCommand(const std::string& command) {
-  if (pointer_ <= 0) return false;
-  const std::string line = command + "\n";
-  if (write(pointerIn_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-  std::string answer;
-  return ReadLine(pointerOut_, &answer, 30000) && answer == "ok";
-}
+bool HeadlessSway::PointerCommand(const std::string& command) { return pointer_ && pointer_->Command(command); }
 
 bool HeadlessSway::MovePointer(int dx, int dy) {
   return PointerCommand("move " + std::to_string(dx) + " " + std::to_string(dy));

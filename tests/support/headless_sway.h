@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/ppm.h"
+#include "tests/support/input_helper.h"
 #include "tests/support/process.h"
 
 class HeadlessSway {
@@ -73,6 +74,5 @@ class HeadlessSway {
   pid_t sway_ = -1;
   int outputs_ = 1;
   std::unique_ptr<ChildProcess> keyboard_;
-  pid_t pointer_ = -1;
-  int pointerIn_ = -1, pointerOut_ = -1;  // its stdin and stdout
+  std::unique_ptr<InputHelper> pointer_;
 };

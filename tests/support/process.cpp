@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,4 +105,46 @@ std::vector<int> ProcessesOfRuntime(const std::string& path, const std::string& 
         return environment.find("XDG_RUNTIME_DIR=" + what.substr(split + 1) + '\0') != std::string::npos;
       },
       path + "\n" + runtimeFolder);
+}
+
+pid_t StartWithEnvironment(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                           const std::string& log) {
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return -1;
+  std::vector<std::string> variables = environment;
+  variables.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (std::string& v : variables) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out);
+  return pid;
+}
+
+pid_t StartSessionBus(const std::string& path) {
+  pid_t bus = StartWithEnvironment(
+      {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=unix:path=" + path}, {},
+      path + ".log");
+  struct stat about;
+  if (bus > 0 && !WaitUntil([&] { return stat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode); }, 30000))
+    EndProcess(&bus);
+  return bus;
+}
+
+void EndProcess(pid_t* pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  if (!WaitUntil([&] { return waitpid(*pid, nullptr, WNOHANG) == *pid; }, 10000)) {
+    kill(*pid, SIGKILL);
+    waitpid(*pid, nullptr, 0);
+  }
+  *pid = -1;
 }

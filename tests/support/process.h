@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -36,3 +38,14 @@ std::vector<int> ProcessesRunningProgram(const std::string& path);
 // `runtimeFolder`: those that a private compositor's clients started,
 // however they were started.
 std::vector<int> ProcessesOfRuntime(const std::string& path, const std::string& runtimeFolder);
+
+// Starts `args` (the program by its full path first) with `environment`
+// alone (and a plain PATH), its output and errors into the file `log`; the
+// process id, or -1.
+pid_t StartWithEnvironment(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                           const std::string& log);
+// A private session bus listening on the socket `path` (its log beside it,
+// ".log"), up when this returns; its process id, or -1 when it did not start.
+pid_t StartSessionBus(const std::string& path);
+// SIGTERM, then SIGKILL after 10 s; waited for, and *pid set to -1.
+void EndProcess(pid_t* pid);

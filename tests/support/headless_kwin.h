@@ -1,0 +1,49 @@
+// A private KDE Plasma compositor for a group of tests: KWin's virtual
+// backend (drawn by Mesa's software OpenGL), on a session bus of its own,
+// without its lock screen or global shortcuts. The installed kwin_wayland
+// carries a file capability (cap_sys_resource) that a container refuses to
+// run: a copy of it without the capability runs instead. Input comes from a
+// helper that KWin's fake-input protocol accepts (a desktop entry of ours
+// grants it). Runs as root in a runtime folder of its own; everything it
+// made goes when it does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/input_helper.h"
+
+class HeadlessKwin {
+ public:
+  // One virtual output of `width` x `height`.
+  HeadlessKwin(int width, int height);
+  ~HeadlessKwin();
+  HeadlessKwin(const HeadlessKwin&) = delete;
+  HeadlessKwin& operator=(const HeadlessKwin&) = delete;
+
+  // "" when it runs, else what went wrong (and the compositor's log).
+  const std::string& Failure() const { return failure_; }
+  // XDG_RUNTIME_DIR, WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, an empty
+  // DISPLAY and HOME inside the folder.
+  const std::vector<std::string>& Environment() const { return environment_; }
+  const std::string& Folder() const { return folder_; }
+
+  // Input, taken when the call returns: a key by its evdev code (57:
+  // space), a relative pointer move, a left click.
+  bool PressKey(int code) { return input_.Command("key " + std::to_string(code)); }
+  bool MovePointer(int dx, int dy) {
+    return input_.Command("move " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  bool Click() { return input_.Command("click"); }
+
+ private:
+  void Start(int width, int height);
+  void Fail(const std::string& why);
+
+  std::string folder_, failure_;
+  std::vector<std::string> environment_;
+  pid_t bus_ = -1, kwin_ = -1;
+  InputHelper input_;  // the fake-input device, for the compositor's whole life
+};
