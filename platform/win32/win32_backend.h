@@ -124,8 +124,8 @@ class Win32Display : public HostDisplay {
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
-  HWND monitorWatch_ = nullptr;
-  InputHooks hooks_;  // hears of monitor changes (win32_monitors.cpp)
+  HWND monitorWatch_ = nullptr;  // hears of monitor changes (win32_monitors.cpp)
+  InputHooks hooks_;
   std::map<WindowId, WindowState> windows_;
   std::set<std::string> registered_;
   std::deque<Event> queued_;
