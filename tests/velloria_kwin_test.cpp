@@ -96,4 +96,42 @@ TEST_F(VelloriaOnKwin, TheIdleDaemonStartsItAndAKeyAClickOrAMoveEndsIt) {
   EXPECT_NE(idle.Wait(5000), -1);
 }
 
+// Two outputs of 1600 x 1200 logical pixels at scale 1.5, 2400 x 1800 of
+// their own: KWin offers fractional scales and the viewporter, and each
+// output is covered by buffers of its own pixels from the first, shown at
+// its logical size.
+TEST(VelloriaOnKwinScaled, EachOutputCoveredAtItsOwnPixelsThroughItsFractionalScale) {
+  constexpr int kLogicalWidth = 1600, kLogicalHeight = 1200, kOwnWidth = 2400, kOwnHeight = 1800;
+  HeadlessKwin kwin(kLogicalWidth, kLogicalHeight, 2, "1.5");
+  ASSERT_EQ(kwin.Failure(), "");
+  const std::string log = kwin.Folder() + "/renderer.log";
+  std::vector<std::string> environment = kwin.Environment();
+  environment.push_back("WAYLAND_DEBUG=client");
+  environment.push_back("VELLORIA_PLATFORM=");
+  ChildProcess p({BinPath("velloria")}, kData, environment, log);
+  std::vector<CoveringSurface> covering;
+  auto text = [&] {
+    std::string t;
+    for (const CoveringSurface& c : covering)
+      t += "output " + std::to_string(c.output) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+           ", " + std::to_string(c.buffers) + " buffers, the last " + std::to_string(c.bufferWidth) + "x" +
+           std::to_string(c.bufferHeight) + "; ";
+    return t.empty() ? std::string("nothing covers an output") : t;
+  };
+  EXPECT_TRUE(WaitUntil([&] {
+    covering = CoveringSurfaces(FileBytes(log));
+    if (covering.size() != 2 || covering[0].output == covering[1].output) return false;
+    for (const CoveringSurface& c : covering)
+      if (c.width != kLogicalWidth || c.height != kLogicalHeight || c.buffers < 2 || c.bufferWidth != kOwnWidth ||
+          c.bufferHeight != kOwnHeight)
+        return false;
+    return true;
+  }, 30000)) << text();
+  const std::string said = FileBytes(log);
+  EXPECT_NE(said.find("set_destination(1600, 1200)"), std::string::npos) << "no viewport";
+  EXPECT_EQ(said.find(", 1600, 1200, 6400, "), std::string::npos) << "a buffer at the logical size";
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(5000), 0);
+}
+
 }  // namespace

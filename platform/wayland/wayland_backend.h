@@ -110,6 +110,7 @@ struct WaylandSurface {
   int scale = 1;                 // the integer buffer scale set on it
   int pixelWidth = 0, pixelHeight = 0;  // its buffers' size
   bool configured = false;
+  bool mapped = false;  // it has shown a buffer
   // A present found every buffer in the compositor's hands and was left
   // out: the window is painted anew once one comes back.
   bool missedPresent = false;

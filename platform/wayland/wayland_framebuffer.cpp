@@ -185,6 +185,7 @@ void WaylandDisplay::CommitRects(WaylandSurface& s, WaylandBuffer& b, const std:
   }
   wl_surface_commit(s.surface);
   b.busy = true;
+  s.mapped = true;
   if (wl_display_flush(d_) < 0 && errno != EAGAIN) ConnectionLost();
 }
 

@@ -46,7 +46,7 @@ void WaylandDisplay::DetachScaling(WaylandSurface& s) {
 void WaylandDisplay::PreferredScale(WaylandSurface& s, std::uint32_t scale120) {
   if (scale120 == 0 || scale120 == s.scale120) return;
   s.scale120 = scale120;
-  if (s.configured) Rescale(s);
+  if (s.configured && s.mapped) Rescale(s);
 }
 
 void WaylandDisplay::Rescale(WaylandSurface& s) {
@@ -56,10 +56,11 @@ void WaylandDisplay::Rescale(WaylandSurface& s) {
   int scale = 1;
   std::uint32_t scale120 = 0;
   if (s.viewport) {
-    // Until the compositor names its scale, the one that shows the output's
-    // own pixels over the surface.
+    // Until the surface shows on its output, the scale that shows the
+    // output's own pixels over it: a compositor may name a scale of 1 before
+    // (KWin does), and the first sketch would start at the wrong size.
     scale120 = s.scale120;
-    if (!scale120 && output) scale120 = Scale120(MonitorOf(*output).width, s.width);
+    if (output && (!s.mapped || !scale120)) scale120 = Scale120(MonitorOf(*output).width, s.width);
   } else if (output && wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor_)) >= 3) {
     scale = output->scale;  // the buffer scale came with version 3
   }

@@ -11,13 +11,15 @@
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 
-HeadlessKwin::HeadlessKwin(int width, int height) { Start(width, height); }
+HeadlessKwin::HeadlessKwin(int width, int height, int outputs, const std::string& scale) {
+  Start(width, height, outputs, scale);
+}
 
 void HeadlessKwin::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why + "; KWin's log:\n" + FileBytes(folder_ + "/kwin.log");
 }
 
-void HeadlessKwin::Start(int width, int height) {
+void HeadlessKwin::Start(int width, int height, int outputs, const std::string& scale) {
   folder_ = MakeScratchFolder("velloria-kwin");
   if (chmod(folder_.c_str(), 0700) != 0) return Fail("the runtime folder cannot be made private");
   // A plain copy leaves the file capability behind.
@@ -43,8 +45,8 @@ void HeadlessKwin::Start(int width, int height) {
   variables.push_back("QT_QPA_PLATFORM=offscreen");
   variables.push_back("XDG_DATA_DIRS=" + folder_ + "/share:/usr/share");
   kwin_ = StartWithEnvironment({kwin, "--virtual", "--width", std::to_string(width), "--height",
-                                std::to_string(height), "--socket", "wayland-velloria", "--no-lockscreen",
-                                "--no-global-shortcuts"},
+                                std::to_string(height), "--output-count", std::to_string(outputs), "--scale",
+                                scale, "--socket", "wayland-velloria", "--no-lockscreen", "--no-global-shortcuts"},
                                variables, folder_ + "/kwin.log");
   // Up once its socket is there; then the input device.
   bool ended = false;

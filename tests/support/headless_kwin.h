@@ -17,8 +17,9 @@
 
 class HeadlessKwin {
  public:
-  // One virtual output of `width` x `height`.
-  HeadlessKwin(int width, int height);
+  // `outputs` virtual outputs of `width` x `height` logical pixels each, at
+  // `scale` ("1.5": 1.5 own pixels to a logical one).
+  HeadlessKwin(int width, int height, int outputs = 1, const std::string& scale = "1");
   ~HeadlessKwin();
   HeadlessKwin(const HeadlessKwin&) = delete;
   HeadlessKwin& operator=(const HeadlessKwin&) = delete;
@@ -39,7 +40,7 @@ class HeadlessKwin {
   bool Click() { return input_.Command("click"); }
 
  private:
-  void Start(int width, int height);
+  void Start(int width, int height, int outputs, const std::string& scale);
   void Fail(const std::string& why);
 
   std::string folder_, failure_;

@@ -36,6 +36,8 @@ std::vector<CoveringSurface> CoveringSurfaces(const std::string& log) {
   std::map<int, int> xdgSurfaces;            // xdg_surface -> wl_surface
   std::map<int, Role> roles;                 // xdg_toplevel or layer surface -> its role
   std::map<int, int> attached;               // wl_surface -> buffers since its last configure
+  std::map<int, std::pair<int, int>> sizes;  // wl_buffer -> its size
+  std::map<int, std::pair<int, int>> last;   // wl_surface -> the size of the buffer attached last
   std::istringstream in(log);
   std::string line;
   while (std::getline(in, line)) {
@@ -71,8 +73,13 @@ std::vector<CoveringSurface> CoveringSurfaces(const std::string& log) {
         role.height = n[2];
         attached[role.surface] = 0;
       }
+    } else if (request && line.find(".create_buffer(") != std::string::npos) {
+      const std::vector<int> n = Numbers(line);  // new id, offset, width, height, stride, format
+      if (n.size() >= 4) sizes[IdAfter(line, "wl_buffer")] = {n[2], n[3]};
     } else if (request && line.find(".attach(wl_buffer@") != std::string::npos) {
-      ++attached[IdAfter(line, "wl_surface")];
+      const int surface = IdAfter(line, "wl_surface");
+      ++attached[surface];
+      last[surface] = sizes[IdAfter(line, "wl_buffer")];
     } else if (request && line.find(".destroy()") != std::string::npos) {
       roles.erase(IdAfter(line, "xdg_toplevel"));
       roles.erase(IdAfter(line, "zwlr_layer_surface_v1"));
@@ -88,6 +95,8 @@ std::vector<CoveringSurface> CoveringSurfaces(const std::string& log) {
     c.width = role.width;
     c.height = role.height;
     c.buffers = attached[role.surface];
+    c.bufferWidth = last[role.surface].first;
+    c.bufferHeight = last[role.surface].second;
     covering.push_back(c);
   }
   return covering;

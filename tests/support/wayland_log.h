@@ -13,6 +13,7 @@ struct CoveringSurface {
   int outputWidth = 0, outputHeight = 0;  // that output's current mode
   int width = 0, height = 0;              // the size the compositor configured (0: none yet)
   int buffers = 0;                        // buffers attached since that configure
+  int bufferWidth = 0, bufferHeight = 0;  // the size of the last one (shared-memory buffers)
 };
 
 // The surfaces alive at the end of `log` that were made to cover an output:
