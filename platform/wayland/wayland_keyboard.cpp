@@ -100,7 +100,9 @@ void WaylandDisplay::KeyboardTaken() {
 void WaylandDisplay::CheckKeyboardTaken() {
   const WindowId from = keyboardTakenFrom_;
   keyboardTakenFrom_ = 0;
-  if (!from || !Find(from)) return;
+  // A window whose output went lost the keyboard with its surface.
+  const WindowState* w = Find(from);
+  if (!w || !w->surface) return;
   // Another surface of ours took it over, or the same one got it back: a
   // compositor that sorts its layers anew does that (sway, when an output
   // comes). Under a lock's input inhibitor sway 1.7 gives it back too, but
