@@ -197,9 +197,22 @@ std::string HeadlessSway::AddOutput(int width, int height) {
   const std::string name = outputPrefix_ + std::to_string(outputs_ + 1);
   if (Run("swaymsg -q create_output") != 0) return "";
   ++outputs_;
-  if (Run("swaymsg -q output " + name + " mode " + std::to_string(width) + "x" + std::to_string(height)) != 0)
+  // In a host, the output's window takes the size the host gives it when
+  // the host shows it: the mode is set after that, until it holds.
+  if (host_ && !WaitUntil([&] { return host_->Output("swaymsg -t get_tree").find("wlroots - " + name) != std::string::npos; }))
     return "";
-  return name;
+  const std::string mode = std::to_string(width) + "x" + std::to_string(height);
+  const bool set = WaitUntil([&] {
+    if (Run("swaymsg -q output " + name + " mode " + mode) != 0) return false;
+    const std::string outputs = Output("swaymsg -t get_outputs");
+    std::size_t at = outputs.find("\"name\": \"" + name + "\"");
+    if (at != std::string::npos) at = outputs.find("\"current_mode\"", at);
+    if (at == std::string::npos) return false;
+    const std::size_t w = outputs.find("\"width\": ", at), h = outputs.find("\"height\": ", at);
+    return w != std::string::npos && h != std::string::npos && std::atoi(outputs.c_str() + w + 9) == width &&
+           std::atoi(outputs.c_str() + h + 10) == height;
+  });
+  return set ? name : "";
 }
 
 bool HeadlessSway::RemoveOutput(const std::string& name) {
