@@ -2,6 +2,7 @@
 // and turning 24-bit rows into 32-bit ones.
 #include "platform/present_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -78,6 +79,34 @@ void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, i
                  (static_cast<std::uint32_t>(p[2]) << 16);
     }
     for (; c < width; ++c) out[c] = 0;
+  }
+}
+
+void JoinIntoBands(const std::vector<Rect>& in, int bandRows, int gap, std::vector<Rect>* out) {
+  struct Span {
+    int band;
+    Rect rect;
+  };
+  std::vector<Span> spans;
+  for (const Rect& r : in)
+    for (int band = r.top / bandRows; band * bandRows < r.bottom; ++band)
+      spans.push_back(Span{band, Rect{r.left, std::max(r.top, band * bandRows), r.right,
+                                      std::min(r.bottom, (band + 1) * bandRows)}});
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.band != b.band ? a.band < b.band : a.rect.left < b.rect.left;
+  });
+  out->clear();
+  int band = -1;
+  for (const Span& s : spans) {
+    if (s.band == band && s.rect.left <= out->back().right + gap) {
+      Rect& joined = out->back();
+      joined.right = std::max(joined.right, s.rect.right);
+      joined.top = std::min(joined.top, s.rect.top);
+      joined.bottom = std::max(joined.bottom, s.rect.bottom);
+    } else {
+      out->push_back(s.rect);
+      band = s.band;
+    }
   }
 }
 

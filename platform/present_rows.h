@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,5 +19,10 @@ bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth
 // 0x00RRGGBB target with `targetPitch` bytes per row.
 void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
                  std::uint32_t* target, std::ptrdiff_t targetPitch);
+
+// Fewer, larger rectangles covering at least the pixels of `in`: cut into
+// bands of `bandRows` rows, and within a band those less than `gap` pixels
+// apart taken as one (their bounds). Sorted by band, then left edge.
+void JoinIntoBands(const std::vector<Rect>& in, int bandRows, int gap, std::vector<Rect>* out);
 
 }  // namespace platform

@@ -176,6 +176,68 @@ TEST(X11Window, PresentedRectanglesShowTheirPixelsAndTheRestStays) {
   platform::SetDefaultDisplay(nullptr);
 }
 
+// A window larger than what a present goes through at once (a megabyte):
+// rectangles spread over all its rows fill the staging image several times
+// in one present, and still only their pixels change.
+TEST(X11Window, ManyRectanglesOverALargeWindowShowTheirPixelsAndTheRestStays) {
+  XvfbServer server(1100, 700);
+  {
+    InputWindow w;
+    ASSERT_TRUE(ShowOnXvfb(server, w, "Large rectangles test", 0, 0)) << "no window of ours shown on Xvfb";
+    const int width = 1000, height = 600;
+    w.MoveTo(0, 0, width, height);
+    OBitmap canvas;
+    canvas.Create(width, height, 0);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height);
+    auto paint = [&](int round, const std::vector<ORect>& rects) {
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          std::uint8_t* p = canvas.Row(y) + 3 * x;
+          p[0] = static_cast<std::uint8_t>(x * 3 + round * 70);
+          p[1] = static_cast<std::uint8_t>(y * 11 + round * 40);
+          p[2] = static_cast<std::uint8_t>((x + y) ^ (round * 99));
+        }
+      for (const ORect& r : rects)
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+          for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+            shown[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(canvas.PixelAt(x, y));
+    };
+    PpmImage screen;
+    auto difference = [&]() -> std::string {
+      if (!ReadScreen(server.Name(), &screen)) return "the screen could not be read";
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t got = screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+          if (got != shown[static_cast<std::size_t>(y) * width + x])
+            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + std::to_string(got);
+        }
+      return "";
+    };
+    paint(0, {ORect{0, 0, width, height}});
+    ASSERT_TRUE(PumpUntil(w, [&] {
+      w.DrawBitmap(&canvas, 0, 0);
+      return difference().empty();
+    })) << difference();
+    unsigned seed = 777;
+    auto next = [&](int below) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<unsigned>(below));
+    };
+    for (int round = 1; round <= 2; ++round) {
+      std::vector<ORect> rects;
+      for (int i = 0; i < 600; ++i) {
+        const int x = next(width), y = next(height);
+        rects.push_back(ORect{x, y, x + 1 + next(16), y + 1 + next(40)});
+      }
+      paint(round, rects);
+      w.DrawBitmapRects(&canvas, 0, 0, rects.data(), static_cast<int>(rects.size()));
+      std::string last;
+      EXPECT_TRUE(PumpUntil(w, [&] { return (last = difference()).empty(); })) << "round " << round << ": " << last;
+    }
+  }
+  platform::SetDefaultDisplay(nullptr);
+}
+
 TEST(X11Window, MessageBoxEndsOnATerminationSignal) {
   XvfbServer server(640, 480);
   ASSERT_TRUE(server.Running()) << "Xvfb did not start";

@@ -151,7 +151,6 @@ class X11Display : public HostDisplay {
   void ReleaseImage(WindowState& w);
   bool MakeSharedImage(WindowState& w, int width, int height);
   bool EnsureImage(WindowState& w, int width, int height);
-  void PutSlice(WindowState& w, WindowId id, int top);
 
   // x11_events.cpp
   bool EventReady();
@@ -214,12 +213,12 @@ class X11Display : public HostDisplay {
   std::map<WindowId, WindowState> windows_;
   EventQueue queue_;  // also holds what a translation makes beside its event
   // PresentRects' scratch: the rectangles clipped to the window, each with
-  // its source's offset from its place; those of one slice; their union.
+  // its source's offset from its place; the same without; their union, or
+  // their boxes.
   struct Piece {
     Rect rect;
     int dx, dy;
   };
-  static constexpr int kNoRow = 1 << 30;
   std::vector<Piece> pieces_;
   std::vector<Rect> converted_, joined_;
   std::vector<XRectangle> clip_;

@@ -76,90 +76,91 @@ void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int 
 
 // Pixels go to the server through a staging image of the window's width
 // and a few of its rows (about a megabyte), not through one of the whole
-// window: the rectangles are converted a slice of rows at a time into the
-// image, at their own columns and their rows' places in the slice, and each
-// slice goes with one put clipped to just the pixels converted into it.
+// window. The rectangles of a present are gathered into boxes: bands of
+// kBandRows rows, in which those less than kJoinGap apart share one box
+// (every request costs the server about as much as copying a few thousand
+// pixels). The boxes are packed into the staging image in rows of boxes,
+// the rectangles' pixels converted into their boxes' places, and each box
+// goes with one put, clipped to the rectangles: only their pixels reach
+// the window, never the rest of a box.
 //
 // A shared image is written again only once the server has read it: a
-// round trip after each slice's put when another follows, and one at the
-// next present's start; by then the server has long done, and the round
-// trip does not wait. (Plain images are copied into the request at once.)
+// round trip when a present fills the staging image and goes on, and one
+// at the next present's start; by then the server has long done, and the
+// round trip does not wait. (Plain images are copied into the request at
+// once.)
+constexpr int kBandRows = 32;
+constexpr int kJoinGap = 128;
+constexpr int kStagePixels = 1 << 18;
+
 void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                               int targetY) {
   WindowState* w = Find(id);
   if (!w || count <= 0) return;
   pieces_.clear();
+  converted_.clear();
   for (int i = 0; i < count; ++i) {
     int sourceX, sourceY, x, y, width, height;
     if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
       continue;
     pieces_.push_back(Piece{Rect{x, y, x + width, y + height}, sourceX - x, sourceY - y});
+    converted_.push_back(pieces_.back().rect);
   }
   if (pieces_.empty()) return;
-  constexpr int kStagePixels = 1 << 18;
-  const int rows = std::clamp(kStagePixels / std::max(w->width, 1), 1, std::max(w->height, 1));
+  const int rows = std::min(std::max(kStagePixels / std::max(w->width, 1), kBandRows), std::max(w->height, 1));
   if (!EnsureImage(*w, w->width, rows)) return;
   auto* pixels = reinterpret_cast<std::uint8_t*>(w->image->data);
   const std::ptrdiff_t pitch = w->image->bytes_per_line;
-  int top = pieces_.front().rect.top;
-  for (const Piece& p : pieces_) top = std::min(top, p.rect.top);
-  while (top != kNoRow) {
-    const int bottom = top + rows;
-    if (w->putPending) {
-      XSync(d_, False);
-      w->putPending = false;
-    }
-    converted_.clear();
-    int next = kNoRow;
-    for (const Piece& p : pieces_) {
-      const int y0 = std::max(p.rect.top, top), y1 = std::min(p.rect.bottom, bottom);
-      if (y0 < y1) {
-        ConvertRows(source, p.rect.left + p.dx, y0 + p.dy, p.rect.right - p.rect.left, y1 - y0,
-                    reinterpret_cast<std::uint32_t*>(pixels + (y0 - top) * pitch + 4 * std::ptrdiff_t{p.rect.left}),
-                    pitch);
-        converted_.push_back(Rect{p.rect.left, y0, p.rect.right, y1});
-      }
-      if (p.rect.bottom > bottom) next = std::min(next, std::max(p.rect.top, bottom));
-    }
-    PutSlice(*w, id, top);
-    top = next;
-  }
-  XFlush(d_);
-  MarkLook(&quietLook_);  // the flush took in what had arrived
-}
-
-// Puts the rectangles of `converted_` (window coordinates) from the staging
-// image, whose first row stands for the window's row `top`.
-void X11Display::PutSlice(WindowState& w, WindowId id, int top) {
   GC gc = DefaultGC(d_, screen_);
-  Rect bounds = converted_.front();
-  if (converted_.size() > 1) {
-    // One put of the rectangles' bounds, clipped to them, copies just those
-    // pixels with one request.
+  if (pieces_.size() > 1) {
     UnionInBands(converted_, &joined_);
     clip_.clear();
-    bounds = joined_.front();
-    for (const Rect& r : joined_) {
+    for (const Rect& r : joined_)
       clip_.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                                  static_cast<unsigned short>(r.right - r.left),
                                  static_cast<unsigned short>(r.bottom - r.top)});
-      bounds.left = std::min(bounds.left, r.left);
-      bounds.right = std::max(bounds.right, r.right);
-      bounds.bottom = r.bottom;
+    if (!w->clippedGc) w->clippedGc = XCreateGC(d_, static_cast<Window>(id), 0, nullptr);
+    XSetClipRectangles(d_, w->clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
+    gc = w->clippedGc;
+  }
+  JoinIntoBands(converted_, kBandRows, kJoinGap, &joined_);
+  // The next box's place in the staging image: along a row of boxes as
+  // tall as the tallest of them.
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  for (const Rect& box : joined_) {
+    const int bw = box.right - box.left, bh = box.bottom - box.top;
+    if (shelfX + bw > w->width) {
+      shelfX = 0;
+      shelfY += shelfHeight;
+      shelfHeight = 0;
     }
-    if (!w.clippedGc) w.clippedGc = XCreateGC(d_, static_cast<Window>(id), 0, nullptr);
-    XSetClipRectangles(d_, w.clippedGc, 0, 0, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
-    gc = w.clippedGc;
+    if (shelfY + bh > rows) {
+      shelfX = shelfY = 0;
+      shelfHeight = 0;
+    }
+    if (shelfX == 0 && shelfY == 0 && w->putPending) {
+      XSync(d_, False);
+      w->putPending = false;
+    }
+    for (const Piece& p : pieces_) {
+      const Rect part{std::max(p.rect.left, box.left), std::max(p.rect.top, box.top), std::min(p.rect.right, box.right),
+                      std::min(p.rect.bottom, box.bottom)};
+      if (part.left >= part.right || part.top >= part.bottom) continue;
+      auto* at = pixels + (shelfY + part.top - box.top) * pitch + 4 * std::ptrdiff_t{shelfX + part.left - box.left};
+      ConvertRows(source, part.left + p.dx, part.top + p.dy, part.right - part.left, part.bottom - part.top,
+                  reinterpret_cast<std::uint32_t*>(at), pitch);
+    }
+    if (w->shmAttached) {
+      XShmPutImage(d_, static_cast<Window>(id), gc, w->image, shelfX, shelfY, box.left, box.top, bw, bh, False);
+      w->putPending = true;
+    } else {
+      XPutImage(d_, static_cast<Window>(id), gc, w->image, shelfX, shelfY, box.left, box.top, bw, bh);
+    }
+    shelfX += bw;
+    shelfHeight = std::max(shelfHeight, bh);
   }
-  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-  if (w.shmAttached) {
-    XShmPutImage(d_, static_cast<Window>(id), gc, w.image, bounds.left, bounds.top - top, bounds.left, bounds.top,
-                 width, height, False);
-    w.putPending = true;
-  } else {
-    XPutImage(d_, static_cast<Window>(id), gc, w.image, bounds.left, bounds.top - top, bounds.left, bounds.top, width,
-              height);
-  }
+  XFlush(d_);
+  MarkLook(&quietLook_);  // the flush took in what had arrived
 }
 
 void X11Display::ReleaseImage(WindowState& w) {
