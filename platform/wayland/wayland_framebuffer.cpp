@@ -17,9 +17,15 @@ namespace {
 // compositor still reads all it has.
 constexpr std::size_t kFirstBuffers = 2;
 constexpr std::size_t kMostBuffers = 4;
-// Past so many rectangles a buffer's lack, or a commit's damage, is taken
-// as their bounds: a long list costs more than the pixels it spares.
+// Past so many rectangles a buffer's lack is taken as all of it: a long
+// list costs more than the pixels it spares.
 constexpr std::size_t kMostRects = 256;
+// The compositor redraws each damaged rectangle on its own: a commit's
+// rectangles go as the bounds of those near each other in bands of rows,
+// a few dozen at most. (The buffer holds the right pixels everywhere, so
+// more damage only redraws more of the same.)
+constexpr int kDamageBandRows = 64;
+constexpr int kDamageGap = 128;
 
 void BufferRelease(void* data, wl_buffer*) {
   auto* b = static_cast<WaylandBuffer*>(data);
@@ -33,17 +39,6 @@ void CopyRect(const WaylandBuffer& from, WaylandBuffer& to, const Rect& r) {
     const std::size_t offset = static_cast<std::size_t>(y) * from.width + r.left;
     std::memcpy(to.pixels + offset, from.pixels + offset, bytes);
   }
-}
-
-Rect Bounds(const std::vector<Rect>& rects) {
-  Rect b = rects.front();
-  for (const Rect& r : rects) {
-    b.left = std::min(b.left, r.left);
-    b.top = std::min(b.top, r.top);
-    b.right = std::max(b.right, r.right);
-    b.bottom = std::max(b.bottom, r.bottom);
-  }
-  return b;
 }
 
 }  // namespace
@@ -88,10 +83,13 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
 WaylandBuffer* WaylandDisplay::WritableBuffer(WaylandSurface& s, std::uint32_t background) {
   if (!s.configured || s.pixelWidth <= 0 || s.pixelHeight <= 0) return nullptr;
   while (s.buffers.size() < kFirstBuffers) s.buffers.push_back(std::make_unique<WaylandBuffer>());
+  // The buffer shown last when the compositor is done with it: it holds
+  // all that was shown and needs no copying, and a compositor that lets go
+  // of each buffer at once never makes the surface take a second.
   auto pick = [&]() -> int {
     int found = -1;
     for (int i = 0; i < static_cast<int>(s.buffers.size()); ++i)
-      if (!s.buffers[i]->busy && (found < 0 || found == s.current)) found = i;
+      if (!s.buffers[i]->busy && (found < 0 || i == s.current)) found = i;
     return found;
   };
   int index = pick();
@@ -177,12 +175,8 @@ void WaylandDisplay::CommitWhole(WaylandSurface& s, std::uint32_t background) {
 
 void WaylandDisplay::CommitRects(WaylandSurface& s, WaylandBuffer& b, const std::vector<Rect>& rects) {
   wl_surface_attach(s.surface, b.buffer, 0, 0);
-  if (rects.size() > kMostRects) {
-    const Rect r = Bounds(rects);
-    wl_surface_damage_buffer(s.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  } else {
-    for (const Rect& r : rects) wl_surface_damage_buffer(s.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  }
+  JoinIntoBands(rects, kDamageBandRows, kDamageGap, &damage_);
+  for (const Rect& r : damage_) wl_surface_damage_buffer(s.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
   wl_surface_commit(s.surface);
   b.busy = true;
   s.mapped = true;
