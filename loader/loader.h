@@ -37,6 +37,9 @@ constexpr char kRunClaim[] = "KESTRUNE_RUN";
 // In the environment of every program a loader starts: a loader that finds
 // it there starts nothing.
 constexpr char kStartedByLoader[] = "GRAFITEL_STARTED_BY_LOADER";
+// Names the window a started program draws into (the cover), as the X
+// screen-saver daemons name theirs.
+constexpr char kScreenSaverWindow[] = "XSCREENSAVER_WINDOW";
 
 // Finds the configuration for the executable at `executablePath`: the
 // kestrune.ini beside it, else the one in the data folder installed with it.

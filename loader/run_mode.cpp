@@ -73,12 +73,14 @@ void AdoptNewWindows(Loader& loader, int pid) {
 
 // Waits until the renderer shows a window (at most 5000 ms) and makes it a
 // child of the loader's window; `grabbed` tells whether the input now comes
-// to the loader. False when a quit came meanwhile.
-bool AdoptRendererWindow(Loader& loader, int pid, bool* grabbed) {
+// to the loader. A renderer given the loader's window to draw into makes
+// none of its own, and is not waited for: one that makes one all the same
+// has it adopted by the watch's looks. False when a quit came meanwhile.
+bool AdoptRendererWindow(Loader& loader, int pid, bool coverLent, bool* grabbed) {
   platform::HostDisplay& d = *loader.display;
   const std::uint32_t start = d.Milliseconds();
   platform::WindowId child = 0;
-  while (!(child = d.FindProcessWindow(pid)) && !platform::ProcessEnded(pid, 0) &&
+  while (!coverLent && !(child = d.FindProcessWindow(pid)) && !platform::ProcessEnded(pid, 0) &&
          static_cast<int>(d.Milliseconds() - start) < kStartWaitMs) {
     // Every waiting event is taken, so that the wait below really waits.
     platform::Event event;
@@ -161,12 +163,18 @@ void RunMode(Loader& loader) {
   d.SetScreenSaverRunning(true);
   d.AnyInputDown();  // forget what was pressed before the run
   d.WakeOnChildEnd();
+  // The renderer draws inside the cover, as it does inside a screen-saver
+  // daemon's window: one sketch on each monitor's part of it. Its own
+  // top-level windows would be a window manager's to show, which some do
+  // not while they are adopted into the cover.
+  const bool coverLent = loader.window && d.LendsWindows();
+  if (coverLent) platform::SetVariableForChildren(kScreenSaverWindow, std::to_string(loader.window));
   // The renderer must not outlive the loader, even one killed outright.
   std::string why;
   const int pid = StartConfiguredProgram(loader, loader.runCommand, platform::ChildLifetime::EndsWithParent, &why);
   if (pid) {
     bool grabbed = false;
-    if (AdoptRendererWindow(loader, pid, &grabbed)) {
+    if (AdoptRendererWindow(loader, pid, coverLent, &grabbed)) {
       // The first pass notes where the pointer starts.
       platform::PointerWatch pointer;
       WindowLookout lookout(d);

@@ -22,6 +22,10 @@ class HostDisplay : public Display {
   // (ProcessFamily), so that a program started by a wrapper script is found;
   // on Windows only the windows of its first thread count.
   virtual WindowId FindProcessWindow(int pid) = 0;
+  // True when a program we start can draw into a window of ours that we
+  // name to it (X11: any client into any window, as screen-saver daemons
+  // hand theirs over in XSCREENSAVER_WINDOW); false where it cannot.
+  virtual bool LendsWindows() { return false; }
   // Makes `child` (another program's window) a child of `parent`, where it
   // stays on the screen.
   virtual bool AdoptWindow(WindowId child, WindowId parent) = 0;

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/paths.h"
+#include "tests/support/ppm.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 #include "tests/support/starting_gun.h"
@@ -219,8 +220,12 @@ TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
     ChildProcess run = c.throughLoader
                            ? StartLoader()
                            : ChildProcess({renderer}, VELLORIA_DATA_DIR, {"DISPLAY=" + server->Name()});
-    ASSERT_TRUE(WaitUntil([&] { return KeyboardFocusOf(server->Name()) != before; }))
-        << "the renderer takes the keyboard";
+    // Alone, the renderer takes the keyboard; through the loader it draws
+    // in the loader's cover, and the loader holds the keyboard.
+    ASSERT_TRUE(WaitUntil([&] {
+      return c.throughLoader ? ChannelDistance(ScreenPixel(server->Name(), 0, 0), 0xE4D5C2) <= 8
+                             : KeyboardFocusOf(server->Name()) != before;
+    })) << (c.throughLoader ? "the renderer draws in the cover" : "the renderer takes the keyboard");
     X("xdotool key x");
     EXPECT_EQ(run.Wait(20000), 0);
     EXPECT_EQ(KeyboardFocusOf(server->Name()), before);

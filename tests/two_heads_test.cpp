@@ -140,6 +140,26 @@ TEST_F(OnTwoHeads, TheRendererAloneDrawsItsOwnSketchOnEachHeadUnderEveryWindowMa
   }
 }
 
+// The loader covers both heads, the renderer draws a sketch of its own on
+// each inside the cover, under every window manager; a key ends the run
+// and nothing of it stays.
+TEST_F(OnTwoHeads, TheLoaderCoversBothHeadsWithASketchOnEachUnderEveryWindowManager) {
+  ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini",
+                                           "[grafitel]\nEXE=" + renderer + " --data " + dir + " -speed 100\n"));
+  for (const char* manager : {"", "openbox", "xfwm4", "marco"}) {
+    SCOPED_TRACE(*manager ? manager : "no window manager");
+    if (*manager) {
+      ASSERT_TRUE(desktop->StartWindowManager(manager));
+    }
+    ChildProcess loader({dir + "/grafitel", "/s"}, dir, {"DISPLAY=" + desktop->Name()});
+    ExpectASketchOnEachHead();
+    ExpectAKeyEndsAll(loader);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(dir + "/grafitel") == 0; }, 8000));
+    desktop->StopWindowManager();
+  }
+}
+
 // Hosts' windows, as screen-saver daemons hand them over: black covers at
 // these places, made on a connection of the test's own.
 class Hosts {

@@ -108,6 +108,7 @@ class X11Display : public HostDisplay {
   bool FindTopLevelWindow(const std::string& className, const std::string& title) override;
   bool FindTopLevelWindowWithRole(const std::string& className, const std::string& role) override;
   WindowId FindProcessWindow(int pid) override;
+  bool LendsWindows() override { return true; }
   bool AdoptWindow(WindowId child, WindowId parent) override;
   void RaiseWindow(WindowId window) override;
   bool GrabInput(WindowId window) override;
