@@ -111,6 +111,31 @@ class VelloriaOnSway : public ::testing::Test {
     }, 60000);
   }
   std::string Said() { return FileBytes(errors); }
+  // The lock screen (swaylock) in its colour over the whole output.
+  static constexpr std::uint32_t kLockColor = 0x3050A0;
+  static constexpr const char* kLockColorText = "3050A0";
+  std::string LockLog() { return sway->Folder() + "/swaylock.log"; }
+  bool LockShows() {
+    PpmImage shot;
+    if (!sway->Screenshot(&shot)) return false;
+    int locked = 0;
+    for (std::uint32_t pixel : shot.pixels) locked += ChannelDistance(pixel, kLockColor) <= 8;
+    return locked >= kWidth * kHeight * 95 / 100;
+  }
+  std::vector<int> Locks() { return ProcessesOfRuntime("/usr/bin/swaylock", sway->Folder()); }
+  // Ends the lock (and its password checker) as a right password does: the
+  // window shows again, and no saver.
+  void Unlock() {
+    EXPECT_FALSE(Locks().empty());
+    for (int pid : Locks()) kill(pid, SIGUSR1);
+    EXPECT_TRUE(WaitUntil([&] { return Locks().empty(); })) << FileBytes(LockLog());
+    PpmImage shot;
+    EXPECT_TRUE(WaitUntil([&] { return sway->Screenshot(&shot) && WindowFills(LookAt(shot)); }));
+    EXPECT_TRUE(RenderersOf(*sway).empty());
+  }
+  void TearDown() override {
+    for (int pid : Locks()) kill(pid, SIGKILL);
+  }
   // The first output changes twice from now: the renderer has gone round its
   // loop since, taking what lay on its connection (input sent before).
   bool ScreenChangesTwice(const std::string& output = "HEADLESS-1") {
@@ -271,33 +296,31 @@ TEST_F(VelloriaOnSway, ALockScreenEndsItAndNoSaverIsLeftWhenTheLockEnds) {
   ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << Said();
   // -f: the lock's first process ends once the lock holds the input (its
   // first start on a machine may take long, building the font cache).
-  constexpr std::uint32_t kLockColor = 0x3050A0;
-  const std::string lockLog = sway->Folder() + "/swaylock.log";
-  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", "3050A0"}, sway->Folder(), sway->Environment(), lockLog);
-  ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(lockLog);
-  const auto locks = [&] { return ProcessesOfRuntime("/usr/bin/swaylock", sway->Folder()); };
-  struct Unlock {
-    std::function<std::vector<int>()> locks;
-    ~Unlock() {
-      for (int pid : locks()) kill(pid, SIGKILL);
-    }
-  } unlockAtTheEnd{locks};
+  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(),
+                    LockLog());
+  ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(LockLog());
   EXPECT_EQ(p.Wait(1000), 0) << Said();
-  PpmImage shot;
-  EXPECT_TRUE(WaitUntil([&] {
-    if (!sway->Screenshot(&shot)) return false;
-    int locked = 0;
-    for (std::uint32_t pixel : shot.pixels) locked += ChannelDistance(pixel, kLockColor) <= 8;
-    return locked >= kWidth * kHeight * 95 / 100;
-  })) << "the lock does not show";
+  EXPECT_TRUE(WaitUntil([&] { return LockShows(); })) << "the lock does not show";
+  Unlock();
+}
 
-  // Unlocked: the window is back, and no saver on the screen.
-  // (The lock and its password checker.)
-  ASSERT_FALSE(locks().empty());
-  for (int pid : locks()) kill(pid, SIGUSR1);
-  EXPECT_TRUE(WaitUntil([&] { return locks().empty(); })) << FileBytes(lockLog);
-  EXPECT_TRUE(WaitUntil([&] { return sway->Screenshot(&shot) && WindowFills(LookAt(shot)); }));
-  EXPECT_TRUE(RenderersOf(*sway).empty());
+// The README's line for sway: the saver, the lock some time later (and
+// before the machine sleeps), as swayidle starts them.
+TEST_F(VelloriaOnSway, TheReadmesLineShowsTheSaverThenTheLockThenNothing) {
+  auto window = ShowWindow();
+  std::vector<std::string> environment = sway->Environment();
+  environment.push_back("PATH=" + std::string(VELLORIA_BIN_DIR) + ":/usr/bin:/bin");
+  environment.push_back("VELLORIA_PLATFORM=");
+  const std::string lock = std::string("swaylock -f -c ") + kLockColorText;
+  ChildProcess idle({"/usr/bin/swayidle", "-w", "timeout", "2", "velloria &", "timeout", "4", lock, "before-sleep",
+                     lock},
+                    kData, environment, LockLog());
+  EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << FileBytes(LockLog());
+  EXPECT_TRUE(WaitUntil([&] { return LockShows(); }, 60000)) << "the lock does not show";
+  EXPECT_TRUE(WaitUntil([&] { return RenderersOf(*sway).empty(); }, 5000)) << "a saver waits behind the lock";
+  Unlock();
+  idle.Signal(SIGTERM);
+  EXPECT_NE(idle.Wait(5000), -1);
 }
 
 TEST_F(VelloriaOnSway, TerminateSignalEndsWithZero) {
