@@ -35,15 +35,17 @@ OEngine::~OEngine() {
   clips.clear();
 }
 
-void OEngine::AddClip(OClip* clip) {
-  if (!clip || (clip->frameCount == 0 && clip->subClipCount == 0)) return;
+bool OEngine::AddClip(OClip* clip) {
+  if (!clip || (clip->frameCount == 0 && clip->subClipCount == 0)) return false;
   clips.push_back(clip);
+  return true;
 }
 
-void OEngine::AddControl(OClipControl* control) {
-  if (!control || (control->frameCount == 0 && control->subClipCount == 0)) return;
+bool OEngine::AddControl(OClipControl* control) {
+  if (!control || (control->frameCount == 0 && control->subClipCount == 0)) return false;
   clips.push_back(control);
   controls.push_back(control);
+  return true;
 }
 
 void OEngine::RemoveClip(OClip* clip) {

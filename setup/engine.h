@@ -3,6 +3,7 @@
 // window, fully or by dirty rectangles; routes input to the controls.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "framework/bitmap.h"
@@ -18,8 +19,21 @@ class OEngine {
   OEngine(const OEngine&) = delete;
   OEngine& operator=(const OEngine&) = delete;
 
-  virtual void AddClip(OClip* clip);
-  virtual void AddControl(OClipControl* control);
+  // The screen owns the clips it takes: every clip but an empty one (no
+  // frame, no sequence). True when it took `clip`.
+  virtual bool AddClip(OClip* clip);
+  virtual bool AddControl(OClipControl* control);
+  // The same for a clip the caller holds: taken, it moves out of `clip` and
+  // comes back as the screen's; an empty one stays in `clip`, and nullptr
+  // comes back.
+  template <class Clip>
+  Clip* TakeClip(std::unique_ptr<Clip>& clip) {
+    return AddClip(clip.get()) ? clip.release() : nullptr;
+  }
+  template <class Control>
+  Control* TakeControl(std::unique_ptr<Control>& control) {
+    return AddControl(control.get()) ? control.release() : nullptr;
+  }
   virtual void Update(int elapsed);
   virtual OClipControl* MouseMove(int x, int y);
   virtual int RightButtonDown(int x, int y) { return 0; }

@@ -1,6 +1,7 @@
 #include "setup/folder_row.h"
 
 #include <cstring>
+#include <memory>
 
 #include "framework/data_folders.h"
 #include "platform/files.h"
@@ -20,9 +21,9 @@ constexpr int kFieldMarginX = 5, kFieldMarginY = 3;
 
 }  // namespace
 
-AFolderRow::AFolderRow(OEngine* screen, OClipEdit* f, OClipButton* browse,
+AFolderRow::AFolderRow(OEngine* screen, std::unique_ptr<OClipEdit> f, std::unique_ptr<OClipButton> browse,
                        std::unique_ptr<platform::FolderChooser> chooser)
-    : field(f), browseButton(browse), screen_(screen), chooser_(std::move(chooser)) {
+    : field(f.get()), browseButton(nullptr), screen_(screen), chooser_(std::move(chooser)) {
   field->x = kFolderFieldX;
   field->y = kFolderFieldY;
   field->z = 0;
@@ -39,24 +40,20 @@ AFolderRow::AFolderRow(OEngine* screen, OClipEdit* f, OClipButton* browse,
   std::strcpy(field->editStyle.faceName, "Arial");
   field->textLayer.fillColor = kFieldPaper;
   field->SelectFrame(0, 0);
-  screen->AddControl(field);
-  if (!chooser_) {
-    delete browseButton;
-    browseButton = nullptr;
+  if (!screen->TakeControl(f)) untakenField_ = std::move(f);
+  if (chooser_) {
+    browse->x = kBrowseX;
+    browse->y = kBrowseY;
+    browse->z = 0;
+    browse->SelectFrame(0, 0);
+    browseButton = screen->TakeControl(browse);
   }
-  if (browseButton) {
-    browseButton->x = kBrowseX;
-    browseButton->y = kBrowseY;
-    browseButton->z = 0;
-    browseButton->SelectFrame(0, 0);
-    screen->AddControl(browseButton);
-  }
-  status = new OClip;
-  status->AddFrame(new OBitmap(1, 1));
-  status->x = kFolderFieldX;
-  status->y = kFolderStatusY;
-  status->z = 0;
-  screen->AddClip(status);
+  auto line = std::make_unique<OClip>();
+  line->AddFrame(new OBitmap(1, 1));
+  line->x = kFolderFieldX;
+  line->y = kFolderStatusY;
+  line->z = 0;
+  status = screen->TakeClip(line);
   SetFolder(std::string());
 }
 

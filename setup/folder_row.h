@@ -10,20 +10,14 @@
 #include "platform/folder_chooser.h"
 #include "setup/clip_edit.h"
 #include "setup/engine.h"
-
-// Where the row sits: in the left column, below the pencil types (the skin
-// draws its heading above the field).
-constexpr int kFolderFieldX = 27, kFolderFieldY = 268;
-constexpr int kFolderFieldWidth = 154, kFolderFieldHeight = 22;
-constexpr int kBrowseX = 117, kBrowseY = 245;
-constexpr int kBrowseWidth = 60, kBrowseHeight = 20;
-constexpr int kFolderStatusY = 292;
+// Where the row sits: kFolderFieldX and the rest.
+#include "setup/window_layout.h"
 
 class AFolderRow {
  public:
   // Takes the loaded skins (the field's and the button's) and places them
-  // on `screen`, which then owns them. `browse` may be empty: no button.
-  AFolderRow(OEngine* screen, OClipEdit* field, OClipButton* browse,
+  // on `screen`, which then owns them. `chooser` may be empty: no button.
+  AFolderRow(OEngine* screen, std::unique_ptr<OClipEdit> field, std::unique_ptr<OClipButton> browse,
              std::unique_ptr<platform::FolderChooser> chooser);
 
   void SetFolder(const std::string& folder);
@@ -43,6 +37,9 @@ class AFolderRow {
   OClip* status;
 
  private:
+  // An empty field skin, which the screen does not take, stays the row's.
+  std::unique_ptr<OClipEdit> untakenField_;
+
   void ShowStatus();
   // The folder as the renderer takes it: variables and "~/" expanded.
   std::string ExpandedFolder() const;

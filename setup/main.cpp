@@ -5,6 +5,7 @@
 #include "framework/data_folders.h"
 #include "framework/option_table.h"
 #include "setup/main_window.h"
+#include "setup/window_layout.h"
 
 namespace {
 OSetupWindow mainWindow;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   // A window that cannot be made is a failure, and says so in the exit status.
   // The window's class (WM_CLASS on X11) is the one its desktop entry names
   // (StartupWMClass), so that a taskbar puts it under the entry's icon.
-  if (!mainWindow.Create("Velloria grafitel setup", "velloria_setup", 399, 350, 1)) return 1;
+  if (!mainWindow.Create("Velloria grafitel setup", "velloria_setup", kWindowWidth, kWindowHeight, 1)) return 1;
   mainWindow.SetTickInterval(1);
   mainWindow.Show();
   const int code = mainWindow.Run();

@@ -5,7 +5,7 @@
 bool OSetupWindow::OnInit() {
   dragging = false;
   currentScreen = nullptr;
-  settingsScreen = new AMainWnd(this, 0, 0, 399, 350, folders);
+  settingsScreen = new AMainWnd(this, 0, 0, kWindowWidth, kWindowHeight, folders);
   if (!settingsScreen->Loaded()) {
     display->MessageBox("Error: Some files was not found!", "");
     std::exit(255);
@@ -14,7 +14,7 @@ bool OSetupWindow::OnInit() {
   settingsScreen->redrawMode = OEngine::kDirtyRedraw;
   int sw, sh;
   ScreenSize(&sw, &sh);
-  MoveTo((sw - 399) / 2, (sh - 350) / 2, 399, 350);
+  MoveTo((sw - kWindowWidth) / 2, (sh - kWindowHeight) / 2, kWindowWidth, kWindowHeight);
   settingsScreen->ShowScreen(&currentScreen);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "framework/window.h"
 #include "setup/screen.h"
+#include "setup/window_layout.h"
 
 class OSetupWindow : public OWindow {
  public:
@@ -33,6 +34,7 @@ class OSetupWindow : public OWindow {
 };
 
 // The rows at the top of the window that drag it: the whole dark title band
-// the skin draws (27 rows), so that every row that looks like a title bar
-// moves the window, where a band of only 15 rows left the lower part dead.
-constexpr int kDragBand = 27;
+// the skin draws with its edge line (27 rows), so that every row that looks
+// like a title bar moves the window, where a band of only 15 rows left the
+// lower part dead.
+constexpr int kDragBand = kTitleBandRows + 1;

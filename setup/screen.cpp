@@ -1,12 +1,14 @@
 #include "setup/screen.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "setup/text_note.h"
+#include "setup/window_layout.h"
 
 namespace {
 // The title band's colours, as the skin paints it.
@@ -24,96 +26,109 @@ std::string FileName(const std::string& path) {
 #define VELLORIA_WEB_PAGE "https://velloria.example/grafitel"
 #endif
 
+// The screen's skin clips, loaded from the skin folder; each one the
+// screen's once it takes it, freed with this otherwise.
+struct AMainWnd::ASkins {
+  std::unique_ptr<OClip> background = std::make_unique<OClip>();
+  std::unique_ptr<OClipButton> closeButton = std::make_unique<OClipButton>();
+  std::unique_ptr<OClipButton> paletteButton = std::make_unique<OClipButton>();
+  std::unique_ptr<OClipButton> webButton = std::make_unique<OClipButton>();
+  std::unique_ptr<OClipEdit> folderField = std::make_unique<OClipEdit>();
+  std::unique_ptr<OClipButton> browseButton = std::make_unique<OClipButton>();
+  // The look every check box copies.
+  OClip checkBox;
+
+  // False at the first file missing; the clips after it stay empty.
+  bool Load(const std::string& folder) {
+    const std::string skins = folder + "/";
+    return background->Load((skins + "mnbck.clp").c_str()) && closeButton->Load((skins + "mnbtex.clp").c_str()) &&
+           checkBox.Load((skins + "mnrbt.clp").c_str()) && paletteButton->Load((skins + "mnscbt.clp").c_str()) &&
+           webButton->Load((skins + "mngms.clp").c_str()) && folderField->Load((skins + "mnedit.clp").c_str()) &&
+           browseButton->Load((skins + "mnbrws.clp").c_str());
+  }
+};
+
 AMainWnd::AMainWnd(OWindow* w, int ox, int oy, int aw, int ah, const ODataFolders& folders)
     : OEngine(w, ox, oy, aw, ah),
       settingsFile(folders.settingsFile),
       settingsInUserFolder(folders.settingsInUserFolder) {
-  const std::string skins = folders.skinFolder + "/";
-  auto* background = new OClip;
-  closeButton = new OClipButton;
-  paletteButton = new OClipButton;
-  webButton = new OClipButton;
-  auto* folderField = new OClipEdit;
-  auto* browseButton = new OClipButton;
-  OClip tmpl;
-  loaded = background->Load((skins + "mnbck.clp").c_str()) && closeButton->Load((skins + "mnbtex.clp").c_str()) &&
-           tmpl.Load((skins + "mnrbt.clp").c_str()) && paletteButton->Load((skins + "mnscbt.clp").c_str()) &&
-           webButton->Load((skins + "mngms.clp").c_str()) && folderField->Load((skins + "mnedit.clp").c_str()) &&
-           browseButton->Load((skins + "mnbrws.clp").c_str());
-
-  closeButton->x = areaWidth - closeButton->width - 40;
-  closeButton->y = areaHeight - closeButton->height - 5;
-  closeButton->z = 0;
-  // Halved as an integer, toward zero: where it is drawn is where it is hit.
-  webButton->x = (kWebLeft + static_cast<int>(closeButton->x) - webButton->width) / 2;
-  webButton->y = areaHeight - kBottomRow - 5;
-  webButton->z = -10;
-  paletteButton->x = 184;
-  paletteButton->y = 114;
-  paletteButton->z = -10;
-  background->x = background->y = 0;
-  background->z = 10;
-  AddControl(closeButton);
-  AddControl(webButton);
-  AddControl(paletteButton);
-  AddClip(background);
-  // Clips the screen did not take (empty ones) are still ours to free.
-  auto keep = [this](auto*& clip) {
-    if (std::find(clips.begin(), clips.end(), clip) != clips.end()) return;
-    delete clip;
-    clip = nullptr;
-  };
-  keep(closeButton);
-  keep(webButton);
-  keep(paletteButton);
-  keep(background);
-  if (!loaded) {
-    delete folderField;
-    delete browseButton;
-    return;
-  }
-  folderRow = std::make_unique<AFolderRow>(this, folderField, browseButton, platform::CreateFolderChooser());
-
-  settings.Load(settingsFile.c_str());
-  if (!settings.ReadToEnd()) {
-    std::fprintf(stderr, "velloria_setup: %s\n", settings.StopMessage(settingsFile).c_str());
-    fileNotice = new OClip;
-    fileNotice->AddFrame(new OBitmap(1, 1));
-    SetNoteText(fileNotice,
-                {settings.StopNote(FileName(settingsFile)),
-                 "a copy goes to " + FileName(BackupFile())},
-                ANoteLook{kNoticeText, kTitleBand, 8, true});
-    fileNotice->x = areaWidth - fileNotice->width - 8;
-    fileNotice->y = 1;
-    AddClip(fileNotice);
-  }
+  ASkins skins;
+  loaded = skins.Load(folders.skinFolder);
+  PlaceButtons(skins);
+  if (!loaded) return;
+  folderRow = std::make_unique<AFolderRow>(this, std::move(skins.folderField), std::move(skins.browseButton),
+                                           platform::CreateFolderChooser());
+  ReadSettingsFile();
   const OSettings read = SettingsFrom(settings, OSettingsReader::SettingsWindow);
   photoFolderInFile = read.photoFolder.has_value();
   photoFolderRead = read.photoFolder.value_or(std::string());
   folderRow->SetFolder(photoFolderRead);
-
-  auto* swatchFrame = new OBitmap;
-  swatchFrame->Create(21, 21, read.pencilColor);
-  colorSwatch = new OClip;
-  colorSwatch->AddFrame(swatchFrame);
-  colorSwatch->x = 138;
-  colorSwatch->y = 184;
-  AddClip(colorSwatch);
-
-  speedBar = new AProgressBar(this, 8, 210, 72, 0, 0, &tmpl);
-  speedBar->SetLevel((read.drawSpeed - kDrawSpeedSetting.low) / 10);
-  contrastBar = new AProgressBar(this, 8, 210, 32, 0, 0, &tmpl);
-  contrastBar->SetLevel(read.contrast - kContrastSetting.low);
-  pencilTypeGroup = new ARadioGroup(this, {&tmpl, &tmpl, &tmpl}, 27, 133, 0, 32 - tmpl.height);
-  pencilTypeGroup->Select(read.pencilType);
-  closeButton->SelectFrame(0, 0);
-  webButton->SelectFrame(0, 0);
+  PlaceSettingControls(read, skins.checkBox);
+  if (closeButton) closeButton->SelectFrame(0, 0);
+  if (webButton) webButton->SelectFrame(0, 0);
 }
 
-AMainWnd::~AMainWnd() {
-  delete pencilTypeGroup;
-  delete speedBar;
-  delete contrastBar;
+AMainWnd::~AMainWnd() = default;
+
+// The buttons and the background, placed by the layout and the sizes of
+// their skins.
+void AMainWnd::PlaceButtons(ASkins& skins) {
+  OClipButton& close = *skins.closeButton;
+  close.x = areaWidth - close.width - kCloseRight;
+  close.y = areaHeight - close.height - kBottomMargin;
+  close.z = 0;
+  OClipButton& web = *skins.webButton;
+  // Halved as an integer, toward zero: where it is drawn is where it is hit.
+  web.x = (kWebLeft + static_cast<int>(close.x) - web.width) / 2;
+  web.y = areaHeight - kBottomRow - kBottomMargin;
+  web.z = -10;
+  skins.paletteButton->x = kPaletteX;
+  skins.paletteButton->y = kPaletteY;
+  skins.paletteButton->z = -10;
+  skins.background->x = skins.background->y = 0;
+  skins.background->z = 10;
+  closeButton = TakeControl(skins.closeButton);
+  webButton = TakeControl(skins.webButton);
+  paletteButton = TakeControl(skins.paletteButton);
+  TakeClip(skins.background);
+}
+
+void AMainWnd::ReadSettingsFile() {
+  settings.Load(settingsFile.c_str());
+  if (settings.ReadToEnd()) return;
+  std::fprintf(stderr, "velloria_setup: %s\n", settings.StopMessage(settingsFile).c_str());
+  ShowFileNotice();
+}
+
+// In the title band: the file did not read to its end, and where its copy goes.
+void AMainWnd::ShowFileNotice() {
+  auto notice = std::make_unique<OClip>();
+  notice->AddFrame(new OBitmap(1, 1));
+  SetNoteText(notice.get(),
+              {settings.StopNote(FileName(settingsFile)), "a copy goes to " + FileName(BackupFile())},
+              ANoteLook{kNoticeText, kTitleBand, 8, true});
+  notice->x = areaWidth - notice->width - kNoticeRight;
+  notice->y = kNoticeY;
+  fileNotice = TakeClip(notice);
+}
+
+// The swatch, the level bars and the pencil types, showing the settings read.
+void AMainWnd::PlaceSettingControls(const OSettings& read, const OClip& checkBox) {
+  auto swatch = std::make_unique<OClip>();
+  auto* swatchFrame = new OBitmap;
+  swatchFrame->Create(kSwatchSide, kSwatchSide, read.pencilColor);
+  swatch->AddFrame(swatchFrame);
+  swatch->x = kSwatchX;
+  swatch->y = kSwatchY;
+  colorSwatch = TakeClip(swatch);
+
+  speedBar = std::make_unique<AProgressBar>(this, kLevelBarBoxes, kLevelBarX, kSpeedBarY, 0, 0, &checkBox);
+  speedBar->SetLevel((read.drawSpeed - kDrawSpeedSetting.low) / 10);
+  contrastBar = std::make_unique<AProgressBar>(this, kLevelBarBoxes, kLevelBarX, kContrastBarY, 0, 0, &checkBox);
+  contrastBar->SetLevel(read.contrast - kContrastSetting.low);
+  pencilTypeGroup = std::make_unique<ARadioGroup>(this, std::vector<const OClip*>{&checkBox, &checkBox, &checkBox},
+                                                  kLeftColumnX, kPencilGroupY, 0, kPencilRowPitch - checkBox.height);
+  pencilTypeGroup->Select(read.pencilType);
 }
 
 void AMainWnd::Update(int elapsed) {
@@ -159,12 +174,17 @@ void AMainWnd::TellWebPageFailed() {
 }
 
 void AMainWnd::PickColor(int dx, int dy) {
-  if (!(7 < dx && dx < paletteButton->width - 7 && 10 < dy && dy < paletteButton->height - 6)) return;
-  if ((dx - 7) % 29 > 22 || (dy - 10) % 29 > 22) return;
+  // Inside the block of cells, its first column and row left out, and on a
+  // cell rather than in a gap between cells.
+  if (!(kPaletteCellsX < dx && dx < paletteButton->width - kPaletteMargin && kPaletteCellsY < dy &&
+        dy < paletteButton->height - kPaletteMargin))
+    return;
+  if ((dx - kPaletteCellsX) % kPalettePitch >= kPaletteCell || (dy - kPaletteCellsY) % kPalettePitch >= kPaletteCell)
+    return;
   if (paletteButton->frames.empty() || !colorSwatch) return;
   const OBitmap* palette = paletteButton->frames[0];
   if (dx >= palette->Width() || dy >= palette->Height()) return;
-  colorSwatch->frames[0]->Create(21, 21, palette->PixelAt(dx, dy));
+  colorSwatch->frames[0]->Create(kSwatchSide, kSwatchSide, palette->PixelAt(dx, dy));
   colorSwatch->drawnVisible = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/config.h"
 #include "framework/data_folders.h"
+#include "framework/settings.h"
 #include "platform/process.h"
 #include "setup/controls.h"
 #include "setup/engine.h"
@@ -36,9 +37,10 @@ class AMainWnd : public OEngine {
   // The colour pick of a palette click at (dx, dy) from the palette's corner.
   void PickColor(int dx, int dy);
 
-  AProgressBar* speedBar = nullptr;
-  AProgressBar* contrastBar = nullptr;
-  ARadioGroup* pencilTypeGroup = nullptr;
+  std::unique_ptr<AProgressBar> speedBar;
+  std::unique_ptr<AProgressBar> contrastBar;
+  std::unique_ptr<ARadioGroup> pencilTypeGroup;
+  // The clips below are the screen's (nullptr for a skin it did not take).
   OClipButton* closeButton = nullptr;
   OClipButton* webButton = nullptr;
   OClipButton* paletteButton = nullptr;
@@ -49,6 +51,13 @@ class AMainWnd : public OEngine {
   OClip* fileNotice = nullptr;
 
  private:
+  struct ASkins;
+  void PlaceButtons(ASkins& skins);
+  // Reads the settings file; tells when it did not read to its end.
+  void ReadSettingsFile();
+  void ShowFileNotice();
+  void PlaceSettingControls(const OSettings& read, const OClip& checkBox);
+
   bool loaded = false;
   std::string settingsFile;
   bool settingsInUserFolder = false;
@@ -59,8 +68,3 @@ class AMainWnd : public OEngine {
   platform::DesktopOpening webPage;
   void TellWebPageFailed();
 };
-
-// The layout values of the skin: the web-link button is centred between
-// x = kWebLeft and the close button, in a bottom row kBottomRow high.
-constexpr int kWebLeft = 20;
-constexpr int kBottomRow = 28;

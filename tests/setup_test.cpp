@@ -34,7 +34,7 @@ class SetupTest : public ::testing::Test {
     platform::ReadWholeFile(dir + "/velloria.ini", &s);
     return s;
   }
-  static int Lit(const AProgressBar* bar) {
+  static int Lit(const std::unique_ptr<AProgressBar>& bar) {
     int n = 0;
     for (const OClipCheckBox* b : bar->boxes) n += b->checked;
     return n;

@@ -12,8 +12,8 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "renderer/pencil_colors.h"
-#include "setup/folder_row.h"
 #include "setup/richtext/scroll_text.h"
+#include "setup/window_layout.h"
 #include "tools/common/image_io.h"
 
 namespace {
@@ -126,47 +126,49 @@ void Heading(OBitmap& b, const std::string& text, int x, int y) {
 
 bool Background(Writer& w) {
   OBitmap b;
-  b.Create(399, 350, kPaper);
+  b.Create(kWindowWidth, kWindowHeight, kPaper);
   Paper(b);
-  ORect band{0, 0, 399, 26};
+  ORect band{0, 0, kWindowWidth, kTitleBandRows};
   b.fillColor = kGraphite;
   b.Fill(&band);
-  for (int x = 0; x < 399; ++x) Put(b, x, 26, Mix(kGraphite, kPaper, 0.5));
+  for (int x = 0; x < kWindowWidth; ++x) Put(b, x, kTitleBandRows, Mix(kGraphite, kPaper, 0.5));
   auto title = w.Font(16, true, true, "Liberation Serif");
   auto small = w.Font(11);
   auto label = w.Font(13);
   w.Text(b, "Velloria Grafitel", 14, 4, kPaperLight, title.get());
   w.Text(b, "settings", 160, 8, Mix(kPaperLight, kGraphite, 0.35), small.get());
-  // Each bar's two ends are named beside it, on its own row: the bars run
-  // from x 210 to 338, 16 pixels high, at y 32 and 72.
+  // Each bar's two ends are named beside it, on its own row, kEndGap from it.
+  constexpr int kEndGap = 6;
   const int hint = Mix(kGraphite, kPaper, 0.4);
   auto beside = [&](const std::string& low, const std::string& high, int barY) {
     int tw, th;
     small->Measure(low.c_str(), static_cast<int>(low.size()), &tw, &th);
-    w.Text(b, low, 210 - 6 - tw, barY + (16 - th) / 2, hint, small.get());
-    w.Text(b, high, 338 + 6, barY + (16 - th) / 2, hint, small.get());
+    w.Text(b, low, kLevelBarX - kEndGap - tw, barY + (kCheckBoxSide - th) / 2, hint, small.get());
+    w.Text(b, high, kLevelBarRight + kEndGap, barY + (kCheckBoxSide - th) / 2, hint, small.get());
   };
-  Heading(b, "Contrast", 27, 31);
-  beside("fewer strokes", "darker", 32);
-  Heading(b, "Drawing speed", 27, 71);
-  beside("slower", "faster", 72);
-  Heading(b, "Pencil", 27, 119);
-  w.Text(b, "Graphite", 50, 149, kGraphite, label.get());
-  w.Text(b, "One colour", 50, 181, kGraphite, label.get());
-  w.Text(b, "Random colours", 50, 213, kGraphite, label.get());
-  // Short enough to end well before the palette at x 184.
-  w.Text(b, "a new one each picture", 50, 229, hint, small.get());
-  w.Text(b, "Pick the colour for \"One colour\":", 184, 98, Mix(kGraphite, kPaper, 0.25), small.get());
+  Heading(b, "Contrast", kLeftColumnX, kContrastBarY - 1);
+  beside("fewer strokes", "darker", kContrastBarY);
+  Heading(b, "Drawing speed", kLeftColumnX, kSpeedBarY - 1);
+  beside("slower", "faster", kSpeedBarY);
+  Heading(b, "Pencil", kLeftColumnX, kPencilHeadingY);
+  w.Text(b, "Graphite", kPencilLabelX, PencilBoxY(0), kGraphite, label.get());
+  w.Text(b, "One colour", kPencilLabelX, PencilBoxY(1), kGraphite, label.get());
+  w.Text(b, "Random colours", kPencilLabelX, PencilBoxY(2), kGraphite, label.get());
+  // Below its type's name; short enough to end well before the palette.
+  w.Text(b, "a new one each picture", kPencilLabelX, PencilBoxY(2) + kCheckBoxSide, hint, small.get());
+  w.Text(b, "Pick the colour for \"One colour\":", kPaletteX, kPaletteCaptionY, Mix(kGraphite, kPaper, 0.25),
+         small.get());
   // The photo folder row: the field and the Browse button are controls
   // drawn over this.
   Heading(b, "Photo folder", kFolderFieldX, kBrowseY + 1);
-  for (int x = 20; x < 379; ++x) Put(b, x, 308, Mix(kPaper, kGraphite, 0.25 + 0.1 * std::sin(x * 0.21)));
+  for (int x = kRuleInset; x < kWindowWidth - kRuleInset; ++x)
+    Put(b, x, kRuleY, Mix(kPaper, kGraphite, 0.25 + 0.1 * std::sin(x * 0.21)));
   return w.Save(b, "mnbck.png") &&
          w.Manifest("mnbck.txt", "image raw mnbck.png\nsequence\nframe 0 0 0 -2\n");
 }
 
 // A button's three looks: normal, pressed, pointer over.
-bool Button(Writer& w, const std::string& name, const std::string& caption, int width, int height = 28,
+bool Button(Writer& w, const std::string& name, const std::string& caption, int width, int height = kBottomRow,
             int textPixels = 13) {
   auto font = w.Font(textPixels, true);
   std::string manifest;
@@ -216,9 +218,9 @@ bool CheckBox(Writer& w) {
     const bool pressed = look == 2 || look == 3;
     const bool over = look >= 4;
     OBitmap b;
-    b.Create(16, 16, kKey);
+    b.Create(kCheckBoxSide, kCheckBoxSide, kKey);
     const int line = over ? kAccent : kGraphite;
-    RoundRect(b, 0.5, 0.5, 15.5, 15.5, 4, pressed ? kPaperDark : kPaperLight, line, over ? 1.6 : 1.0, kPaper);
+    RoundRect(b, 0.5, 0.5, kCheckBoxSide - 0.5, kCheckBoxSide - 0.5, 4, pressed ? kPaperDark : kPaperLight, line, over ? 1.6 : 1.0, kPaper);
     if (checked) RoundRect(b, 4, 4, 12, 12, 2, pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite),
                            pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite), 0, pressed ? kPaperDark : kPaperLight);
     const std::string png = "mnrbt-" + std::to_string(look) + ".png";
@@ -229,25 +231,23 @@ bool CheckBox(Writer& w) {
   return w.Manifest("mnrbt.txt", manifest);
 }
 
-// The palette: 23-pixel colour cells on a 29-pixel pitch from (7, 10).
+// The palette: square colour cells in rows and columns, as the layout has them.
 bool Palette(Writer& w) {
-  const int columns = 7, rows = 6;
-  const int width = 7 + columns * 29 - 6 + 7, height = 10 + rows * 29 - 6 + 7;
   OBitmap b;
-  b.Create(width, height, kKey);
-  RoundRect(b, 0, 0, width, height, 6, kPaperDark, Mix(kGraphite, kPaper, 0.3), 1.0, kPaper);
-  const int extra[6] = {0x202020, 0x5A5A5A, 0x7B3F00, 0x1F3A5F, 0x2E5E3A, 0x6B2D5C};
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const int i = r * columns + c;
+  b.Create(kPaletteWidth, kPaletteHeight, kKey);
+  RoundRect(b, 0, 0, kPaletteWidth, kPaletteHeight, 6, kPaperDark, Mix(kGraphite, kPaper, 0.3), 1.0, kPaper);
+  const int extra[kPaletteColumns * kPaletteRows - kPencilColorCount] = {0x202020, 0x5A5A5A, 0x7B3F00, 0x1F3A5F, 0x2E5E3A, 0x6B2D5C};
+  for (int r = 0; r < kPaletteRows; ++r)
+    for (int c = 0; c < kPaletteColumns; ++c) {
+      const int i = r * kPaletteColumns + c;
       const int color = i < kPencilColorCount ? kPencilColors[i] : extra[i - kPencilColorCount];
-      const int x = 7 + c * 29, y = 10 + r * 29;
+      const int x = kPaletteCellsX + c * kPalettePitch, y = kPaletteCellsY + r * kPalettePitch;
       // A soft shadow in the gap, then the cell itself, square and solid.
-      for (int k = 0; k < 23; ++k) {
-        Put(b, x + 23, y + 1 + k, Mix(kPaperDark, kGraphite, 0.25));
-        Put(b, x + 1 + k, y + 23, Mix(kPaperDark, kGraphite, 0.25));
+      for (int k = 0; k < kPaletteCell; ++k) {
+        Put(b, x + kPaletteCell, y + 1 + k, Mix(kPaperDark, kGraphite, 0.25));
+        Put(b, x + 1 + k, y + kPaletteCell, Mix(kPaperDark, kGraphite, 0.25));
       }
-      ORect cell{x, y, x + 23, y + 23};
+      ORect cell{x, y, x + kPaletteCell, y + kPaletteCell};
       b.fillColor = color;
       b.Fill(&cell);
     }
@@ -273,7 +273,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Writer w(argv[1]);
-  const bool ok = Background(w) && Button(w, "mnbtex", "Close", 84) && Button(w, "mngms", "Our web page", 128) &&
+  const bool ok = Background(w) && Button(w, "mnbtex", "Close", kCloseButtonWidth) &&
+                  Button(w, "mngms", "Our web page", kWebButtonWidth) &&
                   CheckBox(w) && Palette(w) && TextField(w) &&
                   Button(w, "mnbrws", "Browse...", kBrowseWidth, kBrowseHeight, 11);
   return ok ? 0 : 1;
