@@ -26,14 +26,15 @@ struct ScreenFacts {
   std::vector<Box> monitors;
   bool cover = false;
   Box coverBox;
-  std::vector<Box> children;          // the windows right inside the cover
+  std::vector<Box> children;          // the windows right inside the cover (or that window)
   std::vector<unsigned> childOwners;  // their processes (Windows ids)
 };
 
-ScreenFacts ReadScreenFacts(const std::string& display) {
+// `options`: "--in WINDOW" tells of that window instead of the cover.
+ScreenFacts ReadScreenFacts(const std::string& display, const std::string& options = "") {
   ScreenFacts facts;
-  std::istringstream lines(
-      CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "'"));
+  std::istringstream lines(CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" +
+                                         Env("VELLORIA_SCREEN_PROBE") + "' " + options));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string what;
@@ -167,6 +168,43 @@ TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
   EXPECT_EQ(loader.Wait(30000), 0);
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000)) << "renderer left running";
   EXPECT_FALSE(ReadScreenFacts(display).cover);
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+// velloria.exe -window-id HOST with a host window over both monitors (as a
+// daemon's): a child window of the host on each monitor's part of it, both
+// of the one renderer. (Wine shows neither: windows of one process inside
+// another's draw nowhere.) The host gone, the renderer ends.
+TEST_F(WineOnTwoHeads, RendererInAHostOverBothMonitorsPutsAWindowOnEachPart) {
+  const std::string dir = Folder("two-heads-host");
+  const std::string said = dir + "/host.txt";
+  ChildProcess host = Run(dir, {Env("VELLORIA_SCREEN_PROBE"), "--host", "960", "100", "1920", "800"}, said);
+  std::string handle;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string text;
+    const std::size_t at = platform::ReadWholeFile(said, &text) ? text.find("host ") : std::string::npos;
+    // Digits up to the line's end (CR LF: the probe writes text on Windows).
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+      handle = text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
+    return !handle.empty();
+  }, 30000)) << "no host window";
+  ChildProcess renderer = Run(dir, {"velloria.exe", "-window-id", handle});
+  ScreenFacts facts;
+  EXPECT_TRUE(WaitUntil([&] {
+    facts = ReadScreenFacts(display, "--in " + handle);
+    return facts.children.size() >= 2;
+  }, 60000)) << "no windows of the renderer in the host";
+  EXPECT_EQ(facts.coverBox, (Box{960, 100, 1920, 800}));
+  EXPECT_EQ(facts.children.size(), 2u);
+  EXPECT_TRUE(Contains(facts.children, Box{960, 100, 960, 800})) << "none on the left monitor's part";
+  EXPECT_TRUE(Contains(facts.children, Box{1920, 100, 960, 800})) << "none on the right monitor's part";
+  if (facts.childOwners.size() == 2) {
+    EXPECT_EQ(facts.childOwners[0], facts.childOwners[1]);
+  }
+  ASSERT_EQ(renderer.Wait(0), -1) << "still running";
+  CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' --close " + handle);
+  EXPECT_EQ(host.Wait(30000), 0);
+  EXPECT_EQ(renderer.Wait(30000), 0) << "the renderer outlived its host";
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 

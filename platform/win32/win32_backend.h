@@ -49,6 +49,7 @@ class Win32Display : public HostDisplay {
   void MoveWindow(WindowId id, int x, int y, int width, int height) override;
   void SetFullScreen(WindowId id) override;
   void ClientSize(WindowId id, int* width, int* height) override;
+  bool WindowArea(WindowId id, Rect* area) override;
 
   // win32_framebuffer.cpp: pixels to the screen.
   void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,

@@ -93,6 +93,16 @@ void Win32Display::ClientSize(WindowId id, int* width, int* height) {
   *height = r.bottom - r.top;
 }
 
+// The client area, in screen coordinates (those of Monitors()).
+bool Win32Display::WindowArea(WindowId id, Rect* area) {
+  HWND window = ToHwnd(id);
+  RECT r;
+  if (!IsWindow(window) || !GetClientRect(window, &r)) return false;
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+  *area = Rect{r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
 // One registration per class name; the first window of a class sets its background.
 bool Win32Display::RegisterClassFor(const WindowDesc& desc) {
   if (registered_.count(desc.className)) return true;

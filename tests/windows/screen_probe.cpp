@@ -5,8 +5,13 @@
 //   cover X Y W H             the loader's run-mode cover (class KESTRUNE), if any
 //   child X Y W H PID         each window right inside the cover, and its process
 //   top X Y W H PID           with --pid PID: each visible top-level window of that process
+// With --in WINDOW the children listed are that window's (its own rectangle
+// on the "cover" line). screen_probe --host X Y W H makes a window there for
+// a program to draw into, says its handle on stderr ("host HANDLE") and
+// stays until the window is closed: screen_probe --close WINDOW closes it.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,21 +53,54 @@ BOOL CALLBACK VisitTopLevel(HWND window, LPARAM pid) {
   return TRUE;
 }
 
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A plain window at (x, y), w x h, and its messages until it is closed.
+int Host(int x, int y, int w, int h) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = HostProcedure;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  wc.lpszClassName = "ScreenProbeHost";
+  RegisterClassA(&wc);
+  HWND host = CreateWindowExA(0, wc.lpszClassName, "screen_probe host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                              w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!host) return 1;
+  std::fprintf(stderr, "host %llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(host)));
+  std::fflush(stderr);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("usage: screen_probe [--pid PID]\n");
+    std::printf("usage: screen_probe [--pid PID | --in WINDOW | --host X Y W H | --close WINDOW]\n");
     return 0;
   }
   SetProcessDPIAware();
+  if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
+    return PostMessageA(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))),
+                        WM_CLOSE, 0, 0)
+               ? 0
+               : 1;
+  if (argc == 6 && std::strcmp(argv[1], "--host") == 0)
+    return Host(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
   screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
   screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
   PrintRect("virtual", screen);
   std::printf("\n");
   EnumDisplayMonitors(nullptr, nullptr, VisitMonitor, 0);
-  if (HWND cover = FindWindowA("KESTRUNE", nullptr)) {
+  HWND cover = FindWindowA("KESTRUNE", nullptr);
+  if (argc > 2 && std::strcmp(argv[1], "--in") == 0)
+    cover = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
+  if (cover && IsWindow(cover)) {
     RECT r;
     GetWindowRect(cover, &r);
     PrintRect("cover", r);
