@@ -323,6 +323,20 @@ TEST_F(VelloriaOnSway, TheReadmesLineShowsTheSaverThenTheLockThenNothing) {
   EXPECT_NE(idle.Wait(5000), -1);
 }
 
+// Started while a lock screen holds the input (swayidle's saver after a
+// lock by hand), the renderer never gets the keyboard: it ends instead of
+// drawing unseen and meeting the user once unlocked.
+TEST_F(VelloriaOnSway, StartedUnderALockItEndsAndNoSaverFollowsTheUnlock) {
+  auto window = ShowWindow();
+  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(),
+                    LockLog());
+  ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(LockLog());
+  ChildProcess p = StartRenderer();
+  EXPECT_EQ(p.Wait(20000), 0) << Said();
+  EXPECT_TRUE(WaitUntil([&] { return LockShows(); })) << "the lock does not show";
+  Unlock();
+}
+
 TEST_F(VelloriaOnSway, TerminateSignalEndsWithZero) {
   ChildProcess p = StartRenderer();
   ASSERT_TRUE(WaitCovered()) << Said();

@@ -203,6 +203,13 @@ class WaylandDisplay : public Display {
   // lock, but takes the pointer away with it.)
   void KeyboardTaken();
   void CheckKeyboardTaken();
+  // An overlay surface that asks for the keyboard exclusively gets it at
+  // once unless a lock screen holds it: the first overlay window shown
+  // while none of ours ever had the keyboard is asked to close when the
+  // keyboard has not come within kKeyboardGraceMs (a saver started under a
+  // lock would draw unseen and meet the user once unlocked).
+  void CheckKeyboardNeverCame();
+  static constexpr std::uint32_t kKeyboardGraceMs = 3000;
   void KeyboardKey(std::uint32_t key, std::uint32_t state);
   void KeyboardModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
 
@@ -313,6 +320,9 @@ class WaylandDisplay : public Display {
   WindowId keyboardTakenFrom_ = 0;         // a covering window that lost the keyboard,
   wl_surface* keyboardLeft_ = nullptr;     // from this surface,
   bool pointerWasOurs_ = false;            // with the pointer over one of ours then
+  bool keyboardCame_ = false;              // a surface of ours has had the keyboard
+  WindowId keyboardAwaited_ = 0;           // the overlay window waiting for it, till
+  std::uint32_t keyboardDeadline_ = 0;
   std::set<std::uint32_t> keysDown_;  // pressed while our surface had the keyboard
 };
 

@@ -72,6 +72,11 @@ void WaylandDisplay::Pump(int timeoutMs) {
     reading = !lost_;
   }
   if (!queued_.empty() || quitPending_) timeoutMs = 0;
+  if (keyboardAwaited_) {  // woken at the keyboard's deadline
+    const std::int32_t left = static_cast<std::int32_t>(keyboardDeadline_ - Milliseconds());
+    const int until = left > 0 ? left : 0;
+    if (timeoutMs < 0 || until < timeoutMs) timeoutMs = until;
+  }
   short connectionEvents = POLLIN;
   if (reading && wl_display_flush(d_) < 0) {
     if (errno == EAGAIN) {
@@ -114,6 +119,7 @@ void WaylandDisplay::Pump(int timeoutMs) {
 void WaylandDisplay::DispatchPending() {
   if (!lost_ && wl_display_dispatch_pending(d_) < 0) ConnectionLost();
   CheckKeyboardTaken();
+  CheckKeyboardNeverCame();
 }
 
 void WaylandDisplay::CheckWakePipe(bool readable) {

@@ -78,6 +78,7 @@ void WaylandDisplay::KeyboardEnter(wl_surface* surface) {
   const WaylandSurface* s = FindSurface(surface);
   keyboardWindow_ = s ? s->window : 0;
   keyboardSurface_ = s ? surface : nullptr;
+  if (s) keyboardCame_ = true;
   keysDown_.clear();
 }
 
@@ -109,6 +110,17 @@ void WaylandDisplay::CheckKeyboardTaken() {
   // takes the pointer from us in the same burst.
   const bool pointerTaken = pointerWasOurs_ && !pointerSurface_;
   if (!keyboardWindow_ || (keyboardSurface_ == keyboardLeft_ && pointerTaken)) Queue(Event{EventKind::Close, from});
+}
+
+void WaylandDisplay::CheckKeyboardNeverCame() {
+  if (!keyboardAwaited_) return;
+  if (keyboardCame_ || !Find(keyboardAwaited_) || !keyboard_) {
+    keyboardAwaited_ = 0;
+    return;
+  }
+  if (static_cast<std::int32_t>(Milliseconds() - keyboardDeadline_) < 0) return;
+  Queue(Event{EventKind::Close, keyboardAwaited_});
+  keyboardAwaited_ = 0;
 }
 
 void WaylandDisplay::KeyboardKey(std::uint32_t key, std::uint32_t state) {

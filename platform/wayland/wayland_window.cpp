@@ -79,6 +79,10 @@ void WaylandDisplay::ShowWindow(WindowId id) {
   if (!w || w->shown) return;
   Realize(id, *w);
   w->shown = true;
+  if (w->overlay && keyboard_ && !keyboardCame_ && !keyboardAwaited_) {
+    keyboardAwaited_ = id;
+    keyboardDeadline_ = Milliseconds() + kKeyboardGraceMs;
+  }
   if (w->surface && w->surface->configured) CommitWhole(*w->surface, w->background);
   wl_display_flush(d_);
   Queue(Event{EventKind::Paint, id});
