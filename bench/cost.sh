@@ -3,7 +3,8 @@
 # server (Xvfb) at 1920x1080 and 3840x2160 and on a headless Wayland
 # compositor (sway, drawing with the CPU as Xvfb does) at 1920x1080, with
 # one output and with two, drawing the sample pictures at DrawSpeed 100, and
-# the loader watching for input.
+# the loader watching for input; then on X11 one monitor against two (a
+# Xephyr of one head and of two).
 # Each renderer run is paired with a peer screen saver on the same server
 # right after it: xscreensaver's hack deco, full screen on the X server, in a
 # window of the compositor's Xwayland on Wayland (which then runs for both).
@@ -64,7 +65,7 @@ while [ $# -gt 0 ]; do
     --floor) floor=1; shift ;;
     --peer) peer="$2"; shift 2 ;;
     --no-peer) peer=; shift ;;
-    -h|--help) sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "cost.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -290,6 +291,39 @@ for size in $wayland_sizes; do
   run_on_server "renderer 2 x $size Wayland" "$client_env" 0 "$build/$program" "${renderer_args[@]}"
   stop_server
 done
+
+# One monitor and two on X11, a sketch on each: a Xephyr of one head and one
+# of two heads (Xinerama) of the first X11 size, shown on an Xvfb that
+# counts as its server too.
+start_xephyr() {  # size heads
+  local w="${1%x*}" h="${1#*x}" ready number screens=() i
+  for (( i = 0; i < $2; i++ )); do screens+=(-screen "${w}x${h}+$(( i * w ))+0"); done
+  start_virtual_display "$(( w * $2 ))x$h"
+  ready="$work/xephyr-ready"
+  : > "$ready"
+  DISPLAY="$display" Xephyr -displayfd 3 +xinerama "${screens[@]}" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+  servers="$xvfb $!"
+  server=$!
+  pids+=($servers)
+  for _ in $(seq 300); do number="$(head -n 1 "$ready")"; [ -n "$number" ] && break; sleep 0.1; done
+  [ -n "$number" ] || { echo "cost.sh: Xephyr would not start" >&2; exit 1; }
+  display=":$number"
+  # RandR's monitors as the heads: its one output spans them all.
+  for (( i = 0; i < $2 && $2 > 1; i++ )); do
+    DISPLAY="$display" xrandr --setmonitor "head$i" "$w/$(( w / 4 ))x$h/$(( h / 4 ))+$(( i * w ))+0" \
+      "$( [ "$i" -eq 0 ] && echo default || echo none)" >/dev/null 2>&1
+  done
+}
+first_size="${sizes%% *}"
+if [ -n "$first_size" ] && [ -z "$seed" ] && command -v Xephyr >/dev/null; then
+  for heads in 1 2; do
+    start_xephyr "$first_size" "$heads"
+    run_on_server "renderer $heads x $first_size X11 heads" "DISPLAY=$display" 0 "$build/$program"
+    stop_server
+  done
+else
+  echo "no X11 runs of several monitors (they need Xephyr, and no --seed: the seeded renderer has one window)"
+fi
 
 # The loader beside its own configuration, watching a stand-in renderer.
 mkdir -p "$work/loader"
