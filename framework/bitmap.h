@@ -10,9 +10,11 @@
 
 // Program-wide text style that DrawText and TextExtent use.
 struct TextStyle {
+  // The bits of styleFlags.
+  static constexpr int kBold = 1, kItalic = 2, kUnderline = 4;
   int textColor = 0x000000;
   int backColor = 0xFFFFFF;
-  int styleFlags = 0;  // bit 0 bold, bit 1 italic, bit 2 underline
+  int styleFlags = 0;  // kBold | kItalic | kUnderline, any of them
   int pointSize = 10;
   char faceName[32] = "Arial";
 };

@@ -30,9 +30,9 @@ platform::Font* StyledFont() {
   // ascent plus descent, fitted below.
   const int height = -MulDiv(textStyle.pointSize, 96, 72);
   wanted.pixelHeight = height < 0 ? -height : height;
-  wanted.bold = (textStyle.styleFlags & 1) != 0;
-  wanted.italic = (textStyle.styleFlags & 2) != 0;
-  wanted.underline = (textStyle.styleFlags & 4) != 0;
+  wanted.bold = (textStyle.styleFlags & TextStyle::kBold) != 0;
+  wanted.italic = (textStyle.styleFlags & TextStyle::kItalic) != 0;
+  wanted.underline = (textStyle.styleFlags & TextStyle::kUnderline) != 0;
   // The same em size asked as a cell height is another font.
   static int openHeight = 0;
   if (!opened || !(wanted == openSpec) || height != openHeight) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "setup/keys.h"
+
 namespace {
 // One blink counter for every edit control.
 int blinkCounter = 0;
@@ -112,7 +114,7 @@ void OClipEdit::ScrollToFit() {
 int OClipEdit::KeyDown(int key, int) {
   const int length = static_cast<int>(editText.size());
   switch (key) {
-    case 0x25:  // Left
+    case keys::kLeft:
       if (caret > 0) {
         if (caret == scroll) {
           --scroll;
@@ -122,7 +124,7 @@ int OClipEdit::KeyDown(int key, int) {
         PlaceCaret();
       }
       break;
-    case 0x27:  // Right
+    case keys::kRight:
       if (caret < length) {
         if (CaretOffset() > Available()) {
           ++scroll;
@@ -132,19 +134,19 @@ int OClipEdit::KeyDown(int key, int) {
         PlaceCaret();
       }
       break;
-    case 0x2E:  // Delete
+    case keys::kDelete:
       if (caret < length) {
         editText.erase(static_cast<std::size_t>(caret), 1);
         RenderText();
       }
       break;
-    case 0x24:  // Home
+    case keys::kHome:
       caret = 0;
       scroll = 0;
       RenderText();
       PlaceCaret();
       break;
-    case 0x23:  // End
+    case keys::kEnd:
       caret = length;
       ScrollToFit();
       RenderText();
@@ -157,7 +159,7 @@ int OClipEdit::KeyDown(int key, int) {
 }
 
 void OClipEdit::Character(int code, int) {
-  if (code == 8) {
+  if (code == keys::kBackspaceCharacter) {
     if (!editText.empty() && caret > 0) {
       editText.erase(static_cast<std::size_t>(caret - 1), 1);
       --caret;

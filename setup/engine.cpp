@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "setup/controls.h"
+#include "setup/keys.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ OClipControl* OEngine::LeftButtonUp(int x, int y) {
 }
 
 int OEngine::KeyDown(int key, int modifiers) {
-  if (key == 9) {
+  if (key == keys::kTab) {
     const std::size_t n = controls.size();
     for (std::size_t i = 0; i < n;) {
       if (!controls[i]->focused) {
@@ -264,7 +265,9 @@ int OEngine::KeyDown(int key, int modifiers) {
     }
     return 0;
   }
-  const bool paste = (key == 0x56 || key == 0x2D || key == 0x60) && (modifiers & 2);
+  // Control with V, Insert, or the keypad's Insert key under Num Lock.
+  const bool paste =
+      (key == keys::kLetterV || key == keys::kInsert || key == keys::kNumpad0) && (modifiers & keys::kControl);
   if (paste) {
     char text[101] = {};
     if (window) window->ClipboardText(text, 100);

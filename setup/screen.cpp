@@ -7,6 +7,7 @@
 #include "framework/settings.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "setup/keys.h"
 #include "setup/text_note.h"
 #include "setup/window_layout.h"
 
@@ -148,7 +149,7 @@ OClipControl* AMainWnd::LeftButtonUp(int x, int y) {
 
 int AMainWnd::KeyDown(int key, int modifiers) {
   const int result = OEngine::KeyDown(key, modifiers);
-  if ((key == 13 || key == 27) && window) window->Close();
+  if ((key == keys::kEnter || key == keys::kEscape) && window) window->Close();
   return result;
 }
 

@@ -48,43 +48,43 @@ class AWords {
 // The state of one layout pass.
 class ARichTextLayout {
  public:
-  ARichTextLayout(AScrollText& view, int mode) : v_(view), mode_(mode), width_(view.width) {}
+  ARichTextLayout(AScrollText& view, int mode) : view_(view), mode_(mode), width_(view.width) {}
 
   void Paragraph(std::string text) {
-    H_ = 0;
-    P_ = Up;
-    S_ = false;
-    I_ = 0;
-    F_ = true;
-    const std::size_t first = v_.lines.size();
+    lineHeight_ = 0;
+    placement_ = Up;
+    pictureShorter_ = false;
+    indent_ = 0;
+    firstLine_ = true;
+    const std::size_t first = view_.lines.size();
     AWords paragraph(std::move(text));
     while (!paragraph.Empty()) Line(paragraph);
-    if (v_.lines.size() > first) v_.lines.back().lastInParagraph = true;
+    if (view_.lines.size() > first) view_.lines.back().lastInParagraph = true;
   }
 
  private:
   bool NoWrap() const { return mode_ == LeftNoWrap || mode_ == RightNoWrap; }
   int LetterHeight() {
     int w, h;
-    v_.Measure("W", v_.baseStyle, &w, &h);
+    view_.Measure("W", view_.baseStyle, &w, &h);
     return h;
   }
   AScrollString Record(const std::string& text, int width) {
     AScrollString s;
     s.text = TrimTrailingBlanks(text);
     s.width = width;
-    s.height = H_ == 0 ? LetterHeight() : H_;
+    s.height = lineHeight_ == 0 ? LetterHeight() : lineHeight_;
     s.align = mode_;
-    s.placement = P_;
-    s.pictureShorter = S_;
-    s.indent = L_ ? 0 : I_;
-    s.startsParagraph = F_;
+    s.placement = placement_;
+    s.pictureShorter = pictureShorter_;
+    s.indent = leadingPicture_ ? 0 : indent_;
+    s.startsParagraph = firstLine_;
     return s;
   }
   void Close() {
-    v_.lines.push_back(Record(text_, x_));
-    F_ = false;
-    H_ = LetterHeight();
+    view_.lines.push_back(Record(text_, penX_));
+    firstLine_ = false;
+    lineHeight_ = LetterHeight();
   }
 
   // One line. Its first word or picture is always taken, even where it does
@@ -94,19 +94,19 @@ class ARichTextLayout {
     text_.clear();
     // A leading picture as wide as the view would leave no room on the
     // following lines: its indent is then dropped.
-    if (!NoWrap() && I_ >= width_) I_ = 0;
-    x_ = I_;
-    L_ = false;
+    if (!NoWrap() && indent_ >= width_) indent_ = 0;
+    penX_ = indent_;
+    leadingPicture_ = false;
     bool placed = false;  // a word or picture takes room on the line
-    while (!paragraph.Empty() && (NoWrap() || x_ < width_)) {
+    while (!paragraph.Empty() && (NoWrap() || penX_ < width_)) {
       std::string word = paragraph.Next();
       const bool tag = ApplyTags(word);
       int w = 0, h = 0;
       if (word == "\t ") {
-        v_.Measure(" ", v_.baseStyle, &w, &h);
+        view_.Measure(" ", view_.baseStyle, &w, &h);
         w *= 5;
       } else {
-        v_.Measure(word, v_.baseStyle, &w, &h);
+        view_.Measure(word, view_.baseStyle, &w, &h);
       }
       int placement = Up;
       const int prefix = markup::PicturePrefix(word, "~pic_center_", &placement);
@@ -114,52 +114,52 @@ class ARichTextLayout {
         const std::string name = word.size() > static_cast<std::size_t>(prefix)
                                      ? word.substr(prefix, word.size() - prefix - 1)
                                      : std::string();
-        auto found = v_.pictures.find(name);
-        if (found == v_.pictures.end()) {
+        auto found = view_.pictures.find(name);
+        if (found == view_.pictures.end()) {
           word = " NO_SUCH_PICTURE ";
-          v_.Measure(word, v_.baseStyle, &w, &h);
+          view_.Measure(word, view_.baseStyle, &w, &h);
         } else {
           const int pw = found->second->Width(), ph = found->second->Height();
-          if (x_ + pw > width_ && pw <= width_ && placed) {
+          if (penX_ + pw > width_ && pw <= width_ && placed) {
             paragraph.PutBack(word);
             Close();
             return;
           }
           placed = true;
           int height = ph;
-          if (ph < H_) S_ = true;
-          if (x_ == 0) {
-            x_ = 5;
-            I_ = pw + 5;
-            L_ = true;
-            height = H_;
+          if (ph < lineHeight_) pictureShorter_ = true;
+          if (penX_ == 0) {
+            penX_ = 5;
+            indent_ = pw + 5;
+            leadingPicture_ = true;
+            height = lineHeight_;
           }
-          x_ += pw;
-          P_ = placement;
-          if (height > H_) H_ = height;
+          penX_ += pw;
+          placement_ = placement;
+          if (height > lineHeight_) lineHeight_ = height;
           text_ += word;
           continue;
         }
       }
-      if (h > H_) H_ = h;
-      if (!tag && !NoWrap() && x_ + w > width_ && (placed || w > width_)) {
+      if (h > lineHeight_) lineHeight_ = h;
+      if (!tag && !NoWrap() && penX_ + w > width_ && (placed || w > width_)) {
         if (w <= width_) {
           paragraph.PutBack(word);
           break;
         }
         // A word wider than the view gets a line of its own.
-        if (!text_.empty()) v_.lines.push_back(Record(text_, x_));
-        v_.lines.push_back(Record(word, w));
-        F_ = false;
-        H_ = LetterHeight();
+        if (!text_.empty()) view_.lines.push_back(Record(text_, penX_));
+        view_.lines.push_back(Record(word, w));
+        firstLine_ = false;
+        lineHeight_ = LetterHeight();
         text_.clear();
-        x_ = I_;
-        L_ = false;
+        penX_ = indent_;
+        leadingPicture_ = false;
         placed = false;
         continue;
       }
       if (!tag) {
-        x_ += w;
+        penX_ += w;
         placed = true;
       }
       text_ += word;
@@ -173,11 +173,11 @@ class ARichTextLayout {
     if (word.size() > 1 && word.back() == ' ') {
       const std::string bare = word.substr(0, word.size() - 1);
       if (bare == "~shadow") tag = true;
-      else tag = markup::ApplyStyleFlag(bare, &v_.baseStyle) || tag;
+      else tag = markup::ApplyStyleFlag(bare, &view_.baseStyle) || tag;
     }
     if (markup::Contains(word, markup::kFontSize)) {
       const std::string rest = word.size() > 11 ? word.substr(11) : std::string();
-      if (const int size = markup::FontSizeOf(word)) v_.baseStyle.pointSize = v_.shadowStyle.pointSize = size;
+      if (const int size = markup::FontSizeOf(word)) view_.baseStyle.pointSize = view_.shadowStyle.pointSize = size;
       word = markup::kFontSize + rest;
       tag = true;
     }
@@ -192,7 +192,7 @@ class ARichTextLayout {
     }
     for (const bool fromClip : {false, true}) {
       if (markup::Contains(word, fromClip ? markup::kAddClip : markup::kAddJpeg)) {
-        v_.Register(word, fromClip);
+        view_.Register(word, fromClip);
         word.clear();
         tag = true;
       }
@@ -200,12 +200,23 @@ class ARichTextLayout {
     return tag;
   }
 
-  AScrollText& v_;
+  AScrollText& view_;
   int mode_;
   const int width_;
+  // The line being filled: its text so far and the x its next word goes at.
   std::string text_;
-  int x_ = 0, H_ = 0, P_ = Up, I_ = 0;
-  bool S_ = false, F_ = true, L_ = false;
+  int penX_ = 0;
+  // What the next line recorded is given: its height (0 at a paragraph's
+  // start: a letter's height), where its pictures sit against the text,
+  // whether a picture shorter than the line was set, and whether it starts
+  // its paragraph. The placement and the shortness hold for the rest of the
+  // paragraph once set.
+  int lineHeight_ = 0, placement_ = Up;
+  bool pictureShorter_ = false, firstLine_ = true;
+  // A paragraph's leading picture indents its lines by indent_, all but the
+  // line that holds it (leadingPicture_).
+  int indent_ = 0;
+  bool leadingPicture_ = false;
 };
 
 void AScrollText::Register(const std::string& word, bool fromClip) {

@@ -11,7 +11,7 @@ TextStyle DefaultStyle() {
   TextStyle s;
   s.textColor = 0x004129;
   s.backColor = 0xFFFFFF;
-  s.styleFlags = 1;
+  s.styleFlags = TextStyle::kBold;
   s.pointSize = 16;
   std::strcpy(s.faceName, "Arial");
   return s;

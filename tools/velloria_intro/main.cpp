@@ -20,7 +20,7 @@ void Letter(OBitmap& b) {
   TextStyle style;
   style.textColor = 0x000000;
   style.backColor = 0xFFFFFF;
-  style.styleFlags = 2;
+  style.styleFlags = TextStyle::kItalic;
   style.pointSize = 66;
   std::strcpy(style.faceName, "Liberation Serif");
   AScrollText view(&style, 0, 0, b.Width(), b.Height(), "", Center, false, 0);

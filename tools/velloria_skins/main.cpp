@@ -114,7 +114,7 @@ void Heading(OBitmap& b, const std::string& text, int x, int y) {
   TextStyle style;
   style.textColor = kGraphite;
   style.backColor = kPaper;
-  style.styleFlags = 1;
+  style.styleFlags = TextStyle::kBold;
   style.pointSize = 10;
   std::strcpy(style.faceName, "Liberation Sans");
   AScrollText view(&style, 0, 0, 170, 20, "", LeftNoWrap, true, Mix(kPaper, kGraphite, 0.22));
