@@ -25,7 +25,13 @@ constexpr int kSpace = 57;  // KEY_SPACE
 
 class VelloriaOnKwin : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { kwin = new HeadlessKwin(kWidth, kHeight); }
+  static void SetUpTestSuite() { kwin = new HeadlessKwin(kWidth, kHeight, 1, "1", LockScreenToo()); }
+  // KDE's lock screen, once locked, stays (no unlock without a password):
+  // its test has a compositor of its own.
+  static bool LockScreenToo() {
+    const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    return suite == "VelloriaUnderKdesLock";
+  }
   static void TearDownTestSuite() {
     delete kwin;
     kwin = nullptr;
@@ -132,6 +138,18 @@ TEST(VelloriaOnKwinScaled, EachOutputCoveredAtItsOwnPixelsThroughItsFractionalSc
   EXPECT_EQ(said.find(", 1600, 1200, 6400, "), std::string::npos) << "a buffer at the logical size";
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(5000), 0);
+}
+
+// KDE's lock screen takes the keyboard from the renderer's cover: the
+// renderer ends, so that the lock is seen and nothing waits behind it.
+class VelloriaUnderKdesLock : public VelloriaOnKwin {};
+
+TEST_F(VelloriaUnderKdesLock, TheLockEndsTheSaver) {
+  ChildProcess p({BinPath("velloria")}, kData, Environment(), log);
+  ASSERT_TRUE(WaitUntil([&] { return Covered(); }, 30000)) << FileBytes(windowLog);
+  ASSERT_TRUE(kwin->LockScreen());
+  EXPECT_EQ(p.Wait(5000), 0);
+  EXPECT_TRUE(kwin->Locked());
 }
 
 }  // namespace

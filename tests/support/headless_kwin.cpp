@@ -10,16 +10,17 @@
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
 
-HeadlessKwin::HeadlessKwin(int width, int height, int outputs, const std::string& scale) {
-  Start(width, height, outputs, scale);
+HeadlessKwin::HeadlessKwin(int width, int height, int outputs, const std::string& scale, bool lockScreen) {
+  Start(width, height, outputs, scale, lockScreen);
 }
 
 void HeadlessKwin::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why + "; KWin's log:\n" + FileBytes(folder_ + "/kwin.log");
 }
 
-void HeadlessKwin::Start(int width, int height, int outputs, const std::string& scale) {
+void HeadlessKwin::Start(int width, int height, int outputs, const std::string& scale, bool lockScreen) {
   folder_ = MakeScratchFolder("velloria-kwin");
   if (chmod(folder_.c_str(), 0700) != 0) return Fail("the runtime folder cannot be made private");
   // A plain copy leaves the file capability behind.
@@ -44,10 +45,11 @@ void HeadlessKwin::Start(int width, int height, int outputs, const std::string& 
   std::vector<std::string> variables = environment_;
   variables.push_back("QT_QPA_PLATFORM=offscreen");
   variables.push_back("XDG_DATA_DIRS=" + folder_ + "/share:/usr/share");
-  kwin_ = StartWithEnvironment({kwin, "--virtual", "--width", std::to_string(width), "--height",
-                                std::to_string(height), "--output-count", std::to_string(outputs), "--scale",
-                                scale, "--socket", "wayland-velloria", "--no-lockscreen", "--no-global-shortcuts"},
-                               variables, folder_ + "/kwin.log");
+  std::vector<std::string> args = {kwin, "--virtual", "--width", std::to_string(width), "--height",
+                                   std::to_string(height), "--output-count", std::to_string(outputs), "--scale",
+                                   scale, "--socket", "wayland-velloria", "--no-global-shortcuts"};
+  if (!lockScreen) args.push_back("--no-lockscreen");
+  kwin_ = StartWithEnvironment(args, variables, folder_ + "/kwin.log");
   // Up once its socket is there; then the input device.
   bool ended = false;
   struct stat about;
@@ -69,3 +71,18 @@ HeadlessKwin::~HeadlessKwin() {
   std::filesystem::remove_all(folder_, error);
 }
 
+std::string HeadlessKwin::Output(const std::string& command) const {
+  std::string full;
+  for (const std::string& v : environment_) full += v + " ";
+  return CaptureOutput(full + command);
+}
+
+bool HeadlessKwin::LockScreen() const {
+  return Output("busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver Lock "
+                "2>&1; echo $?") == "0\n";
+}
+
+bool HeadlessKwin::Locked() const {
+  return Output("busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver "
+                "GetActive 2>&1") == "b true\n";
+}
