@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,35 +106,57 @@ int VelloriaOnSlowFiles::runs = 0;
 // The contract: within a second of the key or the signal.
 constexpr int kEndContractMs = 1000;
 
-TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAPhotoComesAt4KBASecond) {
-  Mount();
-  EXPECT_GE(EndWhileReading("slow", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
+// How a case ends the renderer.
+enum class EndBy { Key, Sigterm };
+
+struct SlowFilesCase {
+  const char* name;
+  const char* folder;  // "slow": the photo comes at 4 KB a second; "stall": its read never returns
+  EndBy end;
+  // Reads past the page cache: a stalled read then holds its reader in the
+  // kernel even against SIGKILL.
+  bool pastPageCache;
+};
+
+// What ctest and a failure show of a case.
+void PrintTo(const SlowFilesCase& c, std::ostream* out) {
+  *out << c.folder << ", " << (c.end == EndBy::Key ? "key" : "SIGTERM") << (c.pastPageCache ? ", past the page cache" : "");
 }
 
-TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAPhotoComesAt4KBASecond) {
-  Mount();
-  EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
+class RendererOnSlowFiles : public VelloriaOnSlowFiles, public ::testing::WithParamInterface<SlowFilesCase> {};
+
+// Every way of reading slowly, ended either way. Past the page cache the
+// reader is a helper process, so the renderer's own process still ends (its
+// parent gets its exit status) and its window goes.
+TEST_P(RendererOnSlowFiles, EndsAtOnce) {
+  const SlowFilesCase& c = GetParam();
+  Mount(c.pastPageCache);
+  const std::function<void(ChildProcess&)> end = [&](ChildProcess& p) {
+    if (c.end == EndBy::Key) {
+      RunOn(*server, "xdotool key a");
+    } else {
+      p.Signal(SIGTERM);
+    }
+  };
+  EXPECT_GE(EndWhileReading(c.folder, end, kEndContractMs), 0);
+  if (c.pastPageCache) {
+    EXPECT_EQ(CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("Velloria"),
+              std::string::npos);
+  }
 }
 
-TEST_F(VelloriaOnSlowFiles, AKeyEndsItWhileAReadNeverReturns) {
-  Mount();
-  EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
-}
-
-TEST_F(VelloriaOnSlowFiles, SigtermEndsItWhileAReadNeverReturns) {
-  Mount();
-  EXPECT_GE(EndWhileReading("stall", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
-}
-
-// Past the page cache, a stalled read holds its reader in the kernel even
-// against SIGKILL: the reader is a helper process, so the renderer's own
-// process still ends (its parent gets its exit status) and its window goes.
-TEST_F(VelloriaOnSlowFiles, KeyAndSigtermEndItWhileAReadHoldsItsReaderAgainstSigkill) {
-  Mount(true);
-  EXPECT_GE(EndWhileReading("stall", [&](ChildProcess&) { RunOn(*server, "xdotool key a"); }, kEndContractMs), 0);
-  EXPECT_GE(EndWhileReading("slow", [](ChildProcess& p) { p.Signal(SIGTERM); }, kEndContractMs), 0);
-  EXPECT_EQ(CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("Velloria"), std::string::npos);
-}
+const SlowFilesCase kSlowFilesCases[] = {
+    {"AKeyWhileAPhotoComesAt4KBASecond", "slow", EndBy::Key, false},
+    {"SigtermWhileAPhotoComesAt4KBASecond", "slow", EndBy::Sigterm, false},
+    {"AKeyWhileAReadNeverReturns", "stall", EndBy::Key, false},
+    {"SigtermWhileAReadNeverReturns", "stall", EndBy::Sigterm, false},
+    {"AKeyWhileAPhotoComesAt4KBASecondPastThePageCache", "slow", EndBy::Key, true},
+    {"SigtermWhileAPhotoComesAt4KBASecondPastThePageCache", "slow", EndBy::Sigterm, true},
+    {"AKeyWhileAReadHoldsItsReaderAgainstSigkill", "stall", EndBy::Key, true},
+    {"SigtermWhileAReadHoldsItsReaderAgainstSigkill", "stall", EndBy::Sigterm, true},
+};
+INSTANTIATE_TEST_SUITE_P(Reads, RendererOnSlowFiles, ::testing::ValuesIn(kSlowFilesCases),
+                         [](const ::testing::TestParamInfo<SlowFilesCase>& row) { return std::string(row.param.name); });
 
 // Under the loader, the desktop comes back and no renderer is left, not even
 // a reader waiting in the kernel, within the loader's stop contract.
