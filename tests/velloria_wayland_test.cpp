@@ -215,7 +215,8 @@ TEST_F(VelloriaOnSway, PointerMovesOfTwoPixelsLeaveItAndAThirdPixelEndsIt) {
 }
 
 // Two outputs of the same logical size, the second at scale 2: a sketch on
-// each, at its own pixels, of its own; then one on an output that comes.
+// each, at its own pixels, of its own; then one on an output that comes,
+// and a portrait one when it turns.
 TEST_F(VelloriaOnSway, ASketchOnEveryOutputAtItsOwnPixelsAndOnOneAddedWhileItRuns) {
   const std::string second = sway->AddOutput(2 * kWidth, 2 * kHeight);
   ASSERT_EQ(second, "HEADLESS-2");
@@ -231,10 +232,15 @@ TEST_F(VelloriaOnSway, ASketchOnEveryOutputAtItsOwnPixelsAndOnOneAddedWhileItRun
   EXPECT_EQ(lastShot.height, 2 * kHeight);
   EXPECT_GT(StrokesApart(first, lastShot, 2), 30) << "the two outputs draw alike";
 
+  // It comes, and turns a quarter: a portrait sketch.
   const std::string third = sway->AddOutput(320, 240);
   ASSERT_EQ(third, "HEADLESS-3");
   EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; }, third))
       << "corners " << last.paperCorners << ", " << last.strokes << " stroke pixels";
+  ASSERT_EQ(sway->Run("swaymsg -q output " + third + " transform 90"), 0);
+  EXPECT_TRUE(WaitCovered([&](const Look& l) { return lastShot.width == 240 && l.strokes > 0; }, third))
+      << lastShot.width << " x " << lastShot.height << ", corners " << last.paperCorners << ", " << last.strokes
+      << " stroke pixels";
   EXPECT_EQ(RenderersOf(*sway).size(), 2u) << "one renderer and its picture reader";
 
   ASSERT_TRUE(sway->PressKey("space"));
