@@ -23,6 +23,7 @@ OSettings SettingsFrom(const OConfig& config, OSettingsReader reader) {
   s.pencilColor = colorRead ? Read(config, kPencilColorSetting, reader) : 0;
   s.pencilType = kPencilTypeSetting.Checked(type);
   s.photoFolder = config.FindString(kPhotoFolderKey);
+  s.showDate = Read(config, kShowDateSetting, reader);
   return s;
 }
 

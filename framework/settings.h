@@ -28,13 +28,16 @@ inline constexpr OIntSetting kPencilTypeSetting{"PencilType", 0, 2, 2, 2, 2};
 // 0xRRGGBB, used with pencil type 1.
 inline constexpr OIntSetting kPencilColorSetting{"PencilColor", 0, 0xFFFFFF, 0, 0, 0};
 inline constexpr char kPhotoFolderKey[] = "PhotoFolder";
+// 1: the date a photo was taken is written in a corner while it is drawn.
+// The settings window does not show it; its save keeps it as the file has it.
+inline constexpr OIntSetting kShowDateSetting{"ShowDate", 0, 1, 0, 0, 0};
 
 // Every key the programs read from velloria.ini. The settings window's save
 // writes back each of them that the file holds (the window's own choices
 // over those it shows) and drops every other key: a key that a program
 // reads belongs here, or the window's first save loses it.
 inline constexpr const char* kSettingsKeys[] = {kDrawSpeedSetting.key, kContrastSetting.key, kPencilTypeSetting.key,
-                                                kPencilColorSetting.key, kPhotoFolderKey};
+                                                kPencilColorSetting.key, kPhotoFolderKey, kShowDateSetting.key};
 
 // Which program reads the file: it decides the values of missing keys, and
 // whether PencilColor is read for a pencil type other than 1.
@@ -42,6 +45,7 @@ enum class OSettingsReader { Renderer, SettingsWindow };
 
 struct OSettings {
   int drawSpeed = 0, contrast = 0, pencilType = 0, pencilColor = 0;
+  int showDate = 0;
   // The folder as written; none when the file does not have the key (an
   // empty value is a folder set to nothing).
   std::optional<std::string> photoFolder;

@@ -23,6 +23,7 @@ namespace {
 const char kUsage[] =
     "usage: velloria [-window-id ID | -root] [--data DIR] [-photos DIR]\n"
     "                [-speed N] [-contrast N] [-pencil graphite|random|RRGGBB]\n"
+    "                [-show-date]\n"
     "\n"
     "Redraws pictures (.clp files) and the photos of the photo folder as pencil\n"
     "sketches, one after another, until a key or a mouse button is pressed.\n"
@@ -48,6 +49,8 @@ const char kUsage[] =
     "  -speed N        drawing speed 30..100 for this run (over velloria.ini)\n"
     "  -contrast N     contrast 24..32 for this run\n"
     "  -pencil P       graphite, random (a colour per picture) or a colour RRGGBB\n"
+    "  -show-date      write the date a photo was taken (its EXIF date) small in\n"
+    "                  the corner while it is drawn, as ShowDate=1 in velloria.ini\n"
     "  --version       print the version and end\n"
     "\n"
     "On a Wayland session (WAYLAND_DISPLAY set) it covers every output, above all\n"
@@ -114,6 +117,11 @@ std::vector<OOption> Options(CommandLine* c) {
          return ParsePencilOption(v, &c->overrides.pencilType, &c->overrides.pencilColor)
                     ? std::string()
                     : std::string("-pencil wants graphite, random or RRGGBB");
+       }},
+      {both("-show-date"), false,
+       [c](const char*) {
+         c->overrides.showDate = true;
+         return std::string();
        }},
       {both("-root"), false,
        [c](const char*) {

@@ -66,6 +66,7 @@ void ORendererWindow::OnSize() {
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);
   canvasChanges.Reset(canvas.Width(), canvas.Height());
+  dateRect = ORect{0, 0, 0, 0};
   renderedRects.clear();
   canvasBehind = false;
   firstPicture = true;
@@ -83,11 +84,13 @@ void ORendererWindow::ReadSettings(const char* path) {
   pencilType = settings.pencilType;
   pencilColor = settings.pencilColor;
   photoFolderSetting = settings.photoFolder;
+  showDate = settings.showDate != 0;
 }
 
 void ORendererWindow::ApplyOverrides() {
   if (overrides.drawSpeed >= 0) drawSpeed = overrides.drawSpeed;
   if (overrides.contrast >= 0) contrast = overrides.contrast;
+  if (overrides.showDate) showDate = true;
   if (overrides.pencilType >= 0) {
     pencilType = overrides.pencilType;
     pencilColor = overrides.pencilColor;

@@ -31,6 +31,7 @@ struct OSettingsOverrides {
   int contrast = -1;
   int pencilType = -1;
   int pencilColor = 0;  // with pencilType
+  bool showDate = false;  // -show-date: on, whatever the file says
 };
 
 // What the windows of one renderer share: the playlist, its one picture
@@ -121,6 +122,11 @@ class ORendererWindow : public OWindow {
   std::string picturePath;  // of the picture drawn (or prepared) now
   int pencilType = 2;
   int pencilColor = 0;
+  // The ShowDate setting: a photo's date taken in the paper's corner while
+  // it is drawn.
+  bool showDate = false;
+  OPhotoDate pictureTaken;  // of the picture drawn (or prepared) now
+  ORect dateRect{0, 0, 0, 0};  // where its date stands on the canvas
   int paperRed = 228, paperGreen = 213, paperBlue = 194;
   std::uint8_t brushMask[kBrushSize * kBrushSize] = {};
   int drawState = kNextPicture;
@@ -148,6 +154,9 @@ class ORendererWindow : public OWindow {
  private:
   int PaperColor() const { return (paperRed << 16) | (paperGreen << 8) | paperBlue; }
   void StartAnimationAndPlace();
+  // The date of the picture that starts to be drawn, in place of the last
+  // one's (none for a clip or a photo without one).
+  void WriteDateTaken();
   // The pencil of the next picture: drawn whatever the pencil type.
   void TakePencil();
   // Tells of an unreadable file and counts it; false when the program ends

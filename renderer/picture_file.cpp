@@ -4,7 +4,8 @@
 
 #include "framework/photo.h"
 
-bool LoadPictureFile(const std::string& path, OClip* clip, std::string* why) {
+bool LoadPictureFile(const std::string& path, OClip* clip, std::string* why, OPhotoDate* taken) {
+  *taken = OPhotoDate();
   if (path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".clp") == 0) {
     const bool loaded = clip->Load(path.c_str());
     const OBitmap* image = clip->FirstImage();
@@ -13,10 +14,12 @@ bool LoadPictureFile(const std::string& path, OClip* clip, std::string* why) {
     return false;
   }
   auto* photo = new OBitmap;
-  if (!ReadPhoto(path, OPhotoRequest(), photo, nullptr, why)) {
+  OPhotoInfo info;
+  if (!ReadPhoto(path, OPhotoRequest(), photo, &info, why)) {
     delete photo;
     return false;
   }
+  *taken = info.taken;
   clip->AddFrame(photo);
   return true;
 }

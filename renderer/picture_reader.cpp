@@ -99,6 +99,9 @@ std::string EncodeAnswer(const SAnswer& answer) {
   }
   PutString(&out, answer.read.path);
   PutString(&out, answer.read.why);
+  PutNumber(&out, static_cast<std::uint32_t>(answer.read.taken.year));
+  PutNumber(&out, static_cast<std::uint32_t>(answer.read.taken.month));
+  PutNumber(&out, static_cast<std::uint32_t>(answer.read.taken.day));
   const OBitmap* image = answer.read.clip ? answer.read.clip->FirstImage() : nullptr;
   if (!image) return out;
   const int width = image->Width(), height = image->Height();
@@ -120,6 +123,9 @@ SAnswer DecodeAnswer(const std::string& bytes) {
   }
   answer.read.path = in.String();
   answer.read.why = in.String();
+  answer.read.taken.year = static_cast<int>(in.Number());
+  answer.read.taken.month = static_cast<int>(in.Number());
+  answer.read.taken.day = static_cast<int>(in.Number());
   if (in.Left() < 8) return answer;
   const int width = static_cast<int>(in.Number()), height = static_cast<int>(in.Number());
   auto* image = new OBitmap;
@@ -188,7 +194,8 @@ SAnswer Do(OPictureReader::Job& job) {
   }
   answer.read.path = std::move(job.path);
   auto clip = std::make_unique<OClip>();
-  if (LoadPictureFile(answer.read.path, clip.get(), &answer.read.why)) answer.read.clip = std::move(clip);
+  if (LoadPictureFile(answer.read.path, clip.get(), &answer.read.why, &answer.read.taken))
+    answer.read.clip = std::move(clip);
   return answer;
 }
 

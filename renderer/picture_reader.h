@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/clip.h"
+#include "framework/exif.h"
 #include "platform/worker_process.h"
 #include "renderer/playlist.h"
 
@@ -18,6 +19,7 @@ struct OReadPicture {
   std::string path;
   std::unique_ptr<OClip> clip;  // null when there is no picture to prepare
   std::string why;              // then: the reason
+  OPhotoDate taken;             // a photo's date taken, when it has one
 };
 
 class OPictureReader {

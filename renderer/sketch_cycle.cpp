@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "framework/printable_name.h"
+#include "platform/local_date.h"
+#include "renderer/date_corner.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_colors.h"
 #include "renderer/random.h"
@@ -30,7 +32,9 @@ void ORendererWindow::OnTick(int) {
         drawState = kDrawing;
         canvas.Fill();
         canvasChanges.AddAll();
+        dateRect = ORect{0, 0, 0, 0};
         StartAnimationAndPlace();
+        WriteDateTaken();
         Render();
       }
       Present();
@@ -59,6 +63,21 @@ void ORendererWindow::StartAnimationAndPlace() {
   placement.sketchHeight = sketch->height;
   placement.sketchLeft = (width - sketch->width) / 2;
   placement.sketchTop = (height - sketch->height) / 2;
+}
+
+void ORendererWindow::WriteDateTaken() {
+  if (dateRect.right > dateRect.left) {
+    canvas.Fill(&dateRect);
+    canvasChanges.Add(dateRect.left, dateRect.top, dateRect.right, dateRect.bottom);
+    dateRect = ORect{0, 0, 0, 0};
+  }
+  if (!showDate || !pictureTaken.Known()) return;
+  // The pencil's darkest shade of graphite, a little lighter: written
+  // small, it reads as a note in pencil beside the drawing.
+  constexpr int kDateInk = 0x6A625A;
+  dateRect = DrawDateCorner(&canvas, platform::LocalDateText(pictureTaken.year, pictureTaken.month, pictureTaken.day),
+                            kDateInk, PaperColor());
+  canvasChanges.Add(dateRect.left, dateRect.top, dateRect.right, dateRect.bottom);
 }
 
 void ORendererWindow::TakePencil() {
@@ -99,6 +118,7 @@ void ORendererWindow::StartPicture() {
       case OPictureFeed::Result::Picture:
         unreadablePictures.clear();
         picturePath = read.path;
+        pictureTaken = read.taken;
         PreparePicture(std::move(read.clip));
         return;
     }
@@ -145,6 +165,8 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
     drawState = kDrawing;
     firstPicture = false;
     StartAnimationAndPlace();
+    WriteDateTaken();
+    Present();
   }
   delete picture;
   picture = nullptr;

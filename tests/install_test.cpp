@@ -195,7 +195,7 @@ std::string CommandLineOf(int pid) {
 }
 
 // The programs line as the daemon's dialog writes it from the installed
-// velloria.xml, with a speed of 30 and a photo folder chosen: a widget
+// velloria.xml, with a speed of 30, a photo folder and the date chosen: a widget
 // writes its argument unless it stands at its default.
 TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
   ASSERT_TRUE(platform::PathExists("/usr/bin/xscreensaver")) << "scripts/setup.sh installs xscreensaver";
@@ -213,7 +213,10 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
   const std::string photos = UsersFolder("daemon-photos"), noPictures = UsersFolder("daemon-data");
   ASSERT_EQ(Shell("cp " + AssetPath("photos/astronaut_512.jpg") + " " + photos + " && chmod 644 " + photos + "/*"), 0);
   photosArg.replace(photosArg.find('%'), 1, photos);
-  line += " " + speedArg + " " + photosArg + " --data " + noPictures;
+  // The date box ticked: the renderer takes the option (the photo has no date).
+  const std::string showDateArg = XmlAttribute(xml, "<boolean id=\"showdate\"", "arg-set");
+  ASSERT_EQ(showDateArg, "-show-date");
+  line += " " + speedArg + " " + photosArg + " " + showDateArg + " --data " + noPictures;
 
   // The daemon refuses to start programs as root: it runs as nobody then.
   const std::string home = UsersFolder("daemon-home");
