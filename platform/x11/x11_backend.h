@@ -215,12 +215,13 @@ class X11Display : public HostDisplay {
   EventQueue queue_;  // also holds what a translation makes beside its event
   // PresentRects' scratch: the rectangles clipped to the window, each with
   // its source's offset from its place; the same without; their union, or
-  // their boxes.
+  // their boxes; the pieces that reach into a box's band.
   struct Piece {
     Rect rect;
     int dx, dy;
   };
   std::vector<Piece> pieces_;
+  std::vector<std::size_t> inBand_;
   std::vector<Rect> converted_, joined_;
   std::vector<XRectangle> clip_;
   bool inputSeen_ = false;

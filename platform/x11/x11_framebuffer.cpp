@@ -124,10 +124,25 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     gc = w->clippedGc;
   }
   JoinIntoBands(converted_, kBandRows, kJoinGap, &joined_);
+  // The boxes come band by band: the pieces, taken by their tops, are
+  // looked at only while they reach into the band.
+  std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.rect.top < b.rect.top; });
+  std::size_t nextPiece = 0;
+  int band = -1;
+  inBand_.clear();
   // The next box's place in the staging image: along a row of boxes as
   // tall as the tallest of them.
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   for (const Rect& box : joined_) {
+    if (box.top / kBandRows != band) {
+      band = box.top / kBandRows;
+      const int bandTop = band * kBandRows, bandBottom = bandTop + kBandRows;
+      inBand_.erase(std::remove_if(inBand_.begin(), inBand_.end(),
+                                   [&](std::size_t i) { return pieces_[i].rect.bottom <= bandTop; }),
+                    inBand_.end());
+      for (; nextPiece < pieces_.size() && pieces_[nextPiece].rect.top < bandBottom; ++nextPiece)
+        if (pieces_[nextPiece].rect.bottom > bandTop) inBand_.push_back(nextPiece);
+    }
     const int bw = box.right - box.left, bh = box.bottom - box.top;
     if (shelfX + bw > w->width) {
       shelfX = 0;
@@ -142,7 +157,8 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
       XSync(d_, False);
       w->putPending = false;
     }
-    for (const Piece& p : pieces_) {
+    for (std::size_t i : inBand_) {
+      const Piece& p = pieces_[i];
       const Rect part{std::max(p.rect.left, box.left), std::max(p.rect.top, box.top), std::min(p.rect.right, box.right),
                       std::min(p.rect.bottom, box.bottom)};
       if (part.left >= part.right || part.top >= part.bottom) continue;
