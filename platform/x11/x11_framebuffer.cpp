@@ -84,11 +84,12 @@ void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int 
 // goes with one put, clipped to the rectangles: only their pixels reach
 // the window, never the rest of a box.
 //
-// A shared image is written again only once the server has read it: a
-// round trip when a present fills the staging image and goes on, and one
-// at the next present's start; by then the server has long done, and the
-// round trip does not wait. (Plain images are copied into the request at
-// once.)
+// The boxes of one present follow those of the last in the staging image,
+// which they fill round and round. A shared image is written again only
+// once the server has read it: a round trip each time the filling starts
+// again from the top, a present or so after the puts it waits for, when
+// the server has long done with them and the round trip does not wait.
+// (Plain images are copied into the request at once.)
 constexpr int kBandRows = 32;
 constexpr int kJoinGap = 128;
 constexpr int kStagePixels = 1 << 18;
@@ -132,7 +133,9 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
   inBand_.clear();
   // The next box's place in the staging image: along a row of boxes as
   // tall as the tallest of them.
-  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  int& shelfX = w->shelfX;
+  int& shelfY = w->shelfY;
+  int& shelfHeight = w->shelfHeight;
   for (const Rect& box : joined_) {
     if (box.top / kBandRows != band) {
       band = box.top / kBandRows;
@@ -152,10 +155,10 @@ void X11Display::PresentRects(WindowId id, const PixelView& source, const Rect* 
     if (shelfY + bh > rows) {
       shelfX = shelfY = 0;
       shelfHeight = 0;
-    }
-    if (shelfX == 0 && shelfY == 0 && w->putPending) {
-      XSync(d_, False);
-      w->putPending = false;
+      if (w->putPending) {
+        XSync(d_, False);
+        w->putPending = false;
+      }
     }
     for (std::size_t i : inBand_) {
       const Piece& p = pieces_[i];
@@ -195,6 +198,7 @@ void X11Display::ReleaseImage(WindowState& w) {
   }
   XDestroyImage(w.image);
   w.image = nullptr;
+  w.shelfX = w.shelfY = w.shelfHeight = 0;
 }
 
 // A shared-memory image of the size, attached to the server; false when a
