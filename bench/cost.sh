@@ -282,8 +282,10 @@ fi
 for size in $wayland_sizes; do
   pair wayland "$size"
 done
-# Two outputs of each Wayland size, a sketch on each: what a second monitor adds.
-for size in $wayland_sizes; do
+# Two outputs of each Wayland size, a sketch on each: what a second monitor
+# adds (not with --seed: the seeded renderer has one window).
+[ -n "$seed" ] && [ -n "$wayland_sizes" ] && echo "no Wayland runs of two outputs with --seed"
+for size in $( [ -z "$seed" ] && echo "$wayland_sizes"); do
   start_server "$size" wayland
   # $wayland_env: VARIABLE=value words, split on purpose
   env $wayland_env SWAYSOCK="$(echo "$work"/sway/sway-ipc.*.sock)" \

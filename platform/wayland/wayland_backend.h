@@ -4,9 +4,9 @@
 // Each wl_output is one Monitor, its id the output's registry name, the
 // first announced first. MonitorsChanged is queued when one comes (once the
 // compositor has described it whole), goes, or changes its mode, place or
-// transform. One on which the compositor closes our overlay surface (a
-// disabled output, which keeps its wl_output) counts as gone until the
-// compositor describes it again.
+// transform. One on which the compositor closes our overlay surface while
+// its wl_output stays (as a compositor may for a disabled output) counts as
+// gone until the compositor describes it again.
 //
 // A window is one surface. An ordinary one is an xdg_toplevel at scale 1.
 // One that covers a monitor (CoverMonitor; SetFullScreen covers the first)
