@@ -1,9 +1,11 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -199,6 +201,60 @@ void ExpectSameAsDjpeg(const std::string& jpeg, bool fromMemory) {
 TEST(BitmapJpeg, DecodesLikeDjpeg) {
   ExpectSameAsDjpeg(AssetPath("photos/chelsea_cat_451x300.jpg"), false);
   ExpectSameAsDjpeg(AssetPath("photos/coffee_600x400.jpg"), true);
+}
+
+// The pixel comparison of the suites: within its tolerance it passes; past
+// it, or at another size, the failure names the first pixel off (or the
+// sizes) and leaves both pictures for a person to look at.
+TEST(PixelComparison, ToleranceAndWhatAFailureLeaves) {
+  OBitmap b;
+  b.Create(4, 3, 0x102030);
+  SetPixel(b, 3, 1, 0x102033);
+  SetPixel(b, 2, 2, 0x402030);
+  PpmImage image;
+  image.width = 4;
+  image.height = 3;
+  image.pixels.assign(12, 0x102030);
+  PpmImage shorter = image;
+  shorter.height = 2;
+  shorter.pixels.resize(8);
+  auto failures = [&](const PpmImage& expected, int tolerance) {
+    testing::TestPartResultArray results;
+    {
+      testing::ScopedFakeTestPartResultReporter intercept(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      ExpectSamePixels(b, expected, tolerance);
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+  };
+  const std::string saved = std::string(VELLORIA_BIN_DIR) + "/../test-failures/PixelComparison.ToleranceAndWhatAFailureLeaves";
+  auto readBack = [&](PpmImage* actual, PpmImage* expected) {
+    const bool read = ReadPpm(saved + "-actual.ppm", actual) && ReadPpm(saved + "-expected.ppm", expected);
+    std::remove((saved + "-actual.ppm").c_str());
+    std::remove((saved + "-expected.ppm").c_str());
+    return read;
+  };
+  EXPECT_TRUE(failures(image, 48).empty());
+  std::vector<std::string> said = failures(image, 2);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("off by more than 2 (3, 1): 102033, not 102030"), std::string::npos) << said[0];
+  PpmImage actual, expected;
+  ASSERT_TRUE(readBack(&actual, &expected)) << said[0];
+  EXPECT_EQ(actual.At(3, 1), 0x102033u);
+  EXPECT_EQ(actual.At(2, 2), 0x402030u);
+  EXPECT_EQ(expected.pixels, image.pixels);
+  said = failures(image, 0);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("first differing pixel (3, 1)"), std::string::npos) << said[0];
+  EXPECT_TRUE(readBack(&actual, &expected));
+  said = failures(shorter, 48);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("saved as"), std::string::npos) << said[0];
+  ASSERT_TRUE(readBack(&actual, &expected)) << said[0];
+  EXPECT_EQ(expected.height, 2);
+  std::remove((std::string(VELLORIA_BIN_DIR) + "/../test-failures").c_str());  // when nothing else failed
 }
 
 TEST(BitmapJpeg, GreyscaleIsGreyInAllChannels) {

@@ -11,6 +11,7 @@
 #include "framework/jpeg_decode.h"
 #include "framework/photo.h"
 #include "platform/files.h"
+#include "tests/support/compare.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/memory.h"
 #include "tests/support/paths.h"
@@ -18,20 +19,6 @@
 #include "tests/support/ppm.h"
 
 namespace {
-
-// Every channel of every pixel within `tolerance` of the image's.
-void ExpectNearPixels(const OBitmap& b, const PpmImage& expected, int tolerance) {
-  ASSERT_EQ(b.Width(), expected.width);
-  ASSERT_EQ(b.Height(), expected.height);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const int got = b.PixelAt(x, y);
-      const int want = static_cast<int>(expected.pixels[static_cast<std::size_t>(y) * b.Width() + x]);
-      for (int shift : {0, 8, 16})
-        if (std::abs(((got >> shift) & 0xFF) - ((want >> shift) & 0xFF)) > tolerance)
-          FAIL() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", not " << want;
-    }
-}
 
 TEST(PhotoReader, EveryExifOrientationComesOutUprightAsImageMagickTurnsIt) {
   const std::string plain = MakeAsymmetricJpeg(ScratchDir() + "/asym.jpg", 48, 32);
@@ -50,7 +37,7 @@ TEST(PhotoReader, EveryExifOrientationComesOutUprightAsImageMagickTurnsIt) {
     ASSERT_TRUE(ReadPhoto(path, OPhotoRequest(), &picture, &info, &error)) << error;
     EXPECT_EQ(info.orientation, orientation);
     EXPECT_EQ(picture.Width(), orientation >= 5 ? 32 : 48);
-    ExpectNearPixels(picture, upright, 2);
+    ExpectSamePixels(picture, upright, 2);
   }
 }
 
