@@ -237,6 +237,19 @@ TEST_F(WaylandMonitors, OutputsThatComeAndTurnWhileItRuns) {
   portrait.PresentTo(*display, cover);
   EXPECT_EQ(WaitShown(portrait, "HEADLESS-3"), "");
 
+  // Its scale goes to 2: the same pixels, at half the logical size, still
+  // shown one to one.
+  sizes.clear();
+  ASSERT_EQ(sway->Run("swaymsg -q output HEADLESS-3 scale 2"), 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    Drain();
+    return sway->Output("swaymsg -t get_outputs").find("\"scale\": 2.0") != std::string::npos;
+  }));
+  EXPECT_EQ(WaitShown(portrait, "HEADLESS-3"), "");
+  display->ClientSize(cover, &width, &height);
+  EXPECT_EQ(width, 240);
+  EXPECT_EQ(height, 320);
+  EXPECT_TRUE(sizes.empty()) << "the window became " << sizes.front().x << " x " << sizes.front().y;
 }
 
 // Outputs go with the windows of the host they are in.
