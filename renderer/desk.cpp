@@ -49,7 +49,9 @@ std::unique_ptr<ORendererWindow> ODesk::MakeWindow(const platform::Monitor* moni
 std::vector<platform::Rect> ODesk::HostParts(platform::WindowId host) {
   std::vector<platform::Rect> parts;
   platform::Rect area;
-  if (!display_->WindowArea(host, &area)) return parts;
+  // The root window itself is drawn into whole: windows of ours on it would
+  // be top-level windows, a window manager's to frame.
+  if (host == display_->RootWindowId() || !display_->WindowArea(host, &area)) return parts;
   for (const platform::Monitor& m : display_->Monitors()) {
     const int left = std::max(area.left, m.x), top = std::max(area.top, m.y);
     const int right = std::min(area.right, m.x + m.width), bottom = std::min(area.bottom, m.y + m.height);
