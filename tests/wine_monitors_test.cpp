@@ -126,10 +126,12 @@ TEST_F(WineOnTwoHeads, RendererDrawsItsOwnSketchOnEachMonitor) {
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
-// grafitel.scr /s covers the virtual screen, both monitors, in red where no
-// window of the renderer is; the renderer's windows are in the cover, each
-// over a monitor, all of one renderer process; the loader idles while it
-// watches; a key ends it all.
+// grafitel.scr /s covers the virtual screen, both monitors; the renderer's
+// windows are in the cover, each over a monitor, all of one renderer
+// process; the loader idles while it watches; a key ends it all. (No
+// pixels are looked at: Wine shows nothing of the adopted windows, and the
+// strip below the smaller head, in no Xinerama screen, reads back as
+// anything.)
 TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
   const std::vector<Box> heads = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
   const ScreenFacts before = ReadScreenFacts(display);
@@ -156,9 +158,6 @@ TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
     EXPECT_TRUE(Contains(heads, facts.children[i])) << "a renderer window at " << facts.children[i];
     EXPECT_EQ(facts.childOwners[i], facts.childOwners[0]) << "windows of two processes";
   }
-  // Below the smaller monitor lies a strip of the virtual screen that no
-  // monitor shows: the cover's own colour there.
-  EXPECT_EQ(Pixel(3199, 1079), 0xFF0000u);
   EXPECT_EQ(CaptureOutput("pgrep -c -f '" + rendererProcess + "'"), "1\n") << "one renderer process";
 
   // wine64 becomes the program it runs, in the same process.
