@@ -46,32 +46,28 @@ static bool WritePng(const OBitmap& bitmap, const std::string& path, bool withAl
   image.width = static_cast<png_uint_32>(bitmap.Width());
   image.height = static_cast<png_uint_32>(bitmap.Height());
   const int w = bitmap.Width(), h = bitmap.Height();
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  // Rows top first in the order PNG keeps its channels; the alpha from the
+  // mask (stored bottom row first) only when asked for.
+  const int channels = withAlpha ? 4 : 3;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * channels);
   const std::uint8_t* mask = bitmap.image->mask;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* in = bitmap.Row(y);
-    std::uint8_t* out = &rgba[static_cast<std::size_t>(y) * w * 4];
-    for (int x = 0; x < w; ++x, in += 3, out += 4) {
+    std::uint8_t* out = &pixels[static_cast<std::size_t>(y) * w * channels];
+    const std::uint8_t* alpha = mask ? mask + static_cast<std::size_t>(h - 1 - y) * w : nullptr;
+    for (int x = 0; x < w; ++x, in += 3, out += channels) {
       out[0] = in[2];
       out[1] = in[1];
       out[2] = in[0];
-      out[3] = mask ? static_cast<std::uint8_t>(255 - mask[static_cast<std::size_t>(h - 1 - y) * w + x]) : 255;
+      if (withAlpha) out[3] = alpha ? static_cast<std::uint8_t>(255 - alpha[x]) : 255;
     }
   }
   image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  if (!withAlpha) {
-    // Pack to RGB in place.
-    for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
-      rgba[j] = rgba[i];
-      rgba[j + 1] = rgba[i + 1];
-      rgba[j + 2] = rgba[i + 2];
-    }
-  }
   // Encoded in memory first, so the file is written the one safe way; into
   // room for the largest PNG the image can make, so it is compressed once.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::string encoded(size, '\0');
-  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) encoded.clear();
+  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr)) encoded.clear();
   if (encoded.empty()) {
     if (error) *error = std::string("cannot encode the picture: ") + image.message;
     return false;
