@@ -53,6 +53,100 @@ OPhotoDate DateTaken(heif_image_handle* handle) {
   return fields.taken;
 }
 
+// YCbCr to RGB: the luma weights of red and blue, and whether the values
+// use the full 0..255 range (else 16..235, chroma 16..240).
+struct OYcbcrMatrix {
+  float kr = 0.299f, kb = 0.114f;  // BT.601, the library's choice without a profile
+  bool fullRange = true;
+};
+
+// The matrix of the image's colour profile; false for one not converted
+// here (the library's RGB conversion takes those).
+bool MatrixOf(const heif_image_handle* handle, OYcbcrMatrix* matrix) {
+  heif_color_profile_nclx* nclx = nullptr;
+  // The library may give a profile with an error (a value it does not
+  // know): it is freed either way, and not used then.
+  const bool read = heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok;
+  if (!read || !nclx) {
+    if (nclx) heif_nclx_color_profile_free(nclx);
+    return !nclx;  // a profile of values unknown: the library converts
+  }
+  bool known = true;
+  switch (nclx->matrix_coefficients) {
+    case heif_matrix_coefficients_ITU_R_BT_709_5:
+      matrix->kr = 0.2126f;
+      matrix->kb = 0.0722f;
+      break;
+    case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
+      matrix->kr = 0.2627f;
+      matrix->kb = 0.0593f;
+      break;
+    case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
+    case heif_matrix_coefficients_ITU_R_BT_601_6:
+    case heif_matrix_coefficients_unspecified: break;
+    default: known = false;
+  }
+  matrix->fullRange = nclx->full_range_flag != 0;
+  heif_nclx_color_profile_free(nclx);
+  return known;
+}
+
+bool Is8Bit420(const heif_image* image) {
+  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || heif_image_get_chroma_format(image) != heif_chroma_420)
+    return false;
+  for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
+    if (heif_image_get_bits_per_pixel_range(image, channel) != 8) return false;
+  return true;
+}
+
+std::uint8_t Clamped(float v) { return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v + 0.5f); }
+
+// One row of RGB from the luma row and the chroma rows (half as wide; each
+// chroma sample serves two by two pixels).
+void RgbRow(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, int width, const OYcbcrMatrix& m,
+            std::uint8_t* out) {
+  const float kg = 1 - m.kr - m.kb;
+  const float yScale = m.fullRange ? 1.0f : 255.0f / 219.0f, cScale = m.fullRange ? 1.0f : 255.0f / 224.0f;
+  const float yOffset = m.fullRange ? 0.0f : 16.0f;
+  const float crToR = 2 * (1 - m.kr) * cScale, cbToB = 2 * (1 - m.kb) * cScale;
+  const float cbToG = 2 * m.kb * (1 - m.kb) / kg * cScale, crToG = 2 * m.kr * (1 - m.kr) / kg * cScale;
+  for (int x = 0; x < width; ++x, out += 3) {
+    const float y = (luma[x] - yOffset) * yScale;
+    const float u = cb[x >> 1] - 128.0f, v = cr[x >> 1] - 128.0f;
+    out[0] = Clamped(y + crToR * v);
+    out[1] = Clamped(y - cbToG * u - crToG * v);
+    out[2] = Clamped(y + cbToB * u);
+  }
+}
+
+bool RowsFromPlanes(const heif_image* image, const OYcbcrMatrix& matrix, int width, int height,
+                    const OPhotoDecodeRequest& request, OBitmap* picture, const char* format, std::string* error) {
+  int yStride = 0, cbStride = 0, crStride = 0;
+  const std::uint8_t* luma = heif_image_get_plane_readonly(image, heif_channel_Y, &yStride);
+  const std::uint8_t* cb = heif_image_get_plane_readonly(image, heif_channel_Cb, &cbStride);
+  const std::uint8_t* cr = heif_image_get_plane_readonly(image, heif_channel_Cr, &crStride);
+  const int w = heif_image_get_width(image, heif_channel_Y), h = heif_image_get_height(image, heif_channel_Y);
+  const int cw = heif_image_get_width(image, heif_channel_Cb), ch = heif_image_get_height(image, heif_channel_Cb);
+  if (!luma || !cb || !cr || w <= 0 || h <= 0 || static_cast<long long>(w) * h > static_cast<long long>(width) * height ||
+      cw < (w + 1) / 2 || ch < (h + 1) / 2 || heif_image_get_width(image, heif_channel_Cr) < cw ||
+      heif_image_get_height(image, heif_channel_Cr) < ch) {
+    *error = std::string("not a decodable ") + format + ": no picture in it";
+    return false;
+  }
+  OPhotoRows rows;
+  if (!rows.Start(w, h, OPixelLayout::kRgb, request, picture)) {
+    *error = "no memory for the picture";
+    return false;
+  }
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    RgbRow(luma + static_cast<std::size_t>(y) * yStride, cb + static_cast<std::size_t>(y >> 1) * cbStride,
+           cr + static_cast<std::size_t>(y >> 1) * crStride, w, matrix, rgb.data());
+    rows.Add(rgb.data());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request, OBitmap* picture,
@@ -91,7 +185,19 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
   options->convert_hdr_to_8bit = 1;
   options->strict_decoding = 1;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  // 8-bit pictures (phones and most encoders store 4:2:0) are taken as
+  // YCbCr 4:2:0 planes and turned into rows here, a row at a time, without
+  // a whole picture in RGB beside the planes.
   heif_image* rawImage = nullptr;
+  OYcbcrMatrix matrix;
+  if (!alpha && heif_image_handle_get_luma_bits_per_pixel(handle.get()) == 8 &&
+      heif_image_handle_get_chroma_bits_per_pixel(handle.get()) == 8 && MatrixOf(handle.get(), &matrix)) {
+    if (Failed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_YCbCr, heif_chroma_420, options.get()), format,
+               error))
+      return false;
+    std::unique_ptr<heif_image, ImageRelease> image(rawImage);
+    if (Is8Bit420(image.get())) return RowsFromPlanes(image.get(), matrix, width, height, request, picture, format, error);
+  }
   if (Failed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
              format, error))
