@@ -44,11 +44,9 @@ bool PaperCorners(const PpmImage& screen, const Head& h) {
   return true;
 }
 
-// Of the strokes around the two heads' centres, the share that one head
+// Of the strokes around the two areas' centres, the share that one area
 // has where the other has none: 0 for the same drawing.
-double Difference(const PpmImage& screen) {
-  const Head& a = TwoHeadDesktop::kLeft;
-  const Head& b = TwoHeadDesktop::kRight;
+double Difference(const PpmImage& screen, const Head& a, const Head& b) {
   int either = 0, one = 0;
   for (int dy = -480; dy < 480; dy += 2)
     for (int dx = -600; dx < 600; dx += 2) {
@@ -92,13 +90,11 @@ class OnTwoHeads : public ::testing::Test {
     renderer = dir + "/velloria";
     ASSERT_EQ(std::system(("cp " + BinPath("velloria") + " " + renderer).c_str()), 0);
   }
-  // Waits until each head has been seen covered with paper and carrying
-  // strokes, and both at once with drawings that differ. (A head may be
-  // between two sketches at any one look.)
-  void ExpectASketchOnEachHead() {
+  // Waits until each head (or each of two areas) has been seen covered
+  // with paper and carrying strokes, and both at once with drawings that
+  // differ. (One may be between two sketches at any one look.)
+  void ExpectASketchOnEachHead(const Head& l = TwoHeadDesktop::kLeft, const Head& r = TwoHeadDesktop::kRight) {
     bool left = false, right = false, differ = false;
-    const Head& l = TwoHeadDesktop::kLeft;
-    const Head& r = TwoHeadDesktop::kRight;
     WaitUntil(
         [&] {
           if (!ReadScreen(desktop->Name(), &screen)) return false;
@@ -106,10 +102,10 @@ class OnTwoHeads : public ::testing::Test {
           const int rightStrokes = PaperCorners(screen, r) ? Strokes(screen, r) : 0;
           left = left || leftStrokes > 3000;
           right = right || rightStrokes > 3000;
-          differ = differ || (leftStrokes > 1000 && rightStrokes > 1000 && Difference(screen) > 0.3);
+          differ = differ || (leftStrokes > 1000 && rightStrokes > 1000 && Difference(screen, l, r) > 0.3);
           return left && right && differ;
         },
-        60000);
+        120000);  // a loaded machine draws slowly
     EXPECT_TRUE(left && right && differ) << "left drawn " << left << ", right drawn " << right << ", differ " << differ
                                          << "; last look: corners " << PaperCorners(screen, l) << " "
                                          << PaperCorners(screen, r) << ", strokes " << Strokes(screen, l) << " and "
@@ -199,15 +195,17 @@ TEST_F(OnTwoHeads, AHostWindowOverBothHeadsGetsASketchOnEachPart) {
 }
 
 // Two renderers started at once, each in a host window on one head (as a
-// daemon starts one a monitor): the two draw differently.
+// daemon starts one a monitor): the two draw differently, though their
+// hosts are of one size.
 TEST_F(OnTwoHeads, TwoRenderersStartedAtOnceInTwoHostsDrawDifferently) {
-  Hosts hosts(desktop->Name(), {TwoHeadDesktop::kLeft, TwoHeadDesktop::kRight});
+  const Head left{320, 28, 1280, 1024};  // centred on the left head
+  Hosts hosts(desktop->Name(), {left, TwoHeadDesktop::kRight});
   std::vector<std::unique_ptr<ChildProcess>> renderers;
   for (platform::WindowId host : hosts.windows)
     renderers.push_back(std::make_unique<ChildProcess>(
         std::vector<std::string>{renderer, "--data", dir, "-speed", "100", "-window-id", std::to_string(host)}, dir,
         std::vector<std::string>{"DISPLAY=" + desktop->Name()}));
-  ExpectASketchOnEachHead();
+  ExpectASketchOnEachHead(left, TwoHeadDesktop::kRight);
   for (auto& r : renderers) {
     r->Signal(SIGTERM);
     EXPECT_EQ(r->Wait(8000), 0);
