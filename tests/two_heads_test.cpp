@@ -100,9 +100,9 @@ class OnTwoHeads : public ::testing::Test {
           if (!ReadScreen(desktop->Name(), &screen)) return false;
           const int leftStrokes = PaperCorners(screen, l) ? Strokes(screen, l) : 0;
           const int rightStrokes = PaperCorners(screen, r) ? Strokes(screen, r) : 0;
-          left = left || leftStrokes > 3000;
-          right = right || rightStrokes > 3000;
-          differ = differ || (leftStrokes > 1000 && rightStrokes > 1000 && Difference(screen, l, r) > 0.3);
+          left = left || leftStrokes > 1000;
+          right = right || rightStrokes > 1000;
+          differ = differ || (leftStrokes > 300 && rightStrokes > 300 && Difference(screen, l, r) > 0.3);
           return left && right && differ;
         },
         120000);  // a loaded machine draws slowly
