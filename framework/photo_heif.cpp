@@ -3,10 +3,12 @@
 // applied by the library as it decodes.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "framework/exif.h"
+#include "framework/heif_canvas.h"
 #include "framework/photo_decoders.h"
 
 namespace {
@@ -147,6 +149,27 @@ bool RowsFromPlanes(const heif_image* image, const OYcbcrMatrix& matrix, int wid
   return true;
 }
 
+// The library decodes a picture at the size its 'ispe' gives, before the
+// crop that makes the size the handle tells, and a grid or an overlay on
+// the canvas its own header gives, which the 'ispe' does not bound: both
+// are checked before any pixel is decoded.
+std::string RefusedBeforeDecoding(const std::uint8_t* data, std::size_t size, const heif_image_handle* handle,
+                                  long long budget, const char* format) {
+  const long long storedWidth = heif_image_handle_get_ispe_width(handle);
+  const long long storedHeight = heif_image_handle_get_ispe_height(handle);
+  std::string refused = RefusedBySize(format, storedWidth, storedHeight, budget);
+  if (!refused.empty()) return refused;
+  OHeifCanvas canvas;
+  if (!LargestHeifCanvas(data, size, &canvas))
+    return std::string("not a decodable ") + format + ": its item tables cannot be read";
+  const long long shown = static_cast<long long>(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+  if (HeifCanvasPixels(canvas) > static_cast<unsigned long long>(std::max(storedWidth * storedHeight, shown)))
+    return std::string("not a decodable ") + format + ": a canvas of " + std::to_string(canvas.width) + "x" +
+           std::to_string(canvas.height) + " pixels for a picture of " + std::to_string(storedWidth) + "x" +
+           std::to_string(storedHeight);
+  return std::string();
+}
+
 }  // namespace
 
 bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request, OBitmap* picture,
@@ -176,6 +199,8 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
     *error = std::string("not a decodable ") + format + ": no picture size";
     return false;
   }
+  *error = RefusedBeforeDecoding(data, size, handle.get(), request.pixelBudget, format);
+  if (!error->empty()) return false;
   info->taken = DateTaken(handle.get());
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) {

@@ -179,6 +179,49 @@ TEST(PhotoFormats, DamagedAndOversizedFilesAreRefusedBeforeDecoding) {
   }
 }
 
+// A HEIF grid or overlay is made on the canvas its own header names: a
+// grid of its picture's size (one 64x64 tile cropped to 60x40) decodes as
+// libheif's tool decodes it. Refused before any canvas is made: a grid
+// naming 20000x20000 for a picture of 60x40 (libheif's tool takes 2.3 GB
+// for it), and two finds of the fuzzer: a grid whose header lies past the
+// end of its box (libheif read it as 19561x27759), and a grid whose tile
+// is an overlay of 26728x56207, referred to by a box that does not fit.
+TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
+  const std::string seeds = std::string(VELLORIA_SOURCE_DIR) + "/tests/fuzz/seeds/heif/";
+  const std::string grid = ScratchDir() + "/grid.heic";
+  platform::WriteFileReplacing(grid, FileBytes(seeds + "grid.heic"));
+  PpmImage reference;
+  ASSERT_TRUE(DecodeWithTheFormatsTool(grid, &reference));
+  OBitmap picture;
+  std::string error;
+  ASSERT_TRUE(ReadPhoto(grid, OPhotoRequest(), &picture, nullptr, &error)) << error;
+  EXPECT_EQ(picture.Width(), 60);
+  EXPECT_EQ(picture.Height(), 40);
+  const double difference = MeanDifference(picture, reference);
+  EXPECT_GE(difference, 0);
+  EXPECT_LT(difference, 1.0);
+  const struct {
+    const char *file, *reason;
+  } cases[] = {
+      {"grid_canvas_larger.heic", "not a decodable HEIC: a canvas of 20000x20000 pixels for a picture of 60x40"},
+      {"grid_header_past_its_box.heic", "not a decodable HEIC: its item tables cannot be read"},
+      {"overlay_tile_reference_past_its_box.heic",
+       "not a decodable HEIC: a canvas of 26728x56207 pixels for a picture of 16x12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const long growthKb = PeakMemoryGrowthKb([&] {
+      OBitmap none;
+      const bool refused = !ReadPhoto(seeds + c.file, OPhotoRequest(), &none, nullptr, &error) && !none.HasPixels() &&
+                           error == c.reason;
+      if (!refused) std::fprintf(stderr, "%s\n", error.c_str());
+      return refused;
+    });
+    EXPECT_GE(growthKb, 0) << "not refused as it should be";
+    EXPECT_LT(growthKb, 16 * 1024) << "KiB";
+  }
+}
+
 // An animated WebP gives its first frame; a WebP's alpha is laid on white,
 // or kept as the mask when asked for.
 TEST(PhotoFormats, AnAnimatedWebpGivesItsFirstFrameAndAlphaIsKeptOrLaidOnWhite) {
