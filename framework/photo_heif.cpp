@@ -4,6 +4,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -180,7 +181,13 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
     *error = "no memory for the HEIF decoder";
     return false;
   }
-  heif_context_set_maximum_image_size_limit(context.get(), kLargestBitmapSide);
+  // The library's own limit on a side, which it checks on grids and
+  // overlays as it builds them: even a damaged description the checks
+  // below cannot read stays within four times the budget (a panorama may
+  // be four times as long as it is high).
+  const long long side = request.pixelBudget > 0 ? static_cast<long long>(std::sqrt(4.0 * request.pixelBudget))
+                                                 : kLargestBitmapSide;
+  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(std::min<long long>(side, kLargestBitmapSide)));
   if (Failed(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr), format, error))
     return false;
   heif_image_handle* rawHandle = nullptr;
