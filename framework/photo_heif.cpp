@@ -171,6 +171,14 @@ std::string RefusedBeforeDecoding(const std::uint8_t* data, std::size_t size, co
   return std::string();
 }
 
+// The longest side a coded picture of `handle` may have: its 'ispe' size
+// rounded up to the largest coding block (64 pixels for HEVC and AV1).
+int CodedSideLimit(const heif_image_handle* handle) {
+  const long long side = std::max<long long>(heif_image_handle_get_ispe_width(handle),
+                                             heif_image_handle_get_ispe_height(handle));
+  return static_cast<int>(std::min<long long>(kLargestBitmapSide, (side + 63) / 64 * 64));
+}
+
 }  // namespace
 
 bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request, OBitmap* picture,
@@ -208,6 +216,10 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
   }
   *error = RefusedBeforeDecoding(data, size, handle.get(), request.pixelBudget, format);
   if (!error->empty()) return false;
+  // The coded pictures' own headers may claim far more than the 'ispe' does:
+  // none is decoded beyond the longer side of the picture (a coded picture
+  // is the 'ispe' size rounded up to whole coding blocks, a tile less).
+  heif_context_set_maximum_image_size_limit(context.get(), CodedSideLimit(handle.get()));
   info->taken = DateTaken(handle.get());
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) {

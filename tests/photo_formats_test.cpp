@@ -185,7 +185,9 @@ TEST(PhotoFormats, DamagedAndOversizedFilesAreRefusedBeforeDecoding) {
 // naming 20000x20000 for a picture of 60x40 (libheif's tool takes 2.3 GB
 // for it), and two finds of the fuzzer: a grid whose header lies past the
 // end of its box (libheif read it as 19561x27759), and a grid whose tile
-// is an overlay of 26728x56207, referred to by a box that does not fit.
+// is an overlay of 26728x56207, referred to by a box that does not fit;
+// and a 64x64 picture whose coded stream says 30000x30000 (refused by the
+// decoder before it makes the frame).
 TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
   const std::string seeds = std::string(VELLORIA_SOURCE_DIR) + "/tests/fuzz/seeds/heif/";
   const std::string grid = ScratchDir() + "/grid.heic";
@@ -207,6 +209,9 @@ TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
       {"grid_header_past_its_box.heic", "not a decodable HEIC: its item tables cannot be read"},
       {"overlay_tile_reference_past_its_box.heic",
        "not a decodable HEIC: a canvas of 26728x56207 pixels for a picture of 16x12"},
+      {"coded_larger_than_its_item.heic",
+       "not a decodable HEIC: Memory allocation error: Security limit exceeded: Coded image size 30000x30000 "
+       "exceeds the maximum image size 64x64"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
