@@ -208,15 +208,24 @@ OPictureReader::~OPictureReader() { End(); }
 void OPictureReader::End() {
   // A helper process ends where the kernel lets it. A thread holds its own
   // share of the state and ends by itself once its current job returns; an
-  // idle one is given a moment to leave its loop, so that the process does
-  // not end with the thread still in a wait (the system then has to tear
-  // it down from outside). A thread still in a read is not waited for.
+  // idle one is given a moment to leave its loop and is then joined, so
+  // that it is gone before the process ends: a thread the system tears down
+  // from outside while it is still running its own end (its library
+  // callbacks, the system's thread exit) can take the whole process with
+  // it. Past its loop it runs no job, so the join is short. A thread still
+  // in a read is not waited for.
   constexpr auto kThreadEndWait = std::chrono::milliseconds(250);
   worker_.End();
   std::unique_lock<std::mutex> lock(shared_->mutex);
   shared_->stop = true;
   shared_->work.notify_all();
-  if (mode_ == Mode::Thread) shared_->ended.wait_for(lock, kThreadEndWait, [&] { return shared_->threadEnded; });
+  if (!thread_.joinable()) return;
+  const bool left = shared_->ended.wait_for(lock, kThreadEndWait, [&] { return shared_->threadEnded; });
+  lock.unlock();
+  if (left)
+    thread_.join();
+  else
+    thread_.detach();
 }
 
 void OPictureReader::EnsureStarted() {
@@ -233,7 +242,7 @@ void OPictureReader::EnsureStarted() {
 
 void OPictureReader::StartThread() {
   try {
-    std::thread(Work, shared_).detach();
+    thread_ = std::thread(Work, shared_);
     mode_ = Mode::Thread;
   } catch (const std::system_error&) {
     mode_ = Mode::Here;  // no thread to be had: the jobs run where they are asked

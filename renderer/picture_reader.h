@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/clip.h"
@@ -68,4 +69,5 @@ class OPictureReader {
   Mode mode_ = Mode::None;
   platform::WorkerProcess worker_;
   std::unique_ptr<Job> inFlight_;  // the job the helper works on
+  std::thread thread_;             // the thread, until End joins or leaves it
 };
