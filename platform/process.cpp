@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/signal_wake.h"
 
 namespace platform {
 namespace {
@@ -109,7 +110,9 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   // A pipe closed on exec tells the parent whether the exec succeeded.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return Refuse(why, std::strerror(errno));
+  const sigset_t mask = HoldTerminateSignals();
   const pid_t pid = fork();
+  if (pid != 0) ReleaseTerminateSignals(mask);
   if (pid < 0) {
     const int error = errno;
     close(report[0]);
@@ -119,7 +122,7 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   if (pid == 0) {
     close(report[0]);
     // Our signal handlers write into our own wake pipe: not from the child.
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+    DropTerminateHandlers(mask);
     if (ownGroup) {
       // Done before the exec, which the parent waits for below.
       setpgid(0, 0);
@@ -138,7 +141,10 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   }
   close(report[1]);
   int error = 0;
-  const ssize_t n = read(report[0], &error, sizeof error);
+  // A signal that comes meanwhile must not pass for the exec's success.
+  ssize_t n;
+  while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
   close(report[0]);
   if (n > 0) {
     waitpid(pid, nullptr, 0);

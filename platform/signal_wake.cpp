@@ -51,4 +51,19 @@ bool DrainWakePipe(int readEnd, bool readable) {
   return quit;
 }
 
+sigset_t HoldTerminateSignals() {
+  sigset_t hold, before;
+  sigemptyset(&hold);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&hold, signal);
+  pthread_sigmask(SIG_BLOCK, &hold, &before);
+  return before;
+}
+
+void ReleaseTerminateSignals(const sigset_t& before) { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+
+void DropTerminateHandlers(const sigset_t& before) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+  ReleaseTerminateSignals(before);
+}
+
 }  // namespace platform

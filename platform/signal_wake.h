@@ -3,6 +3,8 @@
 // owns them: the one that asked for them last.
 #pragma once
 
+#include <signal.h>
+
 namespace platform {
 
 // The pipe's write end `writeEnd` gets a byte for each signal from now on;
@@ -13,5 +15,15 @@ void SendTerminateSignalsTo(int readEnd, int writeEnd);
 // wrote to it. `readable` says that a wait found bytes in it; otherwise the
 // pipe is only read when a handler wrote since the last look.
 bool DrainWakePipe(int readEnd, bool readable);
+
+// Around a fork: the termination signals held back until the child has
+// dropped our handlers, so that none reaches the child while it still has
+// them (it would write the signal into our wake pipe and go on running).
+// Hold before the fork; then the parent releases, the child drops.
+sigset_t HoldTerminateSignals();
+void ReleaseTerminateSignals(const sigset_t& before);
+// In the child: the default actions back, then the signals released (one
+// that came meanwhile ends the child as it would have ended the program).
+void DropTerminateHandlers(const sigset_t& before);
 
 }  // namespace platform

@@ -28,6 +28,8 @@ void WorkerProcess::End() {}
 #include <cstdint>
 #include <cstring>
 
+#include "platform/signal_wake.h"
+
 namespace platform {
 
 namespace {
@@ -81,7 +83,9 @@ bool WorkerProcess::Start(const Serve& serve) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
   const pid_t parent = ::getpid();
+  const sigset_t mask = HoldTerminateSignals();
   const pid_t pid = ::fork();
+  if (pid != 0) ReleaseTerminateSignals(mask);
   if (pid < 0) {
     ::close(pair[0]);
     ::close(pair[1]);
@@ -96,7 +100,8 @@ bool WorkerProcess::Start(const Serve& serve) {
     // Ended with the program; the program's signal handlers are not its own.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) _exit(0);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) ::signal(signal, SIG_DFL);
+    ::signal(SIGCHLD, SIG_DFL);
+    DropTerminateHandlers(mask);
     ServeRequests(3, serve);
   }
   ::close(pair[1]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <unistd.h>
@@ -61,6 +63,23 @@ TEST(LoaderProcess, CommandLinesSplitWithoutAShell) {
   EXPECT_EQ(platform::FolderOf("/opt/v/velloria"), "/opt/v");
   EXPECT_EQ(platform::FolderOf("velloria"), "");
   EXPECT_EQ(platform::StartProcess({"/nonexistent/program"}, ""), 0);
+}
+
+// A signal handled while a start waits to hear how the exec went (a timer's,
+// here, many times over) does not make a program that cannot start pass
+// for a started one.
+TEST(LoaderProcess, ASignalDuringAStartIsNoStart) {
+  struct sigaction tick = {}, before;
+  tick.sa_handler = [](int) {};  // no SA_RESTART: waits are cut short
+  sigemptyset(&tick.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &tick, &before), 0);
+  const itimerval often = {{0, 100}, {0, 100}}, off = {};
+  setitimer(ITIMER_REAL, &often, nullptr);
+  int started = 0;
+  for (int i = 0; i < 300; ++i) started += platform::StartProcess({"/nonexistent/program"}, "") != 0;
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
+  EXPECT_EQ(started, 0);
 }
 
 TEST(LoaderProcess, ConfiguredCommandLinesFindTheirProgramAsWindowsDoes) {
