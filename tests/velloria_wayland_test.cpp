@@ -28,6 +28,9 @@ constexpr int kWidth = 800, kHeight = 600;
 // Where the pointer rests before the renderer starts: over paper, clear of
 // every sketch and of the intro.
 constexpr int kPointerX = 24, kPointerY = 24;
+// How long the renderer may take to end once told to: generous, as the
+// machines that run the tests are shared; it is how it ends that is tested.
+constexpr int kEndMs = 10000;
 
 int OffPaper(std::uint32_t p) { return ChannelDistance(p, kPaperColor); }
 
@@ -186,7 +189,7 @@ TEST_F(VelloriaOnSway, CoversTheWindowOnTheWholeOutputAndAKeyGivesItBack) {
   EXPECT_EQ(LastFocusLine(), "unfocus") << "the renderer takes the keyboard";
 
   ASSERT_TRUE(sway->PressKey("space"));
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
   EXPECT_TRUE(WaitUntil([&] { return LastFocusLine() == "focus"; })) << FileBytes(windowLog);
   // Keys reach the window again, and it shows again.
   const std::size_t before = FileBytes(windowLog).size();
@@ -211,7 +214,7 @@ TEST_F(VelloriaOnSway, PointerMovesOfTwoPixelsLeaveItAndAThirdPixelEndsIt) {
   EXPECT_TRUE(p.Running()) << "a move of 2 pixels each way ended it: " << Said();
 
   ASSERT_TRUE(sway->MovePointer(1, 0));  // 3 pixels right of where it was
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 // Two outputs of the same logical size, the second at scale 2: a sketch on
@@ -244,7 +247,7 @@ TEST_F(VelloriaOnSway, ASketchOnEveryOutputAtItsOwnPixelsAndOnOneAddedWhileItRun
   EXPECT_EQ(RenderersOf(*sway).size(), 2u) << "one renderer and its picture reader";
 
   ASSERT_TRUE(sway->PressKey("space"));
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 // An output that goes takes its sketch with it; the others go on.
@@ -261,7 +264,7 @@ TEST_F(VelloriaOnSway, AnOutputThatGoesIsLetGoAndTheOthersGoOn) {
   EXPECT_TRUE(ScreenChangesTwice("WL-1")) << "the first output stood still";
   EXPECT_TRUE(p.Running()) << Said();
   ASSERT_TRUE(sway->PressKey("space"));
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 TEST_F(VelloriaOnSway, TheIdleDaemonStartsItAndAKeyEndsIt) {
@@ -290,7 +293,7 @@ TEST_F(VelloriaOnSway, AKeyHeldAtItsStartDoesNotEndItAndTheNextKeyDoes) {
   EXPECT_TRUE(ScreenChangesTwice()) << "the screen stood still";
   EXPECT_TRUE(p.Running()) << "the held key ended it: " << Said();
   ASSERT_TRUE(sway->PressKey("x"));
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 // A lock screen takes the keyboard from the renderer's cover: the renderer
@@ -305,7 +308,7 @@ TEST_F(VelloriaOnSway, ALockScreenEndsItAndNoSaverIsLeftWhenTheLockEnds) {
   ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(),
                     LockLog());
   ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(LockLog());
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
   EXPECT_TRUE(WaitUntil([&] { return LockShows(); })) << "the lock does not show";
   Unlock();
 }
@@ -347,7 +350,7 @@ TEST_F(VelloriaOnSway, TerminateSignalEndsWithZero) {
   ChildProcess p = StartRenderer();
   ASSERT_TRUE(WaitCovered()) << Said();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 TEST_F(VelloriaOnSway, ClickEndsWithZero) {
@@ -355,7 +358,7 @@ TEST_F(VelloriaOnSway, ClickEndsWithZero) {
   ChildProcess p = StartRenderer();
   ASSERT_TRUE(WaitCovered([](const Look& l) { return l.pointerSpotPaper; })) << Said();
   ASSERT_TRUE(sway->Click());
-  EXPECT_EQ(p.Wait(1000), 0) << Said();
+  EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
 }
 
 TEST_F(VelloriaOnSway, ACompositorThatDiesEndsItWithOneAndOneLine) {
