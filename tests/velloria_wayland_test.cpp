@@ -184,8 +184,15 @@ TEST_F(VelloriaOnSway, CoversTheWindowOnTheWholeOutputAndAKeyGivesItBack) {
   int early = 0;
   ASSERT_TRUE(WaitCovered([&](const Look& l) { return (early = l.strokes) > 0; }))
       << "corners " << last.paperCorners << ", " << last.window << " pixels of the window; " << Said();
-  EXPECT_TRUE(WaitCovered([&](const Look& l) { return l.strokes > early && l.strokes > 500; }))
-      << early << " then " << last.strokes << " stroke pixels, " << last.window << " of the window";
+  // The sketch grows from one look to the next. Not measured against the
+  // first look alone: a slow screenshot can find a picture nearly drawn,
+  // and the next ones, drawn after the eraser, may never have as many.
+  int previous = early;
+  EXPECT_TRUE(WaitCovered([&](const Look& l) {
+    const bool grew = l.strokes > previous && l.strokes > 500;
+    previous = l.strokes;
+    return grew;
+  })) << early << " at first, then " << last.strokes << " stroke pixels, " << last.window << " of the window";
   EXPECT_EQ(LastFocusLine(), "unfocus") << "the renderer takes the keyboard";
 
   ASSERT_TRUE(sway->PressKey("space"));
