@@ -79,17 +79,11 @@ for f in "${needed[@]}"; do
   [ -e "$build/$f" ] || { echo "cost.sh: $build/$f is missing (build it first)" >&2; exit 1; }
 done
 
-work="$(mktemp -d /tmp/velloria-cost-XXXXXX)"
+. bench/scratch.sh
+bench_scratch cost
 # The compositor may run as another user (sway refuses root): it must be
 # able to pass through to its runtime folder inside.
 chmod 711 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # CPU time of every thread of a process, in nanoseconds.
 cpu_ns() {

@@ -35,14 +35,8 @@ build="$(cd "$build" && pwd)"
 [ -x "$build/bin/velloria" ] || { echo "soak.sh: $build/bin/velloria is missing (build it first)" >&2; exit 1; }
 convert=/usr/bin/convert
 
-work="$(mktemp -d /tmp/velloria-soak-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/scratch.sh
+bench_scratch soak
 trap 'exit 130' INT TERM
 
 # Thirty photos: the bundled photos at several shapes and sizes, every third a PNG.
