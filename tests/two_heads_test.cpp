@@ -136,6 +136,23 @@ TEST_F(OnTwoHeads, TheRendererAloneDrawsItsOwnSketchOnEachHeadUnderEveryWindowMa
   }
 }
 
+// A server whose RandR knows only its own output (the declared monitors
+// taken away: its RandR then lists one 1920x1080 monitor) while Xinerama
+// lays out both heads: each head still gets its sketch.
+TEST_F(OnTwoHeads, TheRendererCoversEveryXineramaHeadWhereRandrListsFewer) {
+  ASSERT_EQ(RunOn(desktop->Server(), "xrandr --delmonitor left"), 0);
+  ASSERT_EQ(RunOn(desktop->Server(), "xrandr --delmonitor right"), 0);
+  struct Redeclare {
+    ~Redeclare() {
+      RunOn(desktop->Server(), "xrandr --setmonitor left 1920/508x1080/286+0+0 default 2>/dev/null");
+      RunOn(desktop->Server(), "xrandr --setmonitor right 1280/338x1024/270+1920+0 none 2>/dev/null");
+    }
+  } redeclare;
+  ChildProcess p({renderer, "--data", dir, "-speed", "100"}, dir, {"DISPLAY=" + desktop->Name()});
+  ExpectASketchOnEachHead();
+  ExpectAKeyEndsAll(p);
+}
+
 // The loader covers both heads, the renderer draws a sketch of its own on
 // each inside the cover, under every window manager; a key ends the run
 // and nothing of it stays.

@@ -55,7 +55,10 @@ MonitorRect ChoosePrimaryMonitor(const std::vector<MonitorRect>& monitors, int s
   return ScreenMonitors(monitors, screenWidth, screenHeight).front();
 }
 
-std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
+namespace {
+
+// RandR's monitors (1.5 and later); empty without them.
+std::vector<MonitorRect> RandrMonitors(::Display* display, Window root) {
   std::vector<MonitorRect> monitors;
   if (HasRandrMonitors(display)) {
     int count = 0;
@@ -70,8 +73,13 @@ std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
       }
       XRRFreeMonitors(m);
     }
-    if (!monitors.empty()) return monitors;
   }
+  return monitors;
+}
+
+// Xinerama's heads; empty without them.
+std::vector<MonitorRect> XineramaHeads(::Display* display) {
+  std::vector<MonitorRect> monitors;
   int event, error;
   if (XineramaQueryExtension(display, &event, &error) && XineramaIsActive(display)) {
     // Xinerama names no primary head; the first one is the main one.
@@ -84,6 +92,17 @@ std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
     }
   }
   return monitors;
+}
+
+}  // namespace
+
+std::vector<MonitorRect> ListMonitors(::Display* display, Window root) {
+  std::vector<MonitorRect> monitors = RandrMonitors(display, root);
+  std::vector<MonitorRect> heads = XineramaHeads(display);
+  // A server whose RandR knows only its own output while Xinerama lays out
+  // more heads (a nested server, a driver of its own) would leave heads
+  // uncovered: the longer list wins, RandR's when they are as long.
+  return heads.size() > monitors.size() ? heads : monitors;
 }
 
 MonitorRect X11Display::PrimaryMonitor() {

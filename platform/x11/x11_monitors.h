@@ -30,7 +30,7 @@ std::vector<MonitorRect> ScreenMonitors(const std::vector<MonitorRect>& monitors
 MonitorRect ChoosePrimaryMonitor(const std::vector<MonitorRect>& monitors, int screenWidth, int screenHeight);
 
 // The server's monitors: RandR's (1.5 and later), Xinerama's heads where
-// RandR lists none; empty when the server knows neither.
+// RandR lists fewer; empty when the server knows neither.
 std::vector<MonitorRect> ListMonitors(::Display* display, Window root);
 
 }  // namespace platform
