@@ -11,8 +11,8 @@ namespace {
 void BM_DecryptPayload100k(benchmark::State& state) {
   std::vector<std::uint8_t> plain(100 * 1024), cipher(plain.size() + 8), out(cipher.size());
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 31 + 7);
-  const int length = EncryptPayload(plain.data(), static_cast<int>(plain.size()), cipher.data(),
-                                    static_cast<int>(cipher.size()));
+  const int length =
+      EncryptPayload(plain.data(), static_cast<int>(plain.size()), cipher.data(), static_cast<int>(cipher.size()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(DecryptPayload(cipher.data(), length, out.data(), static_cast<int>(out.size())));
     benchmark::ClobberMemory();

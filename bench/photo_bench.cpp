@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     return 1;
   if (!platform::IsRegularFile(large) &&
       !Run("/usr/bin/convert -size 4000x3000 gradient:white-black -fill gray20 -draw 'circle 2000,1500 2000,400' "
-           "-attenuate 0.3 +noise Gaussian -quality 90 " + large))
+           "-attenuate 0.3 +noise Gaussian -quality 90 " +
+           large))
     return 1;
   platform::WriteFileReplacing(note, "not a photo\n");
   if (!MakeTree(work + "/small-photos", small, "jpg", 20000) || !MakeTree(work + "/no-photos", note, "txt", 20000) ||

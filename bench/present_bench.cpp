@@ -69,7 +69,8 @@ void BM_ConvertScatteredRectsCold(benchmark::State& state) {
     rects.clear();
     for (int pixels = 0; pixels < 48000;) {
       const int w = 8 * (1 + static_cast<int>(random() % 4)), h = 8 * (1 + static_cast<int>(random() % 3));
-      const int x = 8 * static_cast<int>(random() % (kWidth / 8 - 4)), y = 8 * static_cast<int>(random() % (kHeight / 8 - 3));
+      const int x = 8 * static_cast<int>(random() % (kWidth / 8 - 4)),
+                y = 8 * static_cast<int>(random() % (kHeight / 8 - 3));
       rects.push_back(platform::Rect{x, y, x + w, y + h});
       pixels += w * h;
     }

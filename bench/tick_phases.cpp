@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "\n");
   std::printf("%d ticks: %.3f ms a tick, %.3f %% of a core at 10 ticks a second\n", ticks, total / 1e6 / ticks,
               total / 1e6 / ticks / 100 * 100);
-  if (serverPid > 0)
-    std::printf("X server: %.3f ms a tick\n", (ProcessNanoseconds(serverPid) - server0) / 1e6 / ticks);
+  if (serverPid > 0) std::printf("X server: %.3f ms a tick\n", (ProcessNanoseconds(serverPid) - server0) / 1e6 / ticks);
   for (int p = 0; p < kPhases; ++p)
     std::printf("  %-9s %5lld ticks  %8.3f ms a tick  %8.1f ms  %4.1f %%  longest %8.3f ms (%8.3f ms wall)\n",
                 kPhaseNames[p], count[p], count[p] ? spent[p] / 1e6 / count[p] : 0.0, spent[p] / 1e6,

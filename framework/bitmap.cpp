@@ -138,8 +138,16 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const ORect* rect) {
   // Target rectangle, clipped to this bitmap; the source start moves with it.
   int tx = x + left, ty = y + top;
   int w = right - left, h = bottom - top;
-  if (tx < 0) { left -= tx; w += tx; tx = 0; }
-  if (ty < 0) { top -= ty; h += ty; ty = 0; }
+  if (tx < 0) {
+    left -= tx;
+    w += tx;
+    tx = 0;
+  }
+  if (ty < 0) {
+    top -= ty;
+    h += ty;
+    ty = 0;
+  }
   w = std::min(w, image->width - tx);
   h = std::min(h, image->height - ty);
   if (w <= 0 || h <= 0) return;

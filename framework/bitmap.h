@@ -37,11 +37,11 @@ struct ORect {
 
 // Pixels shared by every OBitmap that holds them.
 struct OImageStore {
-  int shareCount = 0;            // additional holders; 0 with one owner
+  int shareCount = 0;  // additional holders; 0 with one owner
   std::uint8_t* pixels = nullptr;
   std::uint8_t* mask = nullptr;  // one byte per pixel, bottom-up; 0 opaque .. 255 transparent
   int width = 0, height = 0;
-  int pitch = 0;                 // bytes per pixel row
+  int pitch = 0;  // bytes per pixel row
 };
 
 class OBitmap {
@@ -76,7 +76,9 @@ class OBitmap {
   int Pitch() const { return image->pitch; }
   bool HasPixels() const { return image->pixels != nullptr; }
   // Picture row y (0 = top).
-  std::uint8_t* Row(int y) const { return image->pixels + static_cast<std::ptrdiff_t>(image->height - 1 - y) * image->pitch; }
+  std::uint8_t* Row(int y) const {
+    return image->pixels + static_cast<std::ptrdiff_t>(image->height - 1 - y) * image->pitch;
+  }
   // Gives the mask (allocating it, opaque) and returns it; rows bottom-up.
   std::uint8_t* EnsureMask();
   int PixelAt(int x, int y) const;  // 0xRRGGBB

@@ -55,10 +55,8 @@ bool TellsOfCorruptData(int code) {
     case JWRN_HUFF_BAD_CODE:
     case JWRN_JPEG_EOF:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
-      return true;
-    default:
-      return false;
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
   }
 }
 
@@ -71,8 +69,8 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 struct Source {
   jpeg_source_mgr pub;
-  platform::InputFile* file;   // file form
-  const std::uint8_t* data;    // memory form
+  platform::InputFile* file;  // file form
+  const std::uint8_t* data;   // memory form
   std::size_t size, position;
   JOCTET* buffer;
   bool startOfFile;
@@ -173,8 +171,8 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
     return TRUE;
   }
   if (!scan->segment)
-    scan->segment = static_cast<JOCTET*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 0xFFFF));
+    scan->segment =
+        static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 0xFFFF));
   TakeBytes(cinfo, scan->segment, static_cast<std::size_t>(length));
   // Only an APP1 segment that starts so is EXIF; ReadExif alone would
   // also take a bare TIFF structure.
@@ -229,8 +227,10 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
   result->storedWidth = static_cast<int>(cinfo.image_width);
   result->storedHeight = static_cast<int>(cinfo.image_height);
   auto refuse = [&](const std::string& why) {
-    if (err.message) *err.message = why;
-    else std::fprintf(stderr, "%s\n", why.c_str());
+    if (err.message)
+      *err.message = why;
+    else
+      std::fprintf(stderr, "%s\n", why.c_str());
     jpeg_destroy_decompress(&cinfo);
     return false;
   };
@@ -256,7 +256,7 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
   if (components != 1 && components != 3 && components != 4) return refuse("unsupported JPEG colour layout");
   if (!bitmap.Create(width, height, -1)) return refuse("no memory for the picture");
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(width * components), 1);
+                                              static_cast<JDIMENSION>(width * components), 1);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     jpeg_read_scanlines(&cinfo, row, 1);
@@ -271,8 +271,7 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitm
 // decoder's state (cinfo, err) belongs to the caller, and this frame changes
 // nothing after the setjmp, so all of it is still good after a jump.
 bool DecodeWithErrorJump(jpeg_decompress_struct& cinfo, ErrorManager& err, OBitmap& bitmap, platform::InputFile* file,
-                         const std::uint8_t* data, std::size_t size, const OJpegRequest& request,
-                         OJpegResult* result) {
+                         const std::uint8_t* data, std::size_t size, const OJpegRequest& request, OJpegResult* result) {
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -295,7 +294,6 @@ bool DecodeJpeg(OBitmap& bitmap, platform::InputFile* file, const std::uint8_t* 
   if (err.message) err.pub.output_message = OutputMessage;
   return DecodeWithErrorJump(cinfo, err, bitmap, file, data, size, request, result);
 }
-
 
 bool OBitmap::LoadJpeg(const char* path) {
   platform::InputFile file;

@@ -11,8 +11,12 @@ void FittedSize(int width, int height, int maxWidth, int maxHeight, int* fittedW
 }
 
 ORowScaler::ORowScaler(int sourceWidth, int sourceHeight, OBitmap* target)
-    : sw_(sourceWidth), sh_(sourceHeight), tw_(target->Width()), th_(target->Height()),
-      xs_(static_cast<double>(sourceWidth) / target->Width()), ys_(static_cast<double>(sourceHeight) / target->Height()),
+    : sw_(sourceWidth),
+      sh_(sourceHeight),
+      tw_(target->Width()),
+      th_(target->Height()),
+      xs_(static_cast<double>(sourceWidth) / target->Width()),
+      ys_(static_cast<double>(sourceHeight) / target->Height()),
       target_(target) {
   for (auto& sums : sums_) sums.assign(static_cast<std::size_t>(tw_) * 3, 0.0);
 }

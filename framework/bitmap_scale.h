@@ -23,7 +23,7 @@ class ORowScaler {
   int sw_, sh_, tw_, th_;
   double xs_, ys_;
   int sourceRow_ = 0;
-  int firstOpen_ = 0;  // the first target row not yet written
+  int firstOpen_ = 0;            // the first target row not yet written
   std::vector<double> sums_[3];  // per-channel sums of the target rows in progress
   OBitmap* target_;
 };

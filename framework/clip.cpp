@@ -164,32 +164,31 @@ void OClip::Animate(int elapsed) {
   const OBitmap* f = frames[currentFrame];
   const int a1 = f->commandArg1, a2 = f->commandArg2;
   switch (f->command) {
-    case 5:
-      Owner()->OnNotify(a1, a2);
-      [[fallthrough]];
+    case 5: Owner()->OnNotify(a1, a2); [[fallthrough]];
     case 0:
       if (!stopped && frameCount > 1) SelectFrame(currentFrame + 1, -1);
       break;
-    case 1:
-      stopped = true;
-      break;
+    case 1: stopped = true; break;
     case 2:
       Owner()->lifetime = 0;
       Owner()->OnExpire();
       break;
     case 3:
       if (!stopped) {
-        if (parent && a2 != -1) parent->SelectFrame(a1, a2);
-        else SelectFrame(a1, -1);
+        if (parent && a2 != -1)
+          parent->SelectFrame(a1, a2);
+        else
+          SelectFrame(a1, -1);
       }
       break;
     case 4:
-      if (parent && a2 != 1000) parent->SelectFrame(a1, a2);
-      else SelectFrame(a1, -1);
+      if (parent && a2 != 1000)
+        parent->SelectFrame(a1, a2);
+      else
+        SelectFrame(a1, -1);
       stopped = true;
       break;
-    default:
-      break;
+    default: break;
   }
   if (parent) parent->stopped = stopped;
   frameTimer = 0;

@@ -64,7 +64,8 @@ bool ReadClipImage(OClipByteReader& in, OBitmap* bitmap, OClipImageInfo* info, c
       std::uint8_t* m = bitmap->EnsureMask();
       // Stored top row first; kept in the bitmap's bottom-up order.
       for (int r = 0; r < mh; ++r)
-        if (!in.Read(m + static_cast<std::size_t>(mh - 1 - r) * mw, static_cast<std::size_t>(mw))) return Fail(why, "short mask");
+        if (!in.Read(m + static_cast<std::size_t>(mh - 1 - r) * mw, static_cast<std::size_t>(mw)))
+          return Fail(why, "short mask");
     }
   }
   return true;

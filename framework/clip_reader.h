@@ -63,7 +63,7 @@ class OBitmap;
 struct OClipImageInfo {
   int width = 0, height = 0, kind = 0;
   int plainLength = 0, storedLength = 0;  // JPEG kinds
-  std::vector<std::uint8_t> jpeg;        // the deciphered stream, when it deciphers
+  std::vector<std::uint8_t> jpeg;         // the deciphered stream, when it deciphers
   bool deciphers = false, decodes = false;
 };
 

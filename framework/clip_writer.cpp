@@ -29,7 +29,8 @@ void OClipWriter::AddRawImage(const OBitmap& bitmap, bool withMask) {
   PutInt(images_, w);
   PutInt(images_, h);
   PutInt(images_, withMask ? 4 : 0);
-  for (int r = 0; r < h; ++r) images_.append(reinterpret_cast<const char*>(bitmap.Row(r)), static_cast<std::size_t>(w) * 3);
+  for (int r = 0; r < h; ++r)
+    images_.append(reinterpret_cast<const char*>(bitmap.Row(r)), static_cast<std::size_t>(w) * 3);
   if (withMask) AppendMask(bitmap);
   ++imageCount_;
 }

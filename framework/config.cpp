@@ -178,7 +178,8 @@ class Parser {
       *end = text.find(']', p_);
       if (*end != std::string::npos) return text.substr(p_, ++*end - p_);
       *end = n_;
-      StopAt(statement, "the value of " + Quoted(name) + " has no closing \"]\": the rest of the file became its value");
+      StopAt(statement,
+             "the value of " + Quoted(name) + " has no closing \"]\": the rest of the file became its value");
       return text.substr(p_) + "]";
     }
     if (first == '"') {
@@ -191,9 +192,9 @@ class Parser {
       *end = n_;
       // A Windows folder written as "C:\Photos\" is the usual way in.
       const bool escapedQuote = text.find("\\\"", p_) != std::string::npos;
-      StopAt(statement, "the quoted value of " + Quoted(name) +
-                            " has no closing quote: the rest of the file became its value" +
-                            (escapedQuote ? " (a backslash before a quote keeps it open: write \\\\ for a backslash)" : ""));
+      StopAt(statement,
+             "the quoted value of " + Quoted(name) + " has no closing quote: the rest of the file became its value" +
+                 (escapedQuote ? " (a backslash before a quote keeps it open: write \\\\ for a backslash)" : ""));
       return text.substr(p_) + "\"";
     }
     *end = p_;
@@ -235,7 +236,7 @@ class Parser {
   const Reader r_;
   const std::size_t n_;
   std::size_t p_ = 0;
-  std::string prefix_;            // the open sections' names, each followed by "."
+  std::string prefix_;             // the open sections' names, each followed by "."
   std::vector<std::size_t> open_;  // indices in `sections` of the open sections
   const std::size_t budget_;
   std::size_t spent_ = 0;

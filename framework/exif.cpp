@@ -15,9 +15,7 @@ struct TiffReader {
   bool little;
 
   bool Has(std::size_t at, std::size_t count) const { return at <= size && count <= size - at; }
-  unsigned U16(std::size_t at) const {
-    return little ? data[at] | data[at + 1] << 8 : data[at] << 8 | data[at + 1];
-  }
+  unsigned U16(std::size_t at) const { return little ? data[at] | data[at + 1] << 8 : data[at] << 8 | data[at + 1]; }
   std::uint32_t U32(std::size_t at) const {
     return little ? static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16
                   : static_cast<std::uint32_t>(U16(at)) << 16 | static_cast<std::uint32_t>(U16(at + 2));
@@ -67,8 +65,10 @@ bool ReadExif(const std::uint8_t* data, std::size_t size, OExifFields* fields) {
   }
   if (size < 8) return false;
   TiffReader tiff{data, size, false};
-  if (data[0] == 'I' && data[1] == 'I') tiff.little = true;
-  else if (!(data[0] == 'M' && data[1] == 'M')) return false;
+  if (data[0] == 'I' && data[1] == 'I')
+    tiff.little = true;
+  else if (!(data[0] == 'M' && data[1] == 'M'))
+    return false;
   if (tiff.U16(2) != 42) return false;
   const std::uint32_t ifd0 = tiff.U32(4);
   // A SHORT with one value, stored in the entry itself.

@@ -88,7 +88,7 @@ struct Location {
 };
 
 struct ItemTables {
-  std::map<std::uint64_t, std::uint32_t> derivedType;  // grid and overlay items
+  std::map<std::uint64_t, std::uint32_t> derivedType;        // grid and overlay items
   std::map<std::uint64_t, std::vector<Location>> locations;  // of derived items
   Cursor idat;
 };
@@ -104,7 +104,8 @@ bool ReadItemTypes(Cursor c, ItemTables* t) {
     if (type != FourCc("infe") || !entry.Read(1, &entryVersion) || entryVersion < 2) continue;
     if (!entry.Skip(3) || !entry.Read(entryVersion == 2 ? 2 : 4, &id) || !entry.Skip(2) || !entry.Read(4, &itemType))
       return false;
-    if (itemType == FourCc("grid") || itemType == FourCc("iovl")) t->derivedType[id] = static_cast<std::uint32_t>(itemType);
+    if (itemType == FourCc("grid") || itemType == FourCc("iovl"))
+      t->derivedType[id] = static_cast<std::uint32_t>(itemType);
   }
   return !broken;
 }
@@ -127,7 +128,8 @@ bool ReadLocations(Cursor c, ItemTables* t) {
     if (offsetSize + lengthSize + indexSize == 0) extents = std::min<std::uint64_t>(extents, 1);
     for (std::uint64_t e = 0; e < extents; ++e) {
       Extent extent;
-      if (!c.Skip(indexSize) || !c.Read(offsetSize, &extent.offset) || !c.Read(lengthSize, &extent.length)) return false;
+      if (!c.Skip(indexSize) || !c.Read(offsetSize, &extent.offset) || !c.Read(lengthSize, &extent.length))
+        return false;
       if (extent.offset > UINT64_MAX - base) return false;
       extent.offset += base;
       if (location.extents.size() < kHeaderBytes) location.extents.push_back(extent);

@@ -31,7 +31,8 @@ OOptionsRead ReadOptions(int argc, char** argv, const std::vector<std::string>& 
     const std::string a = argv[i];
     if (Among(help, a)) return Stop(Outcome::Help, a);
     if (a == "--version") return Stop(Outcome::Version, a);
-    const auto option = std::find_if(options.begin(), options.end(), [&](const OOption& o) { return Among(o.names, a); });
+    const auto option =
+        std::find_if(options.begin(), options.end(), [&](const OOption& o) { return Among(o.names, a); });
     if (option == options.end()) {
       if (!positional || (!a.empty() && a[0] == '-')) return Stop(Outcome::Unknown, a);
       if (std::string refused = positional(a); !refused.empty()) return Stop(Outcome::Refused, a, refused);

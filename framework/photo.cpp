@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool IsJpeg(const std::uint8_t* b, std::size_t size) { return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool IsJpeg(const std::uint8_t* b, std::size_t size) {
+  return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 bool IsPng(const std::uint8_t* b, std::size_t size) { return size >= 8 && std::memcmp(b, kPngSignature, 8) == 0; }
 bool IsWebp(const std::uint8_t* b, std::size_t size) {
   return size >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0;
@@ -50,8 +52,8 @@ bool ReadWhole(platform::InputFile* file, std::vector<std::uint8_t>* bytes, std:
   return false;
 }
 
-bool DecodeJpegPhoto(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoRequest& request,
-                     OBitmap* picture, OPhotoInfo* info, std::string* error) {
+bool DecodeJpegPhoto(platform::InputFile* file, const std::uint8_t* data, std::size_t size,
+                     const OPhotoRequest& request, OBitmap* picture, OPhotoInfo* info, std::string* error) {
   OJpegRequest jpeg;
   jpeg.keepSide = request.fitForSketch ? kPhotoScaledSide : 0;
   jpeg.pixelBudget = kPhotoPixelBudget;
@@ -107,9 +109,12 @@ bool Decode(platform::InputFile* file, const std::uint8_t* head, std::size_t hea
   if (!info) info = &ignored;
   *info = OPhotoInfo();
   bool ok;
-  if (IsJpeg(head, headSize)) ok = DecodeJpegPhoto(file, data, size, request, picture, info, error);
-  else if (IsPng(head, headSize)) ok = DecodePngPhoto(file, data, size, request, picture, info, error);
-  else if (IsWebp(head, headSize)) ok = DecodeWholePhoto(true, file, data, size, request, picture, info, error);
+  if (IsJpeg(head, headSize))
+    ok = DecodeJpegPhoto(file, data, size, request, picture, info, error);
+  else if (IsPng(head, headSize))
+    ok = DecodePngPhoto(file, data, size, request, picture, info, error);
+  else if (IsWebp(head, headSize))
+    ok = DecodeWholePhoto(true, file, data, size, request, picture, info, error);
   else if (const HeifKind kind = HeifKindOf(head, headSize); kind != HeifKind::kNone) {
     info->format = kind == HeifKind::kAvif ? "AVIF" : "HEIC";
     ok = DecodeWholePhoto(false, file, data, size, request, picture, info, error);

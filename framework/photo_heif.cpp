@@ -95,7 +95,8 @@ bool MatrixOf(const heif_image_handle* handle, OYcbcrMatrix* matrix) {
 }
 
 bool Is8Bit420(const heif_image* image) {
-  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || heif_image_get_chroma_format(image) != heif_chroma_420)
+  if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr ||
+      heif_image_get_chroma_format(image) != heif_chroma_420)
     return false;
   for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
     if (heif_image_get_bits_per_pixel_range(image, channel) != 8) return false;
@@ -130,9 +131,9 @@ bool RowsFromPlanes(const heif_image* image, const OYcbcrMatrix& matrix, int wid
   const std::uint8_t* cr = heif_image_get_plane_readonly(image, heif_channel_Cr, &crStride);
   const int w = heif_image_get_width(image, heif_channel_Y), h = heif_image_get_height(image, heif_channel_Y);
   const int cw = heif_image_get_width(image, heif_channel_Cb), ch = heif_image_get_height(image, heif_channel_Cb);
-  if (!luma || !cb || !cr || w <= 0 || h <= 0 || static_cast<long long>(w) * h > static_cast<long long>(width) * height ||
-      cw < (w + 1) / 2 || ch < (h + 1) / 2 || heif_image_get_width(image, heif_channel_Cr) < cw ||
-      heif_image_get_height(image, heif_channel_Cr) < ch) {
+  if (!luma || !cb || !cr || w <= 0 || h <= 0 ||
+      static_cast<long long>(w) * h > static_cast<long long>(width) * height || cw < (w + 1) / 2 || ch < (h + 1) / 2 ||
+      heif_image_get_width(image, heif_channel_Cr) < cw || heif_image_get_height(image, heif_channel_Cr) < ch) {
     *error = std::string("not a decodable ") + format + ": no picture in it";
     return false;
   }
@@ -163,7 +164,8 @@ std::string RefusedBeforeDecoding(const std::uint8_t* data, std::size_t size, co
   OHeifCanvas canvas;
   if (!LargestHeifCanvas(data, size, &canvas))
     return std::string("not a decodable ") + format + ": its item tables cannot be read";
-  const long long shown = static_cast<long long>(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+  const long long shown =
+      static_cast<long long>(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
   if (HeifCanvasPixels(canvas) > static_cast<unsigned long long>(std::max(storedWidth * storedHeight, shown)))
     return std::string("not a decodable ") + format + ": a canvas of " + std::to_string(canvas.width) + "x" +
            std::to_string(canvas.height) + " pixels for a picture of " + std::to_string(storedWidth) + "x" +
@@ -174,8 +176,8 @@ std::string RefusedBeforeDecoding(const std::uint8_t* data, std::size_t size, co
 // The longest side a coded picture of `handle` may have: its 'ispe' size
 // rounded up to the largest coding block (64 pixels for HEVC and AV1).
 int CodedSideLimit(const heif_image_handle* handle) {
-  const long long side = std::max<long long>(heif_image_handle_get_ispe_width(handle),
-                                             heif_image_handle_get_ispe_height(handle));
+  const long long side =
+      std::max<long long>(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
   return static_cast<int>(std::min<long long>(kLargestBitmapSide, (side + 63) / 64 * 64));
 }
 
@@ -193,9 +195,10 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
   // overlays as it builds them: even a damaged description the checks
   // below cannot read stays within four times the budget (a panorama may
   // be four times as long as it is high).
-  const long long side = request.pixelBudget > 0 ? static_cast<long long>(std::sqrt(4.0 * request.pixelBudget))
-                                                 : kLargestBitmapSide;
-  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(std::min<long long>(side, kLargestBitmapSide)));
+  const long long side =
+      request.pixelBudget > 0 ? static_cast<long long>(std::sqrt(4.0 * request.pixelBudget)) : kLargestBitmapSide;
+  heif_context_set_maximum_image_size_limit(context.get(),
+                                            static_cast<int>(std::min<long long>(side, kLargestBitmapSide)));
   if (Failed(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr), format, error))
     return false;
   heif_image_handle* rawHandle = nullptr;
@@ -236,11 +239,12 @@ bool DecodeHeif(const std::uint8_t* data, std::size_t size, const OPhotoDecodeRe
   OYcbcrMatrix matrix;
   if (!alpha && heif_image_handle_get_luma_bits_per_pixel(handle.get()) == 8 &&
       heif_image_handle_get_chroma_bits_per_pixel(handle.get()) == 8 && MatrixOf(handle.get(), &matrix)) {
-    if (Failed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_YCbCr, heif_chroma_420, options.get()), format,
-               error))
+    if (Failed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_YCbCr, heif_chroma_420, options.get()),
+               format, error))
       return false;
     std::unique_ptr<heif_image, ImageRelease> image(rawImage);
-    if (Is8Bit420(image.get())) return RowsFromPlanes(image.get(), matrix, width, height, request, picture, format, error);
+    if (Is8Bit420(image.get()))
+      return RowsFromPlanes(image.get(), matrix, width, height, request, picture, format, error);
   }
   if (Failed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),

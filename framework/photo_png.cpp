@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 struct Context {
@@ -125,8 +124,9 @@ bool Decode(png_structp png, png_infop info, const OPhotoDecodeRequest& request,
 
 }  // namespace
 
-bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request,
-               OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error) {
+bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size,
+               const OPhotoDecodeRequest& request, OBitmap* picture, int* storedWidth, int* storedHeight,
+               std::string* error) {
   Context context{error, file, data, size, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -13,5 +13,6 @@
 // `storedWidth` and `storedHeight` get the declared size once it is read.
 // An interlaced file, which must be held whole, may declare a quarter of
 // request.pixelBudget.
-bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size, const OPhotoDecodeRequest& request,
-               OBitmap* picture, int* storedWidth, int* storedHeight, std::string* error);
+bool DecodePng(platform::InputFile* file, const std::uint8_t* data, std::size_t size,
+               const OPhotoDecodeRequest& request, OBitmap* picture, int* storedWidth, int* storedHeight,
+               std::string* error);

@@ -70,8 +70,10 @@ void OPhotoRows::Add(const std::uint8_t* in) {
   if (mask_) {
     std::uint8_t* out = picture_->Row(row_);
     std::uint8_t* m = mask_ + static_cast<std::size_t>(picture_->Height() - 1 - row_) * width_;
-    if (layout_ == OPixelLayout::kBgra) ToBgrAndMask<0>(in, width_, out, m);
-    else ToBgrAndMask<2>(in, width_, out, m);
+    if (layout_ == OPixelLayout::kBgra)
+      ToBgrAndMask<0>(in, width_, out, m);
+    else
+      ToBgrAndMask<2>(in, width_, out, m);
   } else {
     std::uint8_t* out = bgr_.data();
     switch (layout_) {

@@ -53,8 +53,8 @@ bool DecodeFirstFrame(const WebPData& webp, const OPhotoDecodeRequest& request, 
   bool ok = WebPAnimDecoderGetInfo(decoder, &anim) && WebPAnimDecoderGetNext(decoder, &canvas, &timestamp);
   if (!ok) Refuse(error, "corrupt first frame");
   OPhotoRows rows;
-  if (ok && !rows.Start(static_cast<int>(anim.canvas_width), static_cast<int>(anim.canvas_height),
-                        OPixelLayout::kBgra, request, picture)) {
+  if (ok && !rows.Start(static_cast<int>(anim.canvas_width), static_cast<int>(anim.canvas_height), OPixelLayout::kBgra,
+                        request, picture)) {
     *error = "no memory for the picture";
     ok = false;
   }
@@ -73,7 +73,8 @@ bool DecodeStill(const std::uint8_t* data, std::size_t size, const WebPBitstream
   // The library scales while it decodes (by area averaging, as the rows
   // would be), so a large photo is never held at its full size.
   const bool keepAlpha = request.keepAlpha && alpha;
-  if (!keepAlpha && request.fitLimit > 0 && (features.width >= request.fitLimit || features.height >= request.fitLimit)) {
+  if (!keepAlpha && request.fitLimit > 0 &&
+      (features.width >= request.fitLimit || features.height >= request.fitLimit)) {
     config.options.use_scaling = 1;
     FittedSize(features.width, features.height, request.fitSide, request.fitSide, &config.options.scaled_width,
                &config.options.scaled_height);

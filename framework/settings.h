@@ -11,8 +11,8 @@
 
 struct OIntSetting {
   const char* key;
-  int low, high;    // the accepted range
-  int outOfRange;   // what a value outside it becomes
+  int low, high;        // the accepted range
+  int outOfRange;       // what a value outside it becomes
   int rendererMissing;  // the renderer's value when the key is missing
   int windowMissing;    // the settings window's
   constexpr bool InRange(long long value) const { return value >= low && value <= high; }
@@ -36,8 +36,8 @@ inline constexpr OIntSetting kShowDateSetting{"ShowDate", 0, 1, 0, 0, 0};
 // writes back each of them that the file holds (the window's own choices
 // over those it shows) and drops every other key: a key that a program
 // reads belongs here, or the window's first save loses it.
-inline constexpr const char* kSettingsKeys[] = {kDrawSpeedSetting.key, kContrastSetting.key, kPencilTypeSetting.key,
-                                                kPencilColorSetting.key, kPhotoFolderKey, kShowDateSetting.key};
+inline constexpr const char* kSettingsKeys[] = {kDrawSpeedSetting.key,   kContrastSetting.key, kPencilTypeSetting.key,
+                                                kPencilColorSetting.key, kPhotoFolderKey,      kShowDateSetting.key};
 
 // Which program reads the file: it decides the values of missing keys, and
 // whether PencilColor is read for a pencil type other than 1.

@@ -51,7 +51,8 @@ struct Format {
   std::size_t Stride() const { return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4; }
   const std::uint8_t* Color(unsigned index) const {
     static const std::uint8_t kBlack[3] = {0, 0, 0};
-    return 3 * static_cast<std::size_t>(index) + 3 <= palette.size() ? &palette[3 * static_cast<std::size_t>(index)] : kBlack;
+    return 3 * static_cast<std::size_t>(index) + 3 <= palette.size() ? &palette[3 * static_cast<std::size_t>(index)]
+                                                                     : kBlack;
   }
 };
 
@@ -162,23 +163,29 @@ bool ReadFormat(platform::InputFile& in, Format* f) {
     for (int i = 0; i < 3; ++i) masks[i] = U32(head + at + 4 * i);
   }
   switch (f->bits) {
-    case 1: case 4: case 8:
-      if (f->compression != kRgb && !(f->compression == kRle8 && f->bits == 8) && !(f->compression == kRle4 && f->bits == 4))
+    case 1:
+    case 4:
+    case 8:
+      if (f->compression != kRgb && !(f->compression == kRle8 && f->bits == 8) &&
+          !(f->compression == kRle4 && f->bits == 4))
         return false;
       break;
     case 16:
-      if (f->compression == kRgb) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
-      else if (!fields) return false;
+      if (f->compression == kRgb)
+        masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+      else if (!fields)
+        return false;
       break;
     case 24:
       if (f->compression != kRgb) return false;
       break;
     case 32:
-      if (f->compression == kRgb) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
-      else if (!fields) return false;
+      if (f->compression == kRgb)
+        masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+      else if (!fields)
+        return false;
       break;
-    default:
-      return false;
+    default: return false;
   }
   f->red = Channel(masks[0]);
   f->green = Channel(masks[1]);
@@ -195,7 +202,8 @@ bool ReadFormat(platform::InputFile& in, Format* f) {
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * entrySize);
     if (!in.Read(entries.data(), entries.size())) return false;
     read += static_cast<std::uint32_t>(entries.size());
-    for (std::uint32_t i = 0; i < count; ++i) f->palette.insert(f->palette.end(), &entries[i * entrySize], &entries[i * entrySize] + 3);
+    for (std::uint32_t i = 0; i < count; ++i)
+      f->palette.insert(f->palette.end(), &entries[i * entrySize], &entries[i * entrySize] + 3);
   }
   return Skip(in, f->dataOffset - read);
 }

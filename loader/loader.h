@@ -12,12 +12,12 @@
 
 struct Loader {
   LoaderCommand command;
-  std::string folder;       // the loader's own folder ("" when unknown)
+  std::string folder;  // the loader's own folder ("" when unknown)
   std::string configPath = "kestrune.ini";
   std::vector<std::string> lookedFor;  // every configuration file tried, in order
-  std::string section;      // the loader's own file name; also its window's title
-  std::string runCommand;   // "EXE"
-  std::string settingsCommand;  // "EXESettings"
+  std::string section;                 // the loader's own file name; also its window's title
+  std::string runCommand;              // "EXE"
+  std::string settingsCommand;         // "EXESettings"
   LoaderPicture picture;
   platform::HostDisplay* display = nullptr;
   platform::WindowId window = 0;

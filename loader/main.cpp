@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
   // A second screen saver would fight the first for the input and outlive
   // its stop; a preview has no place while a screen saver runs. The claim is
   // taken before the cover exists: of two runs started at once, one runs.
-  const bool anotherRun = loader.display->FindTopLevelWindowWithRole(kLoaderClass, kCoverRole) ||
-                          (mode == LoaderMode::Run ? !loader.display->ClaimRun(kRunClaim)
-                                                   : loader.display->RunClaimed(kRunClaim));
+  const bool anotherRun =
+      loader.display->FindTopLevelWindowWithRole(kLoaderClass, kCoverRole) ||
+      (mode == LoaderMode::Run ? !loader.display->ClaimRun(kRunClaim) : loader.display->RunClaimed(kRunClaim));
   if ((mode == LoaderMode::Run || mode == LoaderMode::Preview) && anotherRun) {
     std::fputs("grafitel: a screen saver already covers the screen\n", stderr);
     return 0;

@@ -29,7 +29,8 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const std::size_t close = line.find(']');
-      inSection = close != std::string::npos && strcasecmp(Trim(line.substr(1, close - 1)).c_str(), section.c_str()) == 0;
+      inSection =
+          close != std::string::npos && strcasecmp(Trim(line.substr(1, close - 1)).c_str(), section.c_str()) == 0;
       continue;
     }
     const std::size_t equals = line.find('=');

@@ -62,8 +62,9 @@ void AdoptNewWindows(Loader& loader, int pid) {
   if (!loader.window) return;
   // A window that is found again is one the system still lists (or one that
   // would not be adopted): the next look tries again.
-  for (platform::WindowId child; (child = d.FindProcessWindow(pid)) &&
-                                 std::find(loader.adopted.begin(), loader.adopted.end(), child) == loader.adopted.end();) {
+  for (platform::WindowId child;
+       (child = d.FindProcessWindow(pid)) &&
+       std::find(loader.adopted.begin(), loader.adopted.end(), child) == loader.adopted.end();) {
     if (!d.AdoptWindow(child, loader.window)) return;
     if (std::getenv("GRAFITEL_DEBUG"))
       std::fprintf(stderr, "grafitel: adopted window %llx\n", static_cast<unsigned long long>(child));

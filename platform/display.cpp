@@ -51,8 +51,8 @@ std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
     if (auto display = CreateWaylandDisplay()) return display;
     // Both tried: the message names both variables.
     if (auto display = CreateX11Display()) return display;
-    return CreateNoServerDisplay(std::string("no Wayland compositor answers at WAYLAND_DISPLAY=") + wayland +
-                                 ", and " + NoX11Reason(std::getenv("DISPLAY")));
+    return CreateNoServerDisplay(std::string("no Wayland compositor answers at WAYLAND_DISPLAY=") + wayland + ", and " +
+                                 NoX11Reason(std::getenv("DISPLAY")));
   }
 #endif
   return OpenHostDisplay();

@@ -141,8 +141,8 @@ bool FolderLocked(int error) { return error == EACCES || error == EPERM; }
 // file's status (null for a new file). False with *folderLocked set when the
 // folder's permissions refuse the new file, so the caller may still rewrite
 // `path` itself.
-bool ReplaceByRename(const std::string& path, const std::function<bool(int fd)>& writeContent,
-                     const struct stat* kept, bool* folderLocked, std::string* error) {
+bool ReplaceByRename(const std::string& path, const std::function<bool(int fd)>& writeContent, const struct stat* kept,
+                     bool* folderLocked, std::string* error) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -217,8 +217,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   if (!LookAtTarget(path, &target, &st, &exists, error)) return false;
   bool folderLocked = false;
   std::string why;
-  if (ReplaceByRename(target, [&](int fd) { return WriteAll(fd, bytes); }, exists ? &st : nullptr, &folderLocked,
-                      &why))
+  if (ReplaceByRename(
+          target, [&](int fd) { return WriteAll(fd, bytes); }, exists ? &st : nullptr, &folderLocked, &why))
     return true;
   if (!folderLocked || inPlace != InPlace::WhenFolderLocked) return Fail(error, why);
   std::string inPlaceWhy;

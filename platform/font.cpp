@@ -81,7 +81,8 @@ class FreeTypeFont : public Font {
     descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     int thickness = FT_MulFix(face->underline_thickness, face->size->metrics.y_scale) >> 6;
     underlineThickness_ = std::max(1, thickness);
-    underlineOffset_ = std::max(1, static_cast<int>(-FT_MulFix(face->underline_position, face->size->metrics.y_scale) >> 6));
+    underlineOffset_ =
+        std::max(1, static_cast<int>(-FT_MulFix(face->underline_position, face->size->metrics.y_scale) >> 6));
   }
   ~FreeTypeFont() override { FT_Done_Face(face_); }
 
@@ -92,8 +93,8 @@ class FreeTypeFont : public Font {
     *height = ascent_ + descent_;
   }
 
-  void Draw(const char* text, int length, std::uint32_t textColor, std::uint32_t backColor,
-            const PixelView& target, int x, int y) override {
+  void Draw(const char* text, int length, std::uint32_t textColor, std::uint32_t backColor, const PixelView& target,
+            int x, int y) override {
     int width, height;
     Measure(text, length, &width, &height);
     if (backColor <= 0xFFFFFF) FillRect(target, x, y, width, height, backColor);
@@ -147,7 +148,8 @@ class FreeTypeFont : public Font {
         int alpha = a[col];
         if (cx < 0 || cx >= t.width || alpha == 0) continue;
         std::uint8_t* px = p + 3 * cx;
-        for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>((c[k] * alpha + px[k] * (255 - alpha) + 127) / 255);
+        for (int k = 0; k < 3; ++k)
+          px[k] = static_cast<std::uint8_t>((c[k] * alpha + px[k] * (255 - alpha) + 127) / 255);
       }
     }
   }

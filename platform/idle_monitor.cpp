@@ -72,8 +72,8 @@ class MutterIdleMonitor : public IdleMonitor {
   bool ScreenShielded() override {
     sd_bus_message* reply = nullptr;
     int active = 0;
-    const int r = sd_bus_call_method(bus_, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver",
-                                     "org.gnome.ScreenSaver", "GetActive", nullptr, &reply, "");
+    const int r = sd_bus_call_method(bus_, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                                     "GetActive", nullptr, &reply, "");
     if (r >= 0 && sd_bus_message_read(reply, "b", &active) < 0) active = 0;
     sd_bus_message_unref(reply);
     return r >= 0 && active;
@@ -138,8 +138,8 @@ class MutterIdleMonitor : public IdleMonitor {
 
   bool AddWatch(const char* method, std::uint32_t ms, std::uint32_t* id) {
     sd_bus_message* reply = nullptr;
-    int r = ms ? sd_bus_call_method(bus_, kMonitorName, kMonitorPath, kMonitorInterface, method, nullptr, &reply,
-                                    "t", static_cast<std::uint64_t>(ms))
+    int r = ms ? sd_bus_call_method(bus_, kMonitorName, kMonitorPath, kMonitorInterface, method, nullptr, &reply, "t",
+                                    static_cast<std::uint64_t>(ms))
                : sd_bus_call_method(bus_, kMonitorName, kMonitorPath, kMonitorInterface, method, nullptr, &reply, "");
     if (r >= 0) r = sd_bus_message_read(reply, "u", id);
     sd_bus_message_unref(reply);
@@ -162,7 +162,8 @@ class MutterIdleMonitor : public IdleMonitor {
     const char *name = nullptr, *before = nullptr, *after = nullptr;
     if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0) return 0;
     // The compositor left the bus: its watches went with it.
-    if (std::strcmp(name, kMonitorName) == 0 && (!after || !*after)) static_cast<MutterIdleMonitor*>(data)->lost_ = true;
+    if (std::strcmp(name, kMonitorName) == 0 && (!after || !*after))
+      static_cast<MutterIdleMonitor*>(data)->lost_ = true;
     return 0;
   }
 

@@ -36,12 +36,12 @@ class IdleMonitor {
   virtual bool ScreenShielded() = 0;
 
   enum class Happening {
-    Nothing,  // the time given ran out
-    Idle,     // the idle watch fired
-    Active,   // the active watch fired
+    Nothing,     // the time given ran out
+    Idle,        // the idle watch fired
+    Active,      // the active watch fired
     ChildEnded,  // the process given ended
-    Quit,     // SIGTERM, SIGINT or SIGHUP
-    Lost,     // the bus or the compositor went away
+    Quit,        // SIGTERM, SIGINT or SIGHUP
+    Lost,        // the bus or the compositor went away
   };
   // Waits up to `timeoutMs` (-1: no limit) for the next of those; the end
   // of process `pid` counts when `pid` > 0 (the caller reaps it).

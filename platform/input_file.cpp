@@ -74,7 +74,8 @@ bool InputFile::Open(const std::string& path, std::uint64_t largest, const char*
 bool InputFile::Fill() {
   if (buffer_.empty()) buffer_.resize(kBufferSize);
   bufferAt_ = 0;
-  bufferEnd_ = ReadFully(fd_, buffer_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size_ - pulled_)));
+  bufferEnd_ =
+      ReadFully(fd_, buffer_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size_ - pulled_)));
   pulled_ += bufferEnd_;
   return bufferEnd_ > 0;
 }

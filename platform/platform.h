@@ -18,24 +18,24 @@ using WindowId = std::uint64_t;  // 0 is "no window"
 
 enum class EventKind {
   Nothing,
-  Quit,        // posted quit: `code` holds the exit code
-  Timer,       // the window's periodic timer; only when nothing else is pending
-  Paint,       // part of the window needs repainting
-  Size,        // the client size changed
-  Close,       // the user or the window manager asks the window to close (on Wayland
-               // too when another program, a lock screen, takes the keyboard from a
-               // full-screen window of ours for good)
-  Destroyed,   // the window is gone (destroyed with its parent, say)
-  Obscured,    // another window now covers part of an override-redirect window (a
-               // screen saver's cover: the wait it ends lets the loader raise it)
-  KeyDown,     // `key` valid
-  KeyUp,       // `key` valid
-  Char,        // `ch` valid
-  MouseMove,   // `x`, `y` valid
-  LeftDown,    // `x`, `y` valid
-  LeftUp,      // `x`, `y` valid
-  RightDown,   // `x`, `y` valid
-  RightUp,     // `x`, `y` valid
+  Quit,             // posted quit: `code` holds the exit code
+  Timer,            // the window's periodic timer; only when nothing else is pending
+  Paint,            // part of the window needs repainting
+  Size,             // the client size changed
+  Close,            // the user or the window manager asks the window to close (on Wayland
+                    // too when another program, a lock screen, takes the keyboard from a
+                    // full-screen window of ours for good)
+  Destroyed,        // the window is gone (destroyed with its parent, say)
+  Obscured,         // another window now covers part of an override-redirect window (a
+                    // screen saver's cover: the wait it ends lets the loader raise it)
+  KeyDown,          // `key` valid
+  KeyUp,            // `key` valid
+  Char,             // `ch` valid
+  MouseMove,        // `x`, `y` valid
+  LeftDown,         // `x`, `y` valid
+  LeftUp,           // `x`, `y` valid
+  RightDown,        // `x`, `y` valid
+  RightUp,          // `x`, `y` valid
   MonitorsChanged,  // a monitor came, went or changed its size: Monitors() again
 };
 
@@ -59,9 +59,9 @@ struct WindowDesc {
   bool caption = true;        // a title bar
   bool sizingBorder = true;   // the user may resize
   std::uint32_t background = 0xFFFFFF;
-  WindowId parent = 0;          // non-zero: a child window of that window
+  WindowId parent = 0;            // non-zero: a child window of that window
   bool overrideRedirect = false;  // bypasses the window manager (screen savers)
-  bool takesInput = true;  // false: keys and buttons go to the window's parent instead
+  bool takesInput = true;         // false: keys and buttons go to the window's parent instead
   // A mark by which other programs find the window (FindTopLevelWindowWithRole);
   // "" for none. X11: the WM_WINDOW_ROLE property; Win32: a window property.
   std::string role;
@@ -128,8 +128,8 @@ class Display {
   // layer). Its program then stops on input the way a loader does.
   virtual bool IsScreenSaverOverlay(WindowId window) { return false; }
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
-  virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
-                       int width, int height, int targetX, int targetY) = 0;
+  virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
+                       int targetX, int targetY) = 0;
   // Copies `count` rectangles of `source` to the window, each moved by
   // (targetX, targetY), in one go.
   virtual void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,

@@ -7,16 +7,24 @@
 
 namespace platform {
 
-bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth, int windowHeight,
-                     int* sourceX, int* sourceY, int* x, int* y, int* width, int* height) {
+bool ClipPresentRect(const Rect& rect, int targetX, int targetY, int windowWidth, int windowHeight, int* sourceX,
+                     int* sourceY, int* x, int* y, int* width, int* height) {
   *sourceX = rect.left;
   *sourceY = rect.top;
   *width = rect.right - rect.left;
   *height = rect.bottom - rect.top;
   *x = rect.left + targetX;
   *y = rect.top + targetY;
-  if (*x < 0) { *sourceX -= *x; *width += *x; *x = 0; }
-  if (*y < 0) { *sourceY -= *y; *height += *y; *y = 0; }
+  if (*x < 0) {
+    *sourceX -= *x;
+    *width += *x;
+    *x = 0;
+  }
+  if (*y < 0) {
+    *sourceY -= *y;
+    *height += *y;
+    *y = 0;
+  }
   if (*x + *width > windowWidth) *width = windowWidth - *x;
   if (*y + *height > windowHeight) *height = windowHeight - *y;
   return *width > 0 && *height > 0;
@@ -34,8 +42,8 @@ constexpr int kPrefetchWidest = 128;  // pixels
 
 }  // namespace
 
-void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height,
-                 std::uint32_t* target, std::ptrdiff_t targetPitch) {
+void ConvertRows(const PixelView& source, int sourceX, int sourceY, int width, int height, std::uint32_t* target,
+                 std::ptrdiff_t targetPitch) {
   const bool prefetch = width <= kPrefetchWidest;
   const int sourceBytes = source.palette ? 1 : 3;
   // Rows outside the source read as black rather than outside its memory.
@@ -90,8 +98,8 @@ void JoinIntoBands(const std::vector<Rect>& in, int bandRows, int gap, std::vect
   std::vector<Span> spans;
   for (const Rect& r : in)
     for (int band = r.top / bandRows; band * bandRows < r.bottom; ++band)
-      spans.push_back(Span{band, Rect{r.left, std::max(r.top, band * bandRows), r.right,
-                                      std::min(r.bottom, (band + 1) * bandRows)}});
+      spans.push_back(Span{
+          band, Rect{r.left, std::max(r.top, band * bandRows), r.right, std::min(r.bottom, (band + 1) * bandRows)}});
   std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
     return a.band != b.band ? a.band < b.band : a.rect.left < b.rect.left;
   });

@@ -31,7 +31,7 @@ ProgramCommand ParseProgramCommand(const std::string& commandLine, const std::st
 
 // How long a started program may outlive the program that started it.
 enum class ChildLifetime {
-  Independent,     // runs on after we end (a web browser, say)
+  Independent,  // runs on after we end (a web browser, say)
   // Killed by the system as soon as we end, however we end. It leads a
   // process group of its own, which ProcessEnded, AskProcessToEnd and
   // KillProcess take whole: a program that a wrapper script starts ends with

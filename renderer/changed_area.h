@@ -41,9 +41,9 @@ class OChangedArea {
  private:
   int width_ = 0, height_ = 0;
   int columns_ = 0, rows_ = 0;
-  int stride_ = 0;                      // bytes per row of tiles: columns_ rounded up to 8
-  std::vector<std::uint8_t> tiles_;     // rows_ x stride_, 1 where changed
+  int stride_ = 0;                   // bytes per row of tiles: columns_ rounded up to 8
+  std::vector<std::uint8_t> tiles_;  // rows_ x stride_, 1 where changed
   static constexpr int kNoRow = 1 << 30;
   int firstRow_ = kNoRow, lastRow_ = -1;  // the rows of tiles that may have a mark
-  std::vector<ORect> open_, next_;      // Take's rectangles that may grow down
+  std::vector<ORect> open_, next_;        // Take's rectangles that may grow down
 };

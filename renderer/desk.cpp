@@ -141,7 +141,8 @@ void ODesk::FollowMonitors() {
     if (moved || newOrigin) window->CoverTheMonitor();
   }
   for (const platform::Monitor& monitor : monitors) {
-    const bool covered = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->monitor->id == monitor.id; });
+    const bool covered =
+        std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->monitor->id == monitor.id; });
     if (covered) continue;
     if (auto window = MakeWindow(&monitor, 0))
       Adopt(std::move(window));

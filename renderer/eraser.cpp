@@ -32,7 +32,8 @@ void RepeatPaper(const OPaper& paper, std::uint8_t* out, int pixels) {
 // row of paper as wide as the brush.
 struct SBrushBytes {
   SBrushBytes(const std::uint8_t brushMask[kBrushSize * kBrushSize], const OPaper& paper) {
-    for (int i = 0; i < kBrushSize * kBrushSize; ++i) amount[3 * i] = amount[3 * i + 1] = amount[3 * i + 2] = brushMask[i];
+    for (int i = 0; i < kBrushSize * kBrushSize; ++i)
+      amount[3 * i] = amount[3 * i + 1] = amount[3 * i + 2] = brushMask[i];
     RepeatPaper(paper, limit, kBrushSize);
   }
   std::uint8_t amount[3 * kBrushSize * kBrushSize];

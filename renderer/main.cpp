@@ -107,7 +107,9 @@ std::vector<OOption> Options(CommandLine* c) {
   };
   return {
       {both("-window-id"), true,
-       [c](const char* v) { return ParseWindowId(v, &c->host) ? std::string() : std::string("not a window id: ") + v; }},
+       [c](const char* v) {
+         return ParseWindowId(v, &c->host) ? std::string() : std::string("not a window id: ") + v;
+       }},
       {both("-data"), true, text(&c->dataFolder)},
       {both("-photos"), true, text(&c->photoFolderOption)},
       {both("-speed"), true, setting(kDrawSpeedSetting, "-speed", &c->overrides.drawSpeed)},
@@ -157,8 +159,8 @@ int main(int argc, char** argv) {
   }
   // Drawing into a window names an X11 one; otherwise a Wayland session's
   // own outputs are covered where its compositor answers.
-  platform::SetDefaultDisplay(platform::OpenDisplay(host || root ? platform::DisplayChoice::X11First
-                                                                 : platform::DisplayChoice::WaylandFirst));
+  platform::SetDefaultDisplay(
+      platform::OpenDisplay(host || root ? platform::DisplayChoice::X11First : platform::DisplayChoice::WaylandFirst));
   platform::Display& display = platform::DefaultDisplay();
   if (root && !host) {
     host = display.RootWindowId();

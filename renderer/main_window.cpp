@@ -13,9 +13,9 @@ int drawSpeed = kDrawSpeedSetting.rendererMissing;
 int contrast = kContrastSetting.rendererMissing;
 
 bool ORendererWindow::OnInit() {
-  RandomSeed(fixedSeed ? *fixedSeed
-                       : MixedSeed(display->Milliseconds(), static_cast<std::uint32_t>(platform::CurrentProcessId()),
-                                   window));
+  RandomSeed(
+      fixedSeed ? *fixedSeed
+                : MixedSeed(display->Milliseconds(), static_cast<std::uint32_t>(platform::CurrentProcessId()), window));
   if (partOfHost) {
     MoveTo(partOfHost->left, partOfHost->top, partOfHost->right - partOfHost->left,
            partOfHost->bottom - partOfHost->top);
@@ -42,8 +42,7 @@ bool ORendererWindow::OnInit() {
   canvasChanges.Reset(canvas.Width(), canvas.Height());
   OClip intro;
   intro.Load(folders.introFile.c_str());
-  if (OBitmap* first = intro.FirstImage())
-    canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
+  if (OBitmap* first = intro.FirstImage()) canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
   DrawBitmap(&canvas, 0, 0);
   drawState = kNextPicture;
   firstPicture = true;
@@ -62,7 +61,8 @@ void ORendererWindow::OnSize() {
   // Before the canvas is made (the placement in OnInit), and for the size it
   // has, nothing to do. Else a new canvas of paper at the new size, and a
   // new sketch on it from the next picture.
-  if (!canvas.HasPixels() || width <= 0 || height <= 0 || (width == canvas.Width() && height == canvas.Height())) return;
+  if (!canvas.HasPixels() || width <= 0 || height <= 0 || (width == canvas.Width() && height == canvas.Height()))
+    return;
   canvas.fillColor = PaperColor();
   canvas.Create(width, height, -1);
   canvasChanges.Reset(canvas.Width(), canvas.Height());

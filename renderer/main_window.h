@@ -30,7 +30,7 @@ struct OSettingsOverrides {
   int drawSpeed = -1;
   int contrast = -1;
   int pencilType = -1;
-  int pencilColor = 0;  // with pencilType
+  int pencilColor = 0;    // with pencilType
   bool showDate = false;  // -show-date: on, whatever the file says
 };
 
@@ -49,7 +49,9 @@ class ORendererWindow : public OWindow {
  public:
   // A window of its own, with its own feed of the playlist's pictures.
   explicit ORendererWindow(OPlaylist* playlist)
-      : ownShared(std::make_unique<ORendererShared>(playlist)), shared(ownShared.get()), feed(shared->feed),
+      : ownShared(std::make_unique<ORendererShared>(playlist)),
+        shared(ownShared.get()),
+        feed(shared->feed),
         playlistSource(playlist) {}
   // One of several windows that take their pictures from `with` (a desk's).
   explicit ORendererWindow(ORendererShared* with) : shared(with), feed(with->feed), playlistSource(with->playlist) {}
@@ -125,7 +127,7 @@ class ORendererWindow : public OWindow {
   // The ShowDate setting: a photo's date taken in the paper's corner while
   // it is drawn.
   bool showDate = false;
-  OPhotoDate pictureTaken;  // of the picture drawn (or prepared) now
+  OPhotoDate pictureTaken;     // of the picture drawn (or prepared) now
   ORect dateRect{0, 0, 0, 0};  // where its date stands on the canvas
   int paperRed = 228, paperGreen = 213, paperBlue = 194;
   std::uint8_t brushMask[kBrushSize * kBrushSize] = {};

@@ -45,7 +45,8 @@ class SBytes {
   explicit SBytes(const std::string& bytes) : b_(bytes) {}
   std::uint32_t Number() {
     std::uint32_t n = 0;
-    for (int i = 0; i < 4 && at_ < b_.size(); ++i) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[at_++])) << (8 * i);
+    for (int i = 0; i < 4 && at_ < b_.size(); ++i)
+      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[at_++])) << (8 * i);
     return n;
   }
   std::string String() { return Take(Number()); }
@@ -108,7 +109,8 @@ std::string EncodeAnswer(const SAnswer& answer) {
   PutNumber(&out, static_cast<std::uint32_t>(width));
   PutNumber(&out, static_cast<std::uint32_t>(height));
   out.reserve(out.size() + static_cast<std::size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y) out.append(reinterpret_cast<const char*>(image->Row(y)), static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y)
+    out.append(reinterpret_cast<const char*>(image->Row(y)), static_cast<std::size_t>(width) * 3);
   return out;
 }
 

@@ -10,7 +10,8 @@
 OPictureScan ScanPictureFolders(const std::vector<std::string>& clipFolders, const std::string& photoFolder) {
   OPictureScan scan;
   for (const std::string& folder : clipFolders)
-    for (const std::string& name : platform::ListFilesWithExtension(folder, ".clp")) scan.paths.push_back(folder + "/" + name);
+    for (const std::string& name : platform::ListFilesWithExtension(folder, ".clp"))
+      scan.paths.push_back(folder + "/" + name);
   if (photoFolder.empty()) return scan;
   switch (platform::KindOfPath(photoFolder)) {
     case platform::PathKind::Missing: scan.photoFolderProblem = "no such folder"; return scan;

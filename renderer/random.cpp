@@ -68,7 +68,8 @@ SStates Load(const std::uint32_t* states) {
     low[i] = static_cast<std::uint16_t>(states[i]);
     high[i] = static_cast<std::uint16_t>(states[i] >> 16);
   }
-  return {_mm_load_si128(reinterpret_cast<const __m128i*>(low)), _mm_load_si128(reinterpret_cast<const __m128i*>(high))};
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(low)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(high))};
 }
 
 // s -> multiplier s + increment, modulo 2^32, in every lane.
@@ -78,8 +79,8 @@ inline SStates Step(SStates s, SJump jump) {
   const __m128i il = _mm_set1_epi16(static_cast<short>(jump.increment));
   const __m128i ih = _mm_set1_epi16(static_cast<short>(jump.increment >> 16));
   const __m128i productLow = _mm_mullo_epi16(s.low, ml);
-  const __m128i productHigh = _mm_add_epi16(_mm_mulhi_epu16(s.low, ml),
-                                            _mm_add_epi16(_mm_mullo_epi16(s.low, mh), _mm_mullo_epi16(s.high, ml)));
+  const __m128i productHigh =
+      _mm_add_epi16(_mm_mulhi_epu16(s.low, ml), _mm_add_epi16(_mm_mullo_epi16(s.low, mh), _mm_mullo_epi16(s.high, ml)));
   const __m128i low = _mm_add_epi16(productLow, il);
   // The carry out of the low half: the sum wrapped below what was added to.
   const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));

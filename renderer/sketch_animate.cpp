@@ -91,8 +91,7 @@ bool OSketch::StepAnimation() {
       }
       PencilStamp(drawing.data(), x, y, pressure);
       // The 2 x 2 pixels that a stamp inside the drawing darkens.
-      if (inside(x, y))
-        changed.AddSquareOfTwo(static_cast<int>(x), static_cast<int>(y));
+      if (inside(x, y)) changed.AddSquareOfTwo(static_cast<int>(x), static_cast<int>(y));
       pressure += dp;
       if (pressure > maxWidth && dp > 0) dp = -dp;
       x += stepX;

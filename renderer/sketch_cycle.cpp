@@ -27,8 +27,7 @@ void ORendererWindow::OnTick(int) {
       StartPicture();
       break;
     case kErasing:
-      if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue},
-                      &canvasChanges)) {
+      if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue}, &canvasChanges)) {
         drawState = kDrawing;
         canvas.Fill();
         canvasChanges.AddAll();
@@ -52,8 +51,7 @@ void ORendererWindow::OnTick(int) {
       // The next picture's pencil and the eraser start from the canvas.
       if (drawState == kNextPicture) CatchUpCanvas();
       break;
-    default:
-      break;  // preparing: a nested tick does nothing
+    default: break;  // preparing: a nested tick does nothing
   }
 }
 
@@ -99,9 +97,7 @@ void ORendererWindow::StartPicture() {
         }
         feed.Wait(kPictureWaitMs - spent());
         break;
-      case OPictureFeed::Result::NoPicture:
-        PostQuit(255);
-        return;
+      case OPictureFeed::Result::NoPicture: PostQuit(255); return;
       case OPictureFeed::Result::Unreadable:
         // One unreadable file does not stop the show: the next picture is
         // taken with a pencil of its own, as on a tick of its own. A folder
@@ -127,7 +123,8 @@ void ORendererWindow::StartPicture() {
 
 bool ORendererWindow::SkipUnreadable(const OReadPicture& read) {
   if (toldUnreadable.insert(read.path).second)
-    std::fprintf(stderr, "velloria: %s: %s, skipped\n", PrintableName(read.path).c_str(), PrintableName(read.why).c_str());
+    std::fprintf(stderr, "velloria: %s: %s, skipped\n", PrintableName(read.path).c_str(),
+                 PrintableName(read.why).c_str());
   unreadablePictures.insert(read.path);
   if (static_cast<int>(unreadablePictures.size()) < std::max(1, playlistSource->LastScanCount())) return true;
   PostQuit(255);

@@ -4,8 +4,7 @@
 
 #include "renderer/random.h"
 
-bool PrepareSketch(OSketch& sketch, const OBitmap* picture, int contrast,
-                   const std::function<bool()>& betweenLevels) {
+bool PrepareSketch(OSketch& sketch, const OBitmap* picture, int contrast, const std::function<bool()>& betweenLevels) {
   if (!sketch.LoadPicture(picture, betweenLevels)) return false;
   sketch.BuildInkBudget(1000.0);
   sketch.levelCount = contrast;

@@ -73,8 +73,7 @@ void OSketch::BuildInkBudget(double budgetScale) {
   const auto [lo, hi] = std::minmax_element(target.begin(), target.end());
   const double range = *hi - *lo == 0 ? 255.0 : static_cast<double>(*hi - *lo);
   const int low = *lo;
-  for (std::size_t i = 0; i < target.size(); ++i)
-    inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
+  for (std::size_t i = 0; i < target.size(); ++i) inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
 VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
@@ -287,7 +286,8 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
     const std::uint8_t* down = level + row + w;
     const std::uint8_t* r = residual.data() + row;
     for (int x = 1; x < w - 1; ++x) {
-      const std::uint8_t around = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
+      const std::uint8_t around =
+          up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
       const std::uint8_t keep =
           static_cast<std::uint8_t>(-((around != 0) & (r[x] >= lowest) & (r[x] <= highest) & inRange));
       strength[x] = mid[x] & keep;

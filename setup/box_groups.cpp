@@ -70,8 +70,10 @@ AProgressBar::~AProgressBar() { RemoveBoxes(screen, boxes); }
 void AProgressBar::SetLevel(int value) {
   if (value < 0 || value > static_cast<int>(boxes.size())) return;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    if (static_cast<int>(i) <= value) boxes[i]->Check();
-    else boxes[i]->Uncheck();
+    if (static_cast<int>(i) <= value)
+      boxes[i]->Check();
+    else
+      boxes[i]->Uncheck();
   }
   level = value;
 }

@@ -7,8 +7,10 @@ bool OClipCheckBox::TrackPointer(int px, int py, bool held) {
     SelectFrame(0, checked ? 1 : 0);
     return false;
   }
-  if (!FullLooks()) SelectFrame(0, checked ? 1 : 0);
-  else if (!held) SelectFrame(0, checked ? 5 : 4);
+  if (!FullLooks())
+    SelectFrame(0, checked ? 1 : 0);
+  else if (!held)
+    SelectFrame(0, checked ? 5 : 4);
   return true;
 }
 
@@ -32,8 +34,10 @@ bool OClipCheckBox::ReleaseAt(int px, int py) {
 }
 
 int OClipCheckBox::KeyDown(int, int) {
-  if (checked) Uncheck();
-  else Check();
+  if (checked)
+    Uncheck();
+  else
+    Check();
   return 0;
 }
 

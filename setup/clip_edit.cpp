@@ -152,8 +152,7 @@ int OClipEdit::KeyDown(int key, int) {
       RenderText();
       PlaceCaret();
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

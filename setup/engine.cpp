@@ -54,8 +54,8 @@ void OEngine::RemoveClip(OClip* clip) {
   if (it == clips.end()) return;
   const int cx = static_cast<int>(clip->x), cy = static_cast<int>(clip->y);
   const int left = std::min(clip->drawnRect.x, cx), top = std::min(clip->drawnRect.y, cy);
-  dirtyRects.push_back(ORect{left, top, std::max(clip->drawnRect.x, cx) + clip->width,
-                               std::max(clip->drawnRect.y, cy) + clip->height});
+  dirtyRects.push_back(
+      ORect{left, top, std::max(clip->drawnRect.x, cx) + clip->width, std::max(clip->drawnRect.y, cy) + clip->height});
   clips.erase(it);
   // A control that dies this way leaves the input list too.
   controls.erase(std::remove(controls.begin(), controls.end(), clip), controls.end());
@@ -90,8 +90,10 @@ void OEngine::Update(int elapsed) {
     skipRedraw = false;
     return;
   }
-  if (redrawMode == kFullRedraw) FullRedraw();
-  else if (redrawMode == kDirtyRedraw) RedrawDirty();
+  if (redrawMode == kFullRedraw)
+    FullRedraw();
+  else if (redrawMode == kDirtyRedraw)
+    RedrawDirty();
 }
 
 void OEngine::Advance(OClip* c, double k) {
@@ -147,7 +149,7 @@ void OEngine::QueueDirty(ORect r) {
     if (Overlap(dirtyRects[i], r)) {
       const ORect& d = dirtyRects[i];
       r = ORect{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
-                  std::max(r.bottom, d.bottom)};
+                std::max(r.bottom, d.bottom)};
       dirtyRects.erase(dirtyRects.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -176,8 +178,7 @@ void OEngine::RedrawDirty() {
     backBuffer->Fill(&r);
     for (OClip* clip : clips) {
       if (!clip->visible) continue;
-      const ORect box{clip->newRect.x, clip->newRect.y, clip->newRect.x + clip->width,
-                      clip->newRect.y + clip->height};
+      const ORect box{clip->newRect.x, clip->newRect.y, clip->newRect.x + clip->width, clip->newRect.y + clip->height};
       if (!Overlap(box, r)) continue;
       const ORect inter{std::max(box.left, r.left), std::max(box.top, r.top), std::min(box.right, r.right),
                         std::min(box.bottom, r.bottom)};
@@ -204,7 +205,8 @@ void OEngine::FullRedraw() {
     clip->drawnRect = clip->newRect = FrameBox(clip);
     if (!clip->visible) continue;
     for (OBitmap* entry : clip->shownFrames)
-      if (entry) backBuffer->Draw(entry, static_cast<int>(entry->offsetX + clip->x), static_cast<int>(entry->offsetY + clip->y));
+      if (entry)
+        backBuffer->Draw(entry, static_cast<int>(entry->offsetX + clip->x), static_cast<int>(entry->offsetY + clip->y));
   }
   if (window) window->DrawBitmap(backBuffer, originX, originY);
 }

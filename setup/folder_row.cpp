@@ -90,8 +90,8 @@ void AFolderRow::RepaintIfChanged() {
 }
 
 AFolderRow::Look AFolderRow::FieldLook() const {
-  return Look{field->editText, field->caret, field->scroll, field->caretLayer.fillColor, field->currentSubClip,
-              field->caretShown};
+  return Look{field->editText,       field->caret,     field->scroll, field->caretLayer.fillColor,
+              field->currentSubClip, field->caretShown};
 }
 
 std::string AFolderRow::ExpandedFolder() const {

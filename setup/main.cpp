@@ -30,11 +30,10 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   std::string dataFolder;
-  const OOptionsRead read = ReadOptions(argc, argv, {"--help", "-h"},
-                                        {{{"--data", "-data"}, true, [&](const char* v) {
-                                            dataFolder = v;
-                                            return std::string();
-                                          }}});
+  const OOptionsRead read = ReadOptions(argc, argv, {"--help", "-h"}, {{{"--data", "-data"}, true, [&](const char* v) {
+                                                                          dataFolder = v;
+                                                                          return std::string();
+                                                                        }}});
   if (read.outcome == OOptionsRead::Outcome::Help) {
     std::fputs(kUsage, stdout);
     return 0;

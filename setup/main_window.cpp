@@ -25,7 +25,8 @@ void OSetupWindow::OnDestroy() {
   // settings back with no hint why.
   if (!settingsScreen->SaveSettings()) {
     settingsSaved = false;
-    display->MessageBox("The settings could not be saved to velloria.ini: " + settingsScreen->settings.saveError, "Error");
+    display->MessageBox("The settings could not be saved to velloria.ini: " + settingsScreen->settings.saveError,
+                        "Error");
   }
   delete settingsScreen;
   settingsScreen = nullptr;

@@ -105,8 +105,7 @@ void AMainWnd::ReadSettingsFile() {
 void AMainWnd::ShowFileNotice() {
   auto notice = std::make_unique<OClip>();
   notice->AddFrame(new OBitmap(1, 1));
-  SetNoteText(notice.get(),
-              {settings.StopNote(FileName(settingsFile)), "a copy goes to " + FileName(BackupFile())},
+  SetNoteText(notice.get(), {settings.StopNote(FileName(settingsFile)), "a copy goes to " + FileName(BackupFile())},
               ANoteLook{kNoticeText, kTitleBand, 8, true});
   notice->x = areaWidth - notice->width - kNoticeRight;
   notice->y = kNoticeY;
@@ -196,7 +195,8 @@ bool AMainWnd::SaveSettings() {
     // What could not be read is not thrown away with the rest of the old file.
     std::string error;
     if (!platform::CopyFileReplacing(settingsFile, BackupFile(), &error)) {
-      settings.saveError = "the old file could not be kept as " + BackupFile() + " (" + error + "), so it was left as it is";
+      settings.saveError =
+          "the old file could not be kept as " + BackupFile() + " (" + error + "), so it was left as it is";
       return false;
     }
     std::fprintf(stderr, "velloria_setup: %s did not read to its end; its old bytes are kept in %s\n",

@@ -37,8 +37,8 @@ TEST(Bitmap, ConvertedRowsHoldEachPixelAndBlackOutsideTheSource) {
     struct Case {
       int left, top, right, bottom;
     };
-    for (const Case& c : {Case{0, 0, width, 3}, Case{width - 1, 0, width, 3}, Case{width - 2, 1, width + 2, 4},
-                          Case{-2, 0, 2, 1}}) {
+    for (const Case& c :
+         {Case{0, 0, width, 3}, Case{width - 1, 0, width, 3}, Case{width - 2, 1, width + 2, 4}, Case{-2, 0, 2, 1}}) {
       const int w = c.right - c.left, h = c.bottom - c.top;
       std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0xDEADBEEF);
       platform::ConvertRows(view, c.left, c.top, w, h, out.data(), 4 * static_cast<std::ptrdiff_t>(w));
@@ -46,7 +46,8 @@ TEST(Bitmap, ConvertedRowsHoldEachPixelAndBlackOutsideTheSource) {
         for (int x = 0; x < w; ++x) {
           const int sx = c.left + x, sy = c.top + y;
           const bool inside = sx >= 0 && sx < width && sy >= 0 && sy < 3;
-          EXPECT_EQ(out[static_cast<std::size_t>(y) * w + x], inside ? static_cast<std::uint32_t>(b.PixelAt(sx, sy)) : 0u)
+          EXPECT_EQ(out[static_cast<std::size_t>(y) * w + x],
+                    inside ? static_cast<std::uint32_t>(b.PixelAt(sx, sy)) : 0u)
               << "width " << width << ", pixel " << sx << "," << sy;
         }
     }
@@ -229,7 +230,8 @@ TEST(PixelComparison, ToleranceAndWhatAFailureLeaves) {
     for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
     return messages;
   };
-  const std::string saved = std::string(VELLORIA_BIN_DIR) + "/../test-failures/PixelComparison.ToleranceAndWhatAFailureLeaves";
+  const std::string saved =
+      std::string(VELLORIA_BIN_DIR) + "/../test-failures/PixelComparison.ToleranceAndWhatAFailureLeaves";
   auto readBack = [&](PpmImage* actual, PpmImage* expected) {
     const bool read = ReadPpm(saved + "-actual.ppm", actual) && ReadPpm(saved + "-expected.ppm", expected);
     std::remove((saved + "-actual.ppm").c_str());
@@ -259,8 +261,10 @@ TEST(PixelComparison, ToleranceAndWhatAFailureLeaves) {
 
 TEST(BitmapJpeg, GreyscaleIsGreyInAllChannels) {
   const std::string grey = ScratchDir() + "/grey.jpg";
-  ASSERT_EQ(std::system(("djpeg -grayscale " + AssetPath("photos/camera_gray_512.jpg") +
-                         " | cjpeg -grayscale > " + grey).c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("djpeg -grayscale " + AssetPath("photos/camera_gray_512.jpg") + " | cjpeg -grayscale > " + grey).c_str()),
+      0);
   ExpectSameAsDjpeg(grey, false);
 }
 

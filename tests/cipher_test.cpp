@@ -14,12 +14,17 @@ namespace {
 
 std::vector<std::uint8_t> Hex(const std::string& h) {
   std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
   return out;
 }
 
 TEST(Des, PublishedVectors) {
-  struct Vector { const char* key; const char* plain; const char* cipher; };
+  struct Vector {
+    const char* key;
+    const char* plain;
+    const char* cipher;
+  };
   const Vector vectors[] = {
       {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},  // the FIPS worked example
       {"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},  // "Now is t"
@@ -40,7 +45,10 @@ TEST(Des, PublishedVectors) {
 }
 
 TEST(Cipher, LengthRules) {
-  struct Case { int plain; int cipher; };
+  struct Case {
+    int plain;
+    int cipher;
+  };
   const Case cases[] = {{16, 24}, {13, 16}, {1, 8}, {0, 8}, {8, 16}, {7, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
@@ -78,7 +86,8 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(Cipher, AgreesWithOpensslDesCbc) {

@@ -194,7 +194,7 @@ TEST(Clip, MaskStoredTopRowFirstMasksTheTopRow) {
   PutInt(bytes, 2);
   PutInt(bytes, 2);
   PutInt(bytes, 4);
-  bytes += std::string(12, '\0');  // black pixels
+  bytes += std::string(12, '\0');               // black pixels
   bytes += std::string("\xFF\xFF\x00\x00", 4);  // top row transparent
   OClip clip;
   ASSERT_TRUE(clip.Load(WriteClip("mask.clp", bytes).c_str()));
@@ -262,9 +262,9 @@ class NotifyClip : public OClip {
 TEST(Clip, AnimateRunsOneFrameCommandPerPeriod) {
   NotifyClip clip;
   for (int i = 0; i < 4; ++i) clip.AddFrame(Solid(1, 1, i));
-  clip.SetFrameCommand(5, 7, 8, 1, -1);  // frame 1: notify, then next
-  clip.SetFrameCommand(3, 0, 0, 2, -1);  // frame 2: jump to 0
-  clip.SetFrameCommand(2, 0, 0, 99, -1); // out of range: the last frame, 3: end
+  clip.SetFrameCommand(5, 7, 8, 1, -1);   // frame 1: notify, then next
+  clip.SetFrameCommand(3, 0, 0, 2, -1);   // frame 2: jump to 0
+  clip.SetFrameCommand(2, 0, 0, 99, -1);  // out of range: the last frame, 3: end
   clip.Animate(250);
   EXPECT_EQ(clip.currentFrame, 1);
   EXPECT_EQ(clip.frameTimer, 0);

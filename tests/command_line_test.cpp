@@ -13,7 +13,8 @@ namespace {
 
 // The first line the program writes on stderr, and its exit status.
 std::string FirstErrorLine(const std::string& program, const std::string& args, int* status) {
-  const std::string command = "env -u DISPLAY " + BinPath(program) + " " + args + " 2>&1 >/dev/null; echo \"status $?\"";
+  const std::string command =
+      "env -u DISPLAY " + BinPath(program) + " " + args + " 2>&1 >/dev/null; echo \"status $?\"";
   const std::string out = CaptureOutput(command);
   const std::size_t last = out.rfind("status ");
   *status = last == std::string::npos ? -1 : std::stoi(out.substr(last + 7));
@@ -75,7 +76,8 @@ TEST(CommandLine, EveryProgramAnswersVersion) {
   for (const char* program : {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch",
                               "velloria-intro", "velloria-skins", "velloria-idle"}) {
     SCOPED_TRACE(program);
-    if (std::string(program) == "velloria-idle" && !platform::PathExists(BinPath(program))) continue;  // GNOME's, Linux only
+    if (std::string(program) == "velloria-idle" && !platform::PathExists(BinPath(program)))
+      continue;  // GNOME's, Linux only
     const std::string out = CaptureOutput("env -u DISPLAY " + BinPath(program) + " --version 2>&1; echo \"status $?\"");
     EXPECT_EQ(out, std::string(program) + " " VELLORIA_VERSION "\nstatus 0\n");
   }
@@ -86,11 +88,12 @@ TEST(CommandLine, HelpAnswersOnStdoutWith0) {
     const char* program;
     const char* args;
   };
-  for (const Case& c : {Case{"velloria", "-help"}, Case{"velloria", "-h -frobnicate"}, Case{"velloria_setup", "-h"},
-                        Case{"velloria-sketch", "--bogus --help"}, Case{"grafitel", "--help"},
-                        Case{"velloria-clip", "--help"}}) {
+  for (const Case& c :
+       {Case{"velloria", "-help"}, Case{"velloria", "-h -frobnicate"}, Case{"velloria_setup", "-h"},
+        Case{"velloria-sketch", "--bogus --help"}, Case{"grafitel", "--help"}, Case{"velloria-clip", "--help"}}) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
-    const std::string out = CaptureOutput("env -u DISPLAY " + BinPath(c.program) + " " + c.args + " 2>/dev/null; echo \"status $?\"");
+    const std::string out =
+        CaptureOutput("env -u DISPLAY " + BinPath(c.program) + " " + c.args + " 2>/dev/null; echo \"status $?\"");
     EXPECT_EQ(out.rfind("usage: " + std::string(c.program), 0), 0u) << out;
     EXPECT_NE(out.find("status 0"), std::string::npos) << out;
   }

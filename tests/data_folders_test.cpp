@@ -32,10 +32,14 @@ class DataFoldersTest : public ::testing::Test {
 TEST_F(DataFoldersTest, AFolderWithIntroPicturesOrSkinsKeepsTheRelativeNames) {
   for (const char* entry : {"intro.clp", "clp/", "sclps/"}) {
     SCOPED_TRACE(entry);
-    const std::string dir = Folder(std::string("data-") + (entry[0] == 'i' ? "intro" : entry[0] == 'c' ? "clp" : "sclps"));
+    const std::string dir = Folder(std::string("data-") + (entry[0] == 'i'   ? "intro"
+                                                           : entry[0] == 'c' ? "clp"
+                                                                             : "sclps"));
     const std::string path = dir + "/" + entry;
-    if (path.back() == '/') platform::MakeDirectories(path);
-    else platform::WriteFileReplacing(path, "");
+    if (path.back() == '/')
+      platform::MakeDirectories(path);
+    else
+      platform::WriteFileReplacing(path, "");
     ASSERT_EQ(chdir(dir.c_str()), 0);
     const ODataFolders f = FindDataFolders("");
     EXPECT_EQ(f.settingsFile, "velloria.ini");
@@ -75,10 +79,14 @@ TEST_F(DataFoldersTest, ElsewhereTheInstalledDataAndTheUsersFolders) {
   setenv("HOME", "/home/u", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    if (c.config) setenv("XDG_CONFIG_HOME", c.config, 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    if (c.data) setenv("XDG_DATA_HOME", c.data, 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (c.config)
+      setenv("XDG_CONFIG_HOME", c.config, 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    if (c.data)
+      setenv("XDG_DATA_HOME", c.data, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
     const ODataFolders f = FindDataFolders("");
     EXPECT_EQ(f.settingsFile, c.settings);
     EXPECT_TRUE(f.settingsInUserFolder);

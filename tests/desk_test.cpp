@@ -138,8 +138,8 @@ TEST_F(DeskTest, InputOnAnyMonitorEndsThemAll) {
     int window;  // 0 or 1
     int code;
   };
-  const Case cases[] = {{EventKind::KeyDown, 1, 0}, {EventKind::LeftDown, 0, 0}, {EventKind::RightUp, 1, 0},
-                        {EventKind::Char, 1, 0},    {EventKind::Destroyed, 1, 0}, {EventKind::Close, 0, 0},
+  const Case cases[] = {{EventKind::KeyDown, 1, 0},   {EventKind::LeftDown, 0, 0},  {EventKind::RightUp, 1, 0},
+                        {EventKind::Char, 1, 0},      {EventKind::Destroyed, 1, 0}, {EventKind::Close, 0, 0},
                         {EventKind::MouseMove, 1, 42}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -210,8 +210,8 @@ TEST_F(DeskTest, WindowsFollowTheMonitorsAsTheyChange) {
     }
     // Once the windows after the change have both drawn, or never.
     const auto& windows = deskSeen->RendererWindows();
-    if (changedAtTick && windows.size() == 2 && windows[1]->monitor->id == 3 &&
-        windows[0]->canvas.Width() == 400 && Strokes(*windows[0]) > 100 && Strokes(*windows[1]) > 100)
+    if (changedAtTick && windows.size() == 2 && windows[1]->monitor->id == 3 && windows[0]->canvas.Width() == 400 &&
+        Strokes(*windows[0]) > 100 && Strokes(*windows[1]) > 100)
       w.PostQuit(42);
     if (w.ticks == 50000) w.PostQuit(43);
   });

@@ -41,8 +41,8 @@ class Installed : public OnXvfb<1024, 768> {
     // Readable by everyone: the screen-saver daemon runs as another user.
     root = MakeScratchFolder("velloria-install");
     chmod(root.c_str(), 0755);
-    installed = Shell("DESTDIR=" + root + "/dest " CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR
-                      " --prefix /usr >" + root + "/install.log 2>&1") == 0;
+    installed = Shell("DESTDIR=" + root + "/dest " CMAKE_COMMAND " --install " VELLORIA_BUILD_DIR " --prefix /usr >" +
+                      root + "/install.log 2>&1") == 0;
     OnXvfb::SetUpTestSuite();
   }
   void SetUp() override {
@@ -79,7 +79,8 @@ class Installed : public OnXvfb<1024, 768> {
       for (int x = 0; x < screen.width; ++x) {
         const int off = ChannelDistance(screen.At(x, y), kPaper);
         paper += off <= 8;
-        const bool inIntro = x >= kIntroLeft && x < kIntroLeft + kIntroWidth && y >= kIntroTop && y < kIntroTop + kIntroHeight;
+        const bool inIntro =
+            x >= kIntroLeft && x < kIntroLeft + kIntroWidth && y >= kIntroTop && y < kIntroTop + kIntroHeight;
         strokes += off > 50 && !inIntro;
       }
     return paper * 10 > screen.width * screen.height * 3 ? strokes : 0;
@@ -128,7 +129,8 @@ TEST_F(Installed, RendererFromAnUnrelatedFolderShowsTheIntroThenTheInstalledPict
         const int c = image->PixelAt(x, y);
         if (c == image->colorKey) continue;
         ++compared;
-        same += screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x] == static_cast<std::uint32_t>(c);
+        same +=
+            screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x] == static_cast<std::uint32_t>(c);
       }
     return compared > 100 && same * 100 >= compared * 95;
   };
@@ -147,10 +149,13 @@ TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem)
   ChildProcess setup({Bin("velloria_setup")}, Elsewhere(), UserEnvironment());
   // The window opens centred, its client area at (312, 209); its title band is dark graphite.
   auto at = [](int x, int y) { return std::to_string(312 + x) + " " + std::to_string(209 + y); };
-  ASSERT_TRUE(WaitUntil([&] {
-    const PpmImage s = Screen();
-    return !s.pixels.empty() && s.pixels[static_cast<std::size_t>(209 + 5) * s.width + 312 + 5] == 0x3A3633u;
-  }, 20000)) << "no settings window";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const PpmImage s = Screen();
+        return !s.pixels.empty() && s.pixels[static_cast<std::size_t>(209 + 5) * s.width + 312 + 5] == 0x3A3633u;
+      },
+      20000))
+      << "no settings window";
   // "One colour", then the red cell of the palette.
   for (const std::string& point : {at(35, 189), at(184 + 8 + 29 * 3, 114 + 11 + 29)})
     ASSERT_EQ(RunOn(*server, "xdotool mousemove " + point + " click 1"), 0);
@@ -166,7 +171,8 @@ TEST_F(Installed, SettingsWindowSavesToTheUsersFolderAndTheNextRunDrawsWithThem)
   ChildProcess renderer({Bin("velloria")}, Elsewhere(), UserEnvironment());
   auto redPixels = [&] {
     int count = 0;
-    for (std::uint32_t p : Screen().pixels) count += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110;
+    for (std::uint32_t p : Screen().pixels)
+      count += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110;
     return count;
   };
   EXPECT_TRUE(WaitUntil([&] { return redPixels() > 2000; }, 60000)) << "no red strokes";
@@ -231,7 +237,8 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
                                            "mode: one\n"
                                            "selected: 0\n"
                                            "programs: \\\n"
-                                           "  \"Velloria Grafitel\" " + line + " \\n\\\n"));
+                                           "  \"Velloria Grafitel\" " +
+                                               line + " \\n\\\n"));
   chmod((home + "/.xscreensaver").c_str(), 0644);
   std::vector<std::string> argv = {"/usr/bin/xscreensaver", "-no-splash", "-verbose"};
   if (asRoot) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -240,7 +247,8 @@ TEST_F(Installed, ScreenSaverDaemonShowsOurStrokesAndLeavesNoRendererBehind) {
                        "XDG_DATA_HOME=" + home + "/.local/share"});
   ASSERT_TRUE(WaitUntil([&] { return RunOn(*server, "xscreensaver-command -activate >/dev/null 2>&1") == 0; }, 60000))
       << "the daemon does not answer";
-  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000)) << "no strokes of the photo on the daemon's window";
+  EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000))
+      << "no strokes of the photo on the daemon's window";
   EXPECT_GE(RendererProcesses(), 1);
   for (const int pid : ProcessesRunningProgram(Bin("velloria"))) {
     EXPECT_NE(CommandLineOf(pid).find(" -speed 30 -photos " + photos + " "), std::string::npos) << CommandLineOf(pid);
@@ -264,8 +272,8 @@ std::vector<int> ProcessesIn(const std::string& mountNamespace, const std::strin
     const ssize_t n = readlink(ns.c_str(), target, sizeof target - 1);
     if (n <= 0 || std::string(target, n) != mountNamespace) continue;
     std::string command;
-    if (!name.empty() && (!platform::ReadWholeFile("/proc/" + std::string(e->d_name) + "/comm", &command) ||
-                          command != name + "\n"))
+    if (!name.empty() &&
+        (!platform::ReadWholeFile("/proc/" + std::string(e->d_name) + "/comm", &command) || command != name + "\n"))
       continue;
     pids.push_back(pid);
   }
@@ -284,19 +292,21 @@ TEST_F(Installed, MateScreenSaverShowsOurStrokesAndLeavesNoRendererBehind) {
   if (getuid() != 0 || Shell("unshare --mount --propagation private sh -c '" + overlay + "' 2>/dev/null") != 0)
     GTEST_SKIP() << "cannot lay the installed tree over /usr here (it takes root and mount namespaces)";
   const std::string home = UsersFolder("mate-home");
-  ASSERT_TRUE(platform::WriteFileReplacing(root + "/mate-session.sh",
-                                           "gsettings set org.mate.screensaver mode single &&\n"
-                                           "gsettings set org.mate.screensaver themes \"['screensavers-velloria']\" &&\n"
-                                           "gsettings set org.mate.screensaver lock-enabled false &&\n"
-                                           "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\" &&\n"
-                                           "exec mate-screensaver --no-daemon\n"));
+  ASSERT_TRUE(
+      platform::WriteFileReplacing(root + "/mate-session.sh",
+                                   "gsettings set org.mate.screensaver mode single &&\n"
+                                   "gsettings set org.mate.screensaver themes \"['screensavers-velloria']\" &&\n"
+                                   "gsettings set org.mate.screensaver lock-enabled false &&\n"
+                                   "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\" &&\n"
+                                   "exec mate-screensaver --no-daemon\n"));
   chmod((root + "/mate-session.sh").c_str(), 0644);
-  ChildProcess daemon({"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
-                       overlay + " && exec setpriv --reuid=nobody --regid=nogroup --clear-groups dbus-run-session -- sh " +
-                           root + "/mate-session.sh >" + root + "/mate.log 2>&1"},
-                      home,
-                      {"DISPLAY=" + server->Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                       "XDG_DATA_HOME=" + home + "/.local/share"});
+  ChildProcess daemon(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+       overlay + " && exec setpriv --reuid=nobody --regid=nogroup --clear-groups dbus-run-session -- sh " + root +
+           "/mate-session.sh >" + root + "/mate.log 2>&1"},
+      home,
+      {"DISPLAY=" + server->Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+       "XDG_DATA_HOME=" + home + "/.local/share"});
   // Whatever the session starts (the bus, the settings service, the daemon,
   // the renderer) lives in that namespace: all of it ends with the test,
   // pass or fail.
@@ -332,8 +342,7 @@ TEST_F(Installed, MateScreenSaverShowsOurStrokesAndLeavesNoRendererBehind) {
                               what + " >/dev/null 2>&1");
   };
 
-  EXPECT_TRUE(WaitUntil([&] { return command("--activate") == 0; }, 60000))
-      << "the daemon does not answer; " << log();
+  EXPECT_TRUE(WaitUntil([&] { return command("--activate") == 0; }, 60000)) << "the daemon does not answer; " << log();
   EXPECT_TRUE(WaitUntil([&] { return SketchPixels() > 1000; }, 60000))
       << "no strokes on the daemon's window; " << log();
   EXPECT_GE(ProcessesIn(mountNamespace, "velloria").size(), 1u);
@@ -361,8 +370,8 @@ TEST_F(Installed, LoaderWithoutConfigurationNamesTheFilesItLookedFor) {
   const std::string lonely = root + "/lonely/bin";
   platform::MakeDirectories(lonely);
   ASSERT_EQ(Shell("cp " + Bin("grafitel") + " " + lonely + "/grafitel"), 0);
-  const std::string said = CaptureOutput("cd " + Elsewhere() + " && DISPLAY=" + server->Name() + " " + lonely +
-                                         "/grafitel /c 2>&1");
+  const std::string said =
+      CaptureOutput("cd " + Elsewhere() + " && DISPLAY=" + server->Name() + " " + lonely + "/grafitel /c 2>&1");
   EXPECT_EQ(said, "grafitel: no configuration to read: looked for " + lonely + "/kestrune.ini, " + root +
                       "/lonely/share/velloria/kestrune.ini\n");
 }
@@ -400,9 +409,10 @@ std::vector<std::string> DependencyClosure(const std::string& deb) {
     if (!item.empty()) names += " " + item;
     at = end + 1;
   }
-  const std::string listed = CaptureOutput("apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts "
-                                           "--no-breaks --no-replaces --no-enhances" + names +
-                                           " 2>/dev/null | grep -v '^ ' | sort -u");
+  const std::string listed = CaptureOutput(
+      "apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts "
+      "--no-breaks --no-replaces --no-enhances" +
+      names + " 2>/dev/null | grep -v '^ ' | sort -u");
   std::vector<std::string> packages;
   for (std::size_t at = 0; at < listed.size();) {
     const std::size_t end = std::min(listed.find('\n', at), listed.size());
@@ -427,7 +437,8 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
             0)
       << "see " << root << "/cpack.log";
   const std::string version = VELLORIA_VERSION "-1";
-  const std::string deb = out + "/velloria_" + version + "_amd64.deb", tools = out + "/velloria-tools_" + version + "_amd64.deb";
+  const std::string deb = out + "/velloria_" + version + "_amd64.deb",
+                    tools = out + "/velloria-tools_" + version + "_amd64.deb";
   EXPECT_EQ(platform::ListFilesWithExtension(out, ".deb").size(), 2u);
   for (const std::string& package : {deb, tools}) {
     struct stat st;
@@ -437,14 +448,14 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
                 static_cast<long long>(st.st_size), closure.size());
     EXPECT_EQ(HasFFmpeg(closure), package == tools) << package;
     // Maintainer and home page from the build's settings.
-    EXPECT_EQ(CaptureOutput("dpkg-deb -f " + package + " Maintainer Homepage"),
-              "Maintainer: Velloria Grafitel <velloria@velloria.example>\nHomepage: https://velloria.example/grafitel\n");
+    EXPECT_EQ(
+        CaptureOutput("dpkg-deb -f " + package + " Maintainer Homepage"),
+        "Maintainer: Velloria Grafitel <velloria@velloria.example>\nHomepage: https://velloria.example/grafitel\n");
     // Debian's own checks: no error or warning from lintian, pedantic (its
     // informational and pedantic notes are allowed). (Its temporary files
     // go to our folder: it leaves some behind.)
     const std::string lint = CaptureOutput("TMPDIR=" + root + " lintian --pedantic " + package + " 2>&1");
-    for (const char* level : {"\nE: ", "\nW: "})
-      EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
+    for (const char* level : {"\nE: ", "\nW: "}) EXPECT_FALSE(Contains("\n" + lint, level)) << lint;
   }
 
   const std::string info = CaptureOutput("dpkg-deb --info " + deb);
@@ -457,24 +468,22 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
   EXPECT_TRUE(Contains(info, "Recommends: fonts-liberation, xdg-utils")) << info;
 
   const std::string contents = CaptureOutput("dpkg-deb --contents " + deb);
-  for (const char* path : {"./usr/share/velloria/intro.clp", "./usr/share/velloria/sclps/mnbck.clp",
-                           "./usr/share/velloria/clp/chelsea_cat_451x300.clp",
-                           "./usr/share/applications/velloria_setup.desktop",
-                           "./usr/share/applications/screensavers/velloria.desktop",
-                           "./usr/share/xscreensaver/config/velloria.xml",
-                           "./usr/share/icons/hicolor/48x48/apps/velloria.png",
-                           "./usr/share/icons/hicolor/256x256/apps/velloria.png",
-                           "./usr/share/velloria/kestrune.ini", "./usr/share/velloria/velloria-idle.desktop",
-                           "./usr/libexec/xscreensaver/velloria -> ../../bin/velloria",
-                           "./usr/share/doc/velloria/copyright", "./usr/share/doc/velloria/changelog.Debian.gz"})
+  for (const char* path :
+       {"./usr/share/velloria/intro.clp", "./usr/share/velloria/sclps/mnbck.clp",
+        "./usr/share/velloria/clp/chelsea_cat_451x300.clp", "./usr/share/applications/velloria_setup.desktop",
+        "./usr/share/applications/screensavers/velloria.desktop", "./usr/share/xscreensaver/config/velloria.xml",
+        "./usr/share/icons/hicolor/48x48/apps/velloria.png", "./usr/share/icons/hicolor/256x256/apps/velloria.png",
+        "./usr/share/velloria/kestrune.ini", "./usr/share/velloria/velloria-idle.desktop",
+        "./usr/libexec/xscreensaver/velloria -> ../../bin/velloria", "./usr/share/doc/velloria/copyright",
+        "./usr/share/doc/velloria/changelog.Debian.gz"})
     EXPECT_TRUE(Contains(contents, path)) << path;
   // Every program has its manual page, in its package.
   const std::string toolsContents = CaptureOutput("dpkg-deb --contents " + tools);
   for (const char* program :
        {"velloria", "velloria_setup", "grafitel", "velloria-clip", "velloria-sketch", "velloria-idle"}) {
     const bool isTool = std::string(program) == "velloria-sketch";
-    for (const std::string& file : {std::string("./usr/bin/") + program + "\n",
-                                    std::string("./usr/share/man/man1/") + program + ".1.gz"}) {
+    for (const std::string& file :
+         {std::string("./usr/bin/") + program + "\n", std::string("./usr/share/man/man1/") + program + ".1.gz"}) {
       EXPECT_EQ(Contains(contents, file), !isTool) << file;
       EXPECT_EQ(Contains(toolsContents, file), isTool) << file;
     }
@@ -499,8 +508,7 @@ TEST_F(Installed, DebianPackagesListTheirDependenciesAndFilesAndTheirProgramsRun
   }
   for (const char* entry : {"applications/velloria_setup.desktop", "applications/screensavers/velloria.desktop",
                             "velloria/velloria-idle.desktop"})
-    EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/" + entry +
-                            " 2>&1; echo $?"),
+    EXPECT_EQ(CaptureOutput("desktop-file-validate --no-hints " + unpacked + "/usr/share/" + entry + " 2>&1; echo $?"),
               "0\n")
         << entry;
 }

@@ -25,14 +25,24 @@ namespace {
 std::vector<std::string> Words(const std::string& line) { return platform::SplitCommandLine(line); }
 
 TEST(LoaderCommandLine, TableOfTails) {
-  struct Case { const char* tail; LoaderMode mode; std::uint64_t window; };
+  struct Case {
+    const char* tail;
+    LoaderMode mode;
+    std::uint64_t window;
+  };
   const Case cases[] = {
-      {"/C", LoaderMode::Configure, 0},       {"-c", LoaderMode::Configure, 0},
-      {"/c:1234", LoaderMode::Configure, 0},  {"/P 1234", LoaderMode::Preview, 1234},
-      {"-p 0x2a", LoaderMode::Preview, 42},   {"/p", LoaderMode::Preview, 0},
-      {"/p junk", LoaderMode::Preview, 0},    {"", LoaderMode::Run, 0},
-      {"/s", LoaderMode::Run, 0},             {"/c /p 5", LoaderMode::Configure, 0},
-      {"/a 1234", LoaderMode::ChangePassword, 1234}, {"/S", LoaderMode::Run, 0},
+      {"/C", LoaderMode::Configure, 0},
+      {"-c", LoaderMode::Configure, 0},
+      {"/c:1234", LoaderMode::Configure, 0},
+      {"/P 1234", LoaderMode::Preview, 1234},
+      {"-p 0x2a", LoaderMode::Preview, 42},
+      {"/p", LoaderMode::Preview, 0},
+      {"/p junk", LoaderMode::Preview, 0},
+      {"", LoaderMode::Run, 0},
+      {"/s", LoaderMode::Run, 0},
+      {"/c /p 5", LoaderMode::Configure, 0},
+      {"/a 1234", LoaderMode::ChangePassword, 1234},
+      {"/S", LoaderMode::Run, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -44,9 +54,10 @@ TEST(LoaderCommandLine, TableOfTails) {
 
 TEST(LoaderProfile, ReadsSectionsCaseInsensitiveTrimmedAndUnquoted) {
   const std::string path = ScratchDir() + "/kestrune.ini";
-  platform::WriteFileReplacing(path,
-                               "; comment\r\n[other]\r\nEXE=wrong\r\n[Grafitel]\r\n  exe =  \"/opt/v/velloria -x\"  \r\n"
-                               "BkColor=FF\r\nEmpty=\r\n");
+  platform::WriteFileReplacing(
+      path,
+      "; comment\r\n[other]\r\nEXE=wrong\r\n[Grafitel]\r\n  exe =  \"/opt/v/velloria -x\"  \r\n"
+      "BkColor=FF\r\nEmpty=\r\n");
   EXPECT_EQ(ReadProfileString(path, "grafitel", "EXE", "d"), "/opt/v/velloria -x");
   EXPECT_EQ(ReadProfileString(path, "GRAFITEL", "bkcolor", "0"), "FF");
   EXPECT_EQ(ReadProfileString(path, "grafitel", "Empty", "d"), "");
@@ -87,14 +98,18 @@ TEST(LoaderProcess, ConfiguredCommandLinesFindTheirProgramAsWindowsDoes) {
   const std::string spaced = dir + "/my photos";
   const std::string beside = dir + "/beside";
   for (const std::string& folder : {spaced, beside, dir + "/shadow"}) platform::MakeDirectories(folder);
-  for (const std::string& program : {spaced + "/velloria", beside + "/velloria", beside + "/other",
-                                     dir + "/shadow/my"}) {
+  for (const std::string& program :
+       {spaced + "/velloria", beside + "/velloria", beside + "/other", dir + "/shadow/my"}) {
     platform::WriteFileReplacing(program, "#!/bin/sh\n");
     chmod(program.c_str(), 0755);
   }
   platform::WriteFileReplacing(spaced + "/notes", "not a program\n");
   using Argv = std::vector<std::string>;
-  struct Case { std::string line; Argv argv; std::string folder; };
+  struct Case {
+    std::string line;
+    Argv argv;
+    std::string folder;
+  };
   const Case cases[] = {
       {spaced + "/velloria", {spaced + "/velloria"}, spaced},
       {"  " + spaced + "/velloria -root \"a b\"", {spaced + "/velloria", "-root", "a b"}, spaced},
@@ -133,7 +148,10 @@ TEST(LoaderPicture, BmpFilesOfSeveralDepths) {
   const std::string path = ScratchDir() + "/p.bmp";
   for (const char* type : {"-type TrueColor", "-type Palette"}) {
     SCOPED_TRACE(type);
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 3x2 xc:red -fill blue -draw 'point 0,0' " + std::string(type) + " bmp3:" + path).c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 3x2 xc:red -fill blue -draw 'point 0,0' " + std::string(type) +
+                           " bmp3:" + path)
+                              .c_str()),
+              0);
     LoaderPicture p;
     ASSERT_TRUE(LoadBmp(path, &p));
     EXPECT_EQ(p.width, 3);
@@ -185,7 +203,8 @@ void Put(std::string& s, std::uint32_t v, int bytes) {
 }
 
 // A bitmap file with a 40-byte header; `palette` holds blue, green, red, 0 entries.
-std::string BmpFile(int width, int height, int bits, int compression, const std::string& palette, const std::string& data) {
+std::string BmpFile(int width, int height, int bits, int compression, const std::string& palette,
+                    const std::string& data) {
   std::string s = "BM";
   Put(s, static_cast<std::uint32_t>(54 + palette.size() + data.size()), 4);
   Put(s, 0, 4);
@@ -246,10 +265,10 @@ TEST(LoaderPicture, Rle4WithDeltaAndEarlyEnd) {
   // Palette: 0 the background, then red, green, blue.
   std::string palette;
   for (std::uint32_t bgr : {0x0A141Eu, 0x0000FFu, 0x00FF00u, 0xFF0000u}) Put(palette, bgr, 4);
-  const std::string data = std::string("\x04\x12\x00\x00", 4)       // bottom row: 1 2 1 2
-                           + std::string("\x00\x03\x31\x20", 4)      // literal 3 1 2
-                           + std::string("\x00\x02\x00\x01", 4)      // one row up, same column
-                           + std::string("\x01\x30\x00\x01", 4);     // 3, then the end
+  const std::string data = std::string("\x04\x12\x00\x00", 4)     // bottom row: 1 2 1 2
+                           + std::string("\x00\x03\x31\x20", 4)   // literal 3 1 2
+                           + std::string("\x00\x02\x00\x01", 4)   // one row up, same column
+                           + std::string("\x01\x30\x00\x01", 4);  // 3, then the end
   const std::string path = ScratchDir() + "/rle4.bmp";
   platform::WriteFileReplacing(path, BmpFile(4, 3, 4, 2, palette, data));
   LoaderPicture p;
@@ -269,7 +288,8 @@ TEST(LoaderPicture, LargeBmpIsAveragedDownWhileRead) {
   const std::string dir = ScratchDir() + "/bmp-large";
   platform::MakeDirectories(dir);
   const std::string bmp = dir + "/gradient.bmp";
-  ASSERT_TRUE(Convert("-size 256x192 gradient:red-blue -fill yellow -draw 'circle 128,96 128,20' -type TrueColor bmp3:" + bmp));
+  ASSERT_TRUE(
+      Convert("-size 256x192 gradient:red-blue -fill yellow -draw 'circle 128,96 128,20' -type TrueColor bmp3:" + bmp));
   LoaderPicture p;
   ASSERT_TRUE(LoadBmp(bmp, &p, 64));
   EXPECT_EQ(p.width, 64);

@@ -57,9 +57,12 @@ class LoaderOnX11 : public OnXvfb<640, 480> {
   }
   void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
   void Configure(const std::string& exe, const std::string& extra = "") {
-    platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel]\nEXE=" + exe + "\nEXESettings=" + exe + "\n" + extra);
+    platform::WriteFileReplacing(dir + "/kestrune.ini",
+                                 "[grafitel]\nEXE=" + exe + "\nEXESettings=" + exe + "\n" + extra);
   }
-  std::string StandIn(const std::string& options = "") { return BinPath("standin_renderer") + " --log " + log + " " + options; }
+  std::string StandIn(const std::string& options = "") {
+    return BinPath("standin_renderer") + " --log " + log + " " + options;
+  }
   ChildProcess StartLoader(const std::string& arg = "/s") { return StartLoader({arg}, ""); }
   // With its standard error in `errorFile`.
   ChildProcess StartLoader(const std::vector<std::string>& args, const std::string& errorFile) {
@@ -167,9 +170,13 @@ TEST_F(LoaderOnX11, AKeyStopsIt) {
 TEST_F(LoaderOnX11, SignalsStopTheRunAndNoRendererOutlivesTheLoader) {
   // A termination signal runs the same stop as input; a loader killed
   // outright takes its renderer with it.
-  struct Case { int signal; int loaderStatus; bool rendererAsked; };
-  for (const Case& c : {Case{SIGTERM, 0, true}, Case{SIGINT, 0, true}, Case{SIGHUP, 0, true},
-                        Case{SIGKILL, -2, false}}) {
+  struct Case {
+    int signal;
+    int loaderStatus;
+    bool rendererAsked;
+  };
+  for (const Case& c :
+       {Case{SIGTERM, 0, true}, Case{SIGINT, 0, true}, Case{SIGHUP, 0, true}, Case{SIGKILL, -2, false}}) {
     SCOPED_TRACE(strsignal(c.signal));
     std::remove(log.c_str());
     Configure(StandIn());
@@ -210,16 +217,18 @@ TEST_F(LoaderOnX11, KeyboardFocusAfterARunIsTheFocusBeforeIt) {
   other->ShowWindow(window);
   const std::string renderer = std::string(VELLORIA_DATA_DIR) + "/velloria";
   Configure(renderer);
-  struct Case { bool throughLoader; bool focusOnOther; };
+  struct Case {
+    bool throughLoader;
+    bool focusOnOther;
+  };
   for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
     SCOPED_TRACE(std::string(c.throughLoader ? "grafitel /s" : "velloria alone") +
                  (c.focusOnOther ? ", focus on a window" : ", focus following the pointer"));
     ASSERT_TRUE(MovePointer(500, 350));  // over the other window
     SetKeyboardFocusOf(server->Name(), c.focusOnOther ? window : kPointerRoot);
     const unsigned long before = KeyboardFocusOf(server->Name());
-    ChildProcess run = c.throughLoader
-                           ? StartLoader()
-                           : ChildProcess({renderer}, VELLORIA_DATA_DIR, {"DISPLAY=" + server->Name()});
+    ChildProcess run =
+        c.throughLoader ? StartLoader() : ChildProcess({renderer}, VELLORIA_DATA_DIR, {"DISPLAY=" + server->Name()});
     // Alone, the renderer takes the keyboard; through the loader it draws
     // in the loader's cover, and the loader holds the keyboard.
     ASSERT_TRUE(WaitUntil([&] {
@@ -329,14 +338,19 @@ TEST_F(LoaderOnX11, OnlyHelpAndVersionPrintEverythingElseRuns) {
 }
 
 TEST_F(LoaderOnX11, BackgroundColourIsAWindowsColourValue) {
-  struct Case { const char* value; std::uint32_t expected; };
+  struct Case {
+    const char* value;
+    std::uint32_t expected;
+  };
   for (const Case& c : {Case{"FF", 0xFF0000u}, Case{"zz", 0x000000u}, Case{"0xFF0000", 0x0000FFu}}) {
     SCOPED_TRACE(c.value);
     Configure(StandIn("--size 50 50"), std::string("BkColor=") + c.value + "\n");
     ChildProcess loader = StartLoader();
     ASSERT_TRUE(WaitAdopted());
     PpmImage screen;
-    WaitUntil([&] { return ReadScreen(server->Name(), &screen) && screen.At(400, 300) == c.expected && screen.At(10, 10) == 0x00FF00u; });
+    WaitUntil([&] {
+      return ReadScreen(server->Name(), &screen) && screen.At(400, 300) == c.expected && screen.At(10, 10) == 0x00FF00u;
+    });
     EXPECT_EQ(screen.At(400, 300), c.expected);
     EXPECT_EQ(screen.At(10, 10), 0x00FF00u) << "the stand-in at (0, 0)";
     X("xdotool key x");
@@ -355,7 +369,9 @@ TEST_F(LoaderOnX11, ConfigureWaitsForTheSettingsProgram) {
 
 TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   const std::string bmp = dir + "/preview.bmp";
-  ASSERT_EQ(std::system(("/usr/bin/convert -size 2x1 xc:red -fill blue -draw 'point 1,0' -type TrueColor bmp3:" + bmp).c_str()), 0);
+  ASSERT_EQ(std::system(
+                ("/usr/bin/convert -size 2x1 xc:red -fill blue -draw 'point 1,0' -type TrueColor bmp3:" + bmp).c_str()),
+            0);
   Configure("", "Bitmap=" + bmp + "\n");
   auto host = platform::CreateX11Display();
   ASSERT_TRUE(host);
@@ -372,7 +388,9 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   ChildProcess preview({dir + "/grafitel", "/p", std::to_string(parent)}, dir, {"DISPLAY=" + server->Name()});
   EXPECT_EQ(loader.Wait(20000), 0) << "no parent given: ends at once";
   PpmImage screen;
-  WaitUntil([&] { return ReadScreen(server->Name(), &screen) && screen.At(300, 200) == 0xFF0000u && screen.At(499, 299) == 0x0000FFu; });
+  WaitUntil([&] {
+    return ReadScreen(server->Name(), &screen) && screen.At(300, 200) == 0xFF0000u && screen.At(499, 299) == 0x0000FFu;
+  });
   EXPECT_EQ(screen.At(300, 200), 0xFF0000u);
   EXPECT_EQ(screen.At(399, 299), 0xFF0000u);
   EXPECT_EQ(screen.At(400, 200), 0x0000FFu);
@@ -383,7 +401,8 @@ TEST_F(LoaderOnX11, PreviewStretchesTheBitmapAndEndsWithItsParent) {
   bool hostClicked = false;
   WaitUntil([&] {
     platform::Event e;
-    while (host->PeekEvent(&e)) hostClicked = hostClicked || (e.kind == platform::EventKind::LeftDown && e.window == parent);
+    while (host->PeekEvent(&e))
+      hostClicked = hostClicked || (e.kind == platform::EventKind::LeftDown && e.window == parent);
     return hostClicked;
   });
   EXPECT_TRUE(hostClicked);
@@ -451,7 +470,8 @@ TEST_F(LoaderOnX11, ALoaderConfiguredToStartItselfStartsNoLoaders) {
     ChildProcess loader = StartLoader({c.mode}, errors);
     EXPECT_EQ(loader.Wait(20000), 0);
     EXPECT_NE(FileBytes(errors).find(c.said), std::string::npos) << FileBytes(errors);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(dir + "/grafitel") + ProcessesRunning(dir + "/copy/grafitel") == 0; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ProcessesRunning(dir + "/grafitel") + ProcessesRunning(dir + "/copy/grafitel") == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return !LoaderWindowShown(); }));
   }
 }

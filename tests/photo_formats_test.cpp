@@ -68,7 +68,9 @@ TEST(PhotoFormats, EachDecodesAsItsOwnToolDoesAndLargeOnesAreFitted) {
     ASSERT_TRUE(ReadPhoto(path, OPhotoRequest{false, false}, &whole, &info, &error)) << error;
     EXPECT_EQ(info.storedWidth, 1350);
     EXPECT_EQ(info.storedHeight, 890);
-    EXPECT_EQ(std::string(info.format), format == std::string("webp") ? "WebP" : format == std::string("heic") ? "HEIC" : "AVIF");
+    EXPECT_EQ(std::string(info.format), format == std::string("webp")   ? "WebP"
+                                        : format == std::string("heic") ? "HEIC"
+                                                                        : "AVIF");
     const double difference = MeanDifference(whole, reference);
     EXPECT_GE(difference, 0);
     EXPECT_LT(difference, 1.0);
@@ -95,8 +97,8 @@ TEST(PhotoFormats, PhotosStoredTurnedComeOutUprightOnceWithTheirDate) {
   const std::string turned = dir + "/turned.jpg";
   platform::WriteFileReplacing(turned, WithExifDateTaken(FileBytes(plain), 6, "2019:07:14 09:30:00"));
   PpmImage upright;
-  ASSERT_TRUE(ReadReference("/usr/bin/convert " + turned + " -auto-orient " + dir + "/upright.ppm", dir + "/upright.ppm",
-                            &upright));
+  ASSERT_TRUE(ReadReference("/usr/bin/convert " + turned + " -auto-orient " + dir + "/upright.ppm",
+                            dir + "/upright.ppm", &upright));
   ASSERT_EQ(upright.width, 32);
   ASSERT_TRUE(ConvertPhoto(turned, dir + "/turned.webp"));
   ASSERT_TRUE(ConvertPhoto(turned, dir + "/turned.avif"));
@@ -108,7 +110,8 @@ TEST(PhotoFormats, PhotosStoredTurnedComeOutUprightOnceWithTheirDate) {
     int width, orientation;  // the picture's width, the EXIF orientation applied
   };
   const Case cases[] = {
-      {"turned.jpg", 32, 6}, {"turned.webp", 32, 6}, {"turned.heic", 32, 1}, {"exif-only.heic", 48, 1}, {"turned.avif", 48, 1},
+      {"turned.jpg", 32, 6},     {"turned.webp", 32, 6}, {"turned.heic", 32, 1},
+      {"exif-only.heic", 48, 1}, {"turned.avif", 48, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +146,8 @@ TEST(PhotoFormats, DamagedAndOversizedFilesAreRefusedBeforeDecoding) {
     const std::string good = dir + "/good." + format;
     // WebP's size field sits in its extended header, which the EXIF block brings.
     const std::string withExif = dir + "/exif.jpg";
-    platform::WriteFileReplacing(withExif, WithExifDateTaken(FileBytes(AssetPath("photos/coffee_600x400.jpg")), 1,
-                                                             "2020:01:02 03:04:05"));
+    platform::WriteFileReplacing(
+        withExif, WithExifDateTaken(FileBytes(AssetPath("photos/coffee_600x400.jpg")), 1, "2020:01:02 03:04:05"));
     ASSERT_TRUE(ConvertPhoto(withExif, good));
     const std::string bytes = FileBytes(good);
     // The picture's own headers: WebP's VP8 chunk and frame header after
@@ -217,8 +220,8 @@ TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
     SCOPED_TRACE(c.file);
     const long growthKb = PeakMemoryGrowthKb([&] {
       OBitmap none;
-      const bool refused = !ReadPhoto(seeds + c.file, OPhotoRequest(), &none, nullptr, &error) && !none.HasPixels() &&
-                           error == c.reason;
+      const bool refused =
+          !ReadPhoto(seeds + c.file, OPhotoRequest(), &none, nullptr, &error) && !none.HasPixels() && error == c.reason;
       if (!refused) std::fprintf(stderr, "%s\n", error.c_str());
       return refused;
     });
@@ -232,7 +235,8 @@ TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
 TEST(PhotoFormats, AnAnimatedWebpGivesItsFirstFrameAndAlphaIsKeptOrLaidOnWhite) {
   const std::string dir = ScratchDir() + "/webp-kinds";
   platform::MakeDirectories(dir);
-  ASSERT_EQ(std::system(("cd " + dir + " && /usr/bin/convert -size 24x16 xc:red red.png && /usr/bin/convert -size 24x16 "
+  ASSERT_EQ(std::system(("cd " + dir +
+                         " && /usr/bin/convert -size 24x16 xc:red red.png && /usr/bin/convert -size 24x16 "
                          "xc:blue blue.png && /usr/bin/convert -size 4x3 xc:'rgba(0,0,255,0.5)' half.png && "
                          "img2webp -lossless red.png blue.png -o animated.webp >/dev/null 2>&1 && "
                          "cwebp -quiet -lossless -exact half.png -o half.webp")

@@ -49,14 +49,13 @@ TEST(PhotoReader, LargeJpegsAreDecodedScaledWithinTheBudget) {
     int outWidth, outHeight;  // 0: refused
   };
   const Case cases[] = {
-      {2560, 1920, 640, 0, 640, 480},      // a quarter
-      {1279, 959, 640, 0, 640, 480},       // half: the long side still reaches 640
-      {1278, 958, 640, 0, 1278, 958},      // half would fall short
-      {16384, 100, 640, 0, 2048, 13},      // an eighth at most
-      {2000, 1500, 0, 0, 2000, 1500},      // full size asked for
-      {2000, 1500, 0, 1000000, 0, 0},      // 3 million pixels refused before decoding
-      {2000, 1500, 640, 1000000, 1000, 750},
-      {16385, 16, 640, 0, 0, 0},           // past the side limit
+      {2560, 1920, 640, 0, 640, 480},                                    // a quarter
+      {1279, 959, 640, 0, 640, 480},                                     // half: the long side still reaches 640
+      {1278, 958, 640, 0, 1278, 958},                                    // half would fall short
+      {16384, 100, 640, 0, 2048, 13},                                    // an eighth at most
+      {2000, 1500, 0, 0, 2000, 1500},                                    // full size asked for
+      {2000, 1500, 0, 1000000, 0, 0},                                    // 3 million pixels refused before decoding
+      {2000, 1500, 640, 1000000, 1000, 750}, {16385, 16, 640, 0, 0, 0},  // past the side limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " keep " + std::to_string(c.keepSide));
@@ -68,8 +67,8 @@ TEST(PhotoReader, LargeJpegsAreDecodedScaledWithinTheBudget) {
     OJpegResult result;
     result.message = &message;
     OBitmap picture;
-    const bool ok = DecodeJpeg(picture, nullptr, reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(),
-                               request, &result);
+    const bool ok =
+        DecodeJpeg(picture, nullptr, reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(), request, &result);
     EXPECT_EQ(result.storedWidth, c.width);
     if (c.outWidth == 0) {
       EXPECT_FALSE(ok);
@@ -96,7 +95,8 @@ TEST(PhotoReader, FilesThatDoNotDecodeCleanlyAreRefusedWithTheReason) {
   // Past the decoders' own largest sides, few pixels as they hold.
   platform::WriteFileReplacing(dir + "/wide.jpg", JpegDeclaring(good, 65535, 10));
   platform::WriteFileReplacing(dir + "/wide.png", PngDeclaring(2000000, 1));
-  ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:white-black -interlace JPEG " + dir + "/p.jpg").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("/usr/bin/convert -size 64x48 gradient:white-black -interlace JPEG " + dir + "/p.jpg").c_str()), 0);
   platform::WriteFileReplacing(dir + "/huge-progressive.jpg", JpegDeclaring(FileBytes(dir + "/p.jpg"), 16000, 16000));
   ASSERT_EQ(mkfifo((dir + "/fifo.jpg").c_str(), 0600), 0);
   struct Case {
@@ -132,7 +132,9 @@ TEST(PhotoReader, LargePngsAreScaledWhileReadAsTheWholePictureWouldBe) {
     SCOPED_TRACE(interlace);
     const std::string path = ScratchDir() + "/large-" + interlace + ".png";
     ASSERT_EQ(std::system(("/usr/bin/convert -size 1500x1000 gradient:white-black -fill red -draw 'circle 700,500 "
-                           "700,100' -interlace " + std::string(interlace) + " " + path).c_str()),
+                           "700,100' -interlace " +
+                           std::string(interlace) + " " + path)
+                              .c_str()),
               0);
     OBitmap whole, fitted, expected;
     std::string error;

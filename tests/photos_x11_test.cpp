@@ -112,12 +112,13 @@ TEST_F(PhotosOnX11, ShowDateWritesTheDateTakenInTheLocalesFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::WriteFileReplacing(base + "/data/velloria.ini", c.settings);
-    ASSERT_EQ(std::system((c.clip ? "cp " + clip + " " + base + "/data/clp/" : "rm -f " + base + "/data/clp/*").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((c.clip ? "cp " + clip + " " + base + "/data/clp/" : "rm -f " + base + "/data/clp/*").c_str()), 0);
     std::vector<std::string> argv = {BinPath("velloria"), "--data", base + "/data"};
     if (!c.photos.empty()) argv.insert(argv.end(), {"-photos", base + "/" + c.photos});
     if (!c.option.empty()) argv.push_back(c.option);
-    ChildProcess renderer(argv, base, {"DISPLAY=" + server->Name(), "LOCPATH=" + base + "/locales", "LC_ALL=" + c.locale});
+    ChildProcess renderer(argv, base,
+                          {"DISPLAY=" + server->Name(), "LOCPATH=" + base + "/locales", "LC_ALL=" + c.locale});
     ASSERT_TRUE(WaitUntil([&] { return PaperShown() || !renderer.Running(); }, 60000));
     // The date is written as the drawing starts: with strokes on the
     // screen, it stands there, or nothing will.

@@ -43,8 +43,10 @@ class CycleRecorder : public ORendererWindow {
     ORendererWindow::OnTick(elapsed);
     if (before == 1) {
       ++starts;
-      if (drawState == 1) ++skipped;
-      else if (afterPrepared) afterPrepared();
+      if (drawState == 1)
+        ++skipped;
+      else if (afterPrepared)
+        afterPrepared();
       if (quitAfterStarts && starts >= quitAfterStarts) PostQuit(42);
     }
     if (drawState == 2 && entry.back() != 2) colors.push_back(pencilColor);
@@ -234,7 +236,8 @@ TEST_F(RendererTest, RandomPencilTakesOneColourOfTheTablePerPicture) {
   w.Run();
   ASSERT_GE(w.colors.size(), 3u);
   for (int c : w.colors)
-    EXPECT_NE(std::find(std::begin(kPencilColors), std::end(kPencilColors), c), std::end(kPencilColors)) << std::hex << c;
+    EXPECT_NE(std::find(std::begin(kPencilColors), std::end(kPencilColors), c), std::end(kPencilColors))
+        << std::hex << c;
 }
 
 TEST_F(RendererTest, SettingsDefaultsAndRanges) {
@@ -321,8 +324,10 @@ TEST_F(RendererTest, KeyClickAndCharacterEndTheProgramButMovementDoesNot) {
     platform::EventKind kind;
     bool ends;
   };
-  const Case cases[] = {{platform::EventKind::MouseMove, false}, {platform::EventKind::LeftDown, true},
-                        {platform::EventKind::RightUp, true},    {platform::EventKind::KeyDown, true},
+  const Case cases[] = {{platform::EventKind::MouseMove, false},
+                        {platform::EventKind::LeftDown, true},
+                        {platform::EventKind::RightUp, true},
+                        {platform::EventKind::KeyDown, true},
                         {platform::EventKind::Char, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -392,7 +397,8 @@ TEST_F(RendererTest, PhotoFolderTreeJoinsTheClipsAndBadPhotosAreSkippedByName) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(w.Run(), 42);
   const std::string errors = testing::internal::GetCapturedStderr();
-  for (const std::string& bad : tree.bad) EXPECT_NE(errors.find("velloria: " + bad + ": "), std::string::npos) << errors;
+  for (const std::string& bad : tree.bad)
+    EXPECT_NE(errors.find("velloria: " + bad + ": "), std::string::npos) << errors;
   EXPECT_NE(errors.find("Premature end of JPEG file"), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
 }
@@ -441,7 +447,8 @@ TEST_F(RendererTest, APanoramaOf30000x10PixelsIsDrawn) {
   // A gradient from white on the left to black on the right (ImageMagick
   // refuses a side this long, so the encoders are given a PPM).
   std::vector<std::uint32_t> pixels(30000 * 10);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x010101u * (255 - static_cast<int>(i % 30000) * 255 / 29999);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = 0x010101u * (255 - static_cast<int>(i % 30000) * 255 / 29999);
   const std::string ppm = ScratchDir() + "/panorama.ppm";
   ASSERT_TRUE(platform::WritePpm(ppm, 30000, 10, pixels.data()));
   ASSERT_EQ(std::system(("cjpeg -quality 90 " + ppm + " > " + dir + "/photos/panorama.jpg").c_str()), 0);

@@ -54,7 +54,8 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
       {"\"C:\\Users\\me\\My Pictures\"", "C:\\Users\\me\\My Pictures", "\"C:\\Users\\me\\My Pictures\""},
       {"\"C:\\\\Users\\\\me\\\\My Pictures\"", "C:\\Users\\me\\My Pictures", "\"C:\\Users\\me\\My Pictures\""},
       {"\"D:/Fotos/2024 Sommer\"", "D:/Fotos/2024 Sommer", "\"D:/Fotos/2024 Sommer\""},
-      {"\"/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F\"", "/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F",
+      {"\"/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F\"",
+       "/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F",
        "\"/home/me/Bilder/M\xC3\xBCll \xE5\x86\x99\xE7\x9C\x9F\""},
       {"\"\"", "", "\"\""},
       {"\"say \\\"cheese\\\"\"", "say \"cheese\"", "\"say \\\"cheese\\\"\""},
@@ -66,8 +67,8 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     // Keys on both sides of the folder: none may be lost to it.
-    ASSERT_TRUE(platform::WriteFileReplacing(ini, std::string("Contrast=30\r\nPhotoFolder=") + c.written +
-                                                      "\r\nPencilType=0\r\n"));
+    ASSERT_TRUE(platform::WriteFileReplacing(
+        ini, std::string("Contrast=30\r\nPhotoFolder=") + c.written + "\r\nPencilType=0\r\n"));
     {
       RendererRead renderer(ini);
       ASSERT_TRUE(renderer.window.photoFolderSetting.has_value());
@@ -78,8 +79,9 @@ TEST(SettingsFile, FolderValuesReadTheSameInBothProgramsAndSaveBackTheSame) {
     ASSERT_TRUE(setup.created);
     EXPECT_EQ(setup.window.settingsScreen->folderRow->Folder(), c.folder);
     setup.Close();
-    EXPECT_EQ(FileBytes(ini), std::string("Contrast=30\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\nPhotoFolder=") +
-                              c.saved + "\r\n");
+    EXPECT_EQ(
+        FileBytes(ini),
+        std::string("Contrast=30\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\nPhotoFolder=") + c.saved + "\r\n");
     RendererRead again(ini);
     ASSERT_TRUE(again.window.photoFolderSetting.has_value());
     EXPECT_EQ(*again.window.photoFolderSetting, c.folder);
@@ -113,7 +115,8 @@ TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
   ASSERT_STREQ(display.Name(), "headless");
   int inked = 0;
   for (int row = y; row < field->y + field->height - 3; ++row)
-    for (int col = x; col < field->x + field->width - 5; ++col) inked += (display.Pixel(typed.window.window, col, row) & 0xFF) < 0x80;
+    for (int col = x; col < field->x + field->width - 5; ++col)
+      inked += (display.Pixel(typed.window.window, col, row) & 0xFF) < 0x80;
   EXPECT_GT(inked, 40) << "the text shows in the field";
   typed.Close();
   EXPECT_NE(FileBytes(ini).find("PhotoFolder=\"C:\\My \\\"Photos\\\"\\\\\"\r\n"), std::string::npos) << FileBytes(ini);
@@ -123,8 +126,10 @@ TEST(SettingsFile, AFolderTypedIntoTheWindowIsWrittenOnlyWhenSetOrChanged) {
 
 TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
   const std::string ini = ScratchDir() + "/bom.ini";
-  ASSERT_TRUE(platform::WriteFileReplacing(ini, "\xEF\xBB\xBF" "DrawSpeed=90\r\nContrast=26\r\nPencilType=1\r\n"
-                                               "PencilColor=255\r\nPhotoFolder=\"/srv/photos\"\r\n"));
+  ASSERT_TRUE(platform::WriteFileReplacing(ini,
+                                           "\xEF\xBB\xBF"
+                                           "DrawSpeed=90\r\nContrast=26\r\nPencilType=1\r\n"
+                                           "PencilColor=255\r\nPhotoFolder=\"/srv/photos\"\r\n"));
   testing::internal::CaptureStderr();
   RendererRead renderer(ini);
   SetupRun setup(ini);
@@ -141,7 +146,8 @@ TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
   EXPECT_EQ(screen->folderRow->Folder(), "/srv/photos");
   EXPECT_EQ(screen->fileNotice, nullptr);
   setup.Close();
-  EXPECT_EQ(FileBytes(ini), "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=255\r\nPencilType=1\r\nPhotoFolder=\"/srv/photos\"\r\n");
+  EXPECT_EQ(FileBytes(ini),
+            "Contrast=26\r\nDrawSpeed=90\r\nPencilColor=255\r\nPencilType=1\r\nPhotoFolder=\"/srv/photos\"\r\n");
   EXPECT_FALSE(platform::IsRegularFile(ini + ".bak")) << "a file read to its end needs no copy";
 }
 
@@ -218,9 +224,11 @@ TEST(SettingsFile, AFileOver1MiBIsToldByBothProgramsAndKeptAsBak) {
 TEST(SettingsFile, ASaveByTheWindowKeepsEveryKeyOfOurs) {
   // Values the window writes back as they stand; a key it does not show
   // gets "1".
-  const std::vector<std::pair<std::string, std::string>> shown = {
-      {kDrawSpeedSetting.key, "30"}, {kContrastSetting.key, "24"}, {kPencilTypeSetting.key, "1"},
-      {kPencilColorSetting.key, "0"}, {kPhotoFolderKey, "\"/srv/photos\""}};
+  const std::vector<std::pair<std::string, std::string>> shown = {{kDrawSpeedSetting.key, "30"},
+                                                                  {kContrastSetting.key, "24"},
+                                                                  {kPencilTypeSetting.key, "1"},
+                                                                  {kPencilColorSetting.key, "0"},
+                                                                  {kPhotoFolderKey, "\"/srv/photos\""}};
   std::vector<std::pair<std::string, std::string>> written;
   for (const char* key : kSettingsKeys) {
     const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& kv) { return kv.first == key; });
@@ -271,8 +279,8 @@ TEST(SettingsFile, EachProgramTakesItsOwnMissingValuesAndTheSameRanges) {
     OConfig config;
     config.text = c.text;
     config.Parse();
-    for (const auto& [reader, want] : {std::pair{OSettingsReader::Renderer, c.renderer},
-                                       std::pair{OSettingsReader::SettingsWindow, c.window}}) {
+    for (const auto& [reader, want] :
+         {std::pair{OSettingsReader::Renderer, c.renderer}, std::pair{OSettingsReader::SettingsWindow, c.window}}) {
       SCOPED_TRACE(reader == OSettingsReader::Renderer ? "renderer" : "settings window");
       const OSettings got = SettingsFrom(config, reader);
       EXPECT_EQ(got.drawSpeed, want.speed);

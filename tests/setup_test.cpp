@@ -80,7 +80,8 @@ TEST_F(SetupTest, ValuesFromTheFileAndWhatTheBarsSave) {
       {"Contrast=32\r\n", "last contrast box", "Contrast=31\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=2\r\n"},
       {"", "speed box 5", "Contrast=28\r\nDrawSpeed=80\r\nPencilColor=0\r\nPencilType=2\r\n"},
       {"PencilType=0\r\nPencilColor=65280\r\n", "", "Contrast=28\r\nDrawSpeed=60\r\nPencilColor=0\r\nPencilType=0\r\n"},
-      {"PencilType=1\r\nPencilColor=65280\r\nDrawSpeed=-5\r\n", "", "Contrast=28\r\nDrawSpeed=70\r\nPencilColor=65280\r\nPencilType=1\r\n"},
+      {"PencilType=1\r\nPencilColor=65280\r\nDrawSpeed=-5\r\n", "",
+       "Contrast=28\r\nDrawSpeed=70\r\nPencilColor=65280\r\nPencilType=1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " / " + c.action);

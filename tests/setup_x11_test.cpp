@@ -45,7 +45,8 @@ class SetupOnX11 : public OnXvfb<1024, 768> {
     window.width = 399;
     window.height = 350;
     for (int y = 0; y < 350; ++y)
-      for (int x = 0; x < 399; ++x) window.pixels.push_back(screen.pixels[static_cast<std::size_t>(209 + y) * 1024 + 312 + x]);
+      for (int x = 0; x < 399; ++x)
+        window.pixels.push_back(screen.pixels[static_cast<std::size_t>(209 + y) * 1024 + 312 + x]);
     return window;
   }
   // Waits for the window's first paint: the title band's dark graphite.
@@ -102,9 +103,7 @@ int FieldInk(const PpmImage& w) {
 int StatusWarning(const PpmImage& w) {
   return Count(w, kFolderFieldX, kFolderStatusY, kFolderFieldX + kFolderFieldWidth, kFolderStatusY + 14, Warning);
 }
-std::string FieldCentre() {
-  return At(kFolderFieldX + kFolderFieldWidth / 2, kFolderFieldY + kFolderFieldHeight / 2);
-}
+std::string FieldCentre() { return At(kFolderFieldX + kFolderFieldWidth / 2, kFolderFieldY + kFolderFieldHeight / 2); }
 std::string BrowseCentre() { return At(kBrowseX + kBrowseWidth / 2, kBrowseY + kBrowseHeight / 2); }
 
 TEST_F(SetupOnX11, ClicksThenEscapeWriteTheSettings) {
@@ -205,8 +204,7 @@ TEST_F(SetupOnX11, SavingKeepsLinksModesAndSpecialFilesAndTellsAFailure) {
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
     argv.push_back(BinPath("velloria_setup"));
     ChildProcess p(argv, dir, {"DISPLAY=" + server->Name()});
-    ASSERT_TRUE(WaitUntil([&] { return WindowViewable() || !p.Running(); }))
-        << WindowTree();
+    ASSERT_TRUE(WaitUntil([&] { return WindowViewable() || !p.Running(); })) << WindowTree();
     // Escape until the program has gone or tells why it cannot save.
     ASSERT_TRUE(WaitUntil([&] {
       X("xdotool mousemove " + At(200, 200) + " key Escape");
@@ -297,7 +295,8 @@ TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
   // Keys reach the dialog once it is on the screen and has the keyboard; it
   // takes them in order: the location bar, the path typed, Enter chooses it.
   ASSERT_TRUE(WaitUntil([&] {
-    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -id " + dialog).find("IsViewable") != std::string::npos;
+    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -id " + dialog).find("IsViewable") !=
+           std::string::npos;
   })) << "the folder dialog is not shown";
   X("xdotool windowfocus --sync " + dialog + " key ctrl+l type --delay 10 '" + chosen + "'");
   X("xdotool key Return");
@@ -362,9 +361,9 @@ TEST_F(SetupOnX11, WebPageWithoutABrowserShowsTheAddress) {
   ASSERT_TRUE(platform::WriteFileReplacing(dir + "/bin/xdg-open", "#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 3\n"));
   chmod((dir + "/bin/xdg-open").c_str(), 0755);
   const std::string errors = dir + "/errors.txt";
-  ChildProcess setup({"/bin/sh", "-c", "PATH=\"$1:$PATH\" exec \"$0\" 2>'" + errors + "'", BinPath("velloria_setup"),
-                      dir + "/bin"},
-                     dir, {"DISPLAY=" + server->Name()});
+  ChildProcess setup(
+      {"/bin/sh", "-c", "PATH=\"$1:$PATH\" exec \"$0\" 2>'" + errors + "'", BinPath("velloria_setup"), dir + "/bin"},
+      dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(Painted());
   EXPECT_NE(WebPageMessage(setup, errors).find("Our web page is https://"), std::string::npos);
   std::string asked;

@@ -71,8 +71,13 @@ class ReferenceSketch {
   const std::vector<int>& Edges() const { return edges; }
 
  private:
-  struct Point { double x, y; };
-  struct Candidate { double x, y; int value; };
+  struct Point {
+    double x, y;
+  };
+  struct Candidate {
+    double x, y;
+    int value;
+  };
 
   void PrepareLevel(int maxLength, double widthFactor, int low, int high) {
     const std::size_t n = target.size();
@@ -101,7 +106,8 @@ class ReferenceSketch {
       const bool qualifies = residual[i] >= low && residual[i] <= high && budget[i] > 0;
       seeds[i] = SEdge{qualifies ? edges[i] : 0, static_cast<int>(i)};
     }
-    std::stable_sort(seeds.begin(), seeds.end(), [](const SEdge& a, const SEdge& b) { return a.strength > b.strength; });
+    std::stable_sort(seeds.begin(), seeds.end(),
+                     [](const SEdge& a, const SEdge& b) { return a.strength > b.strength; });
     for (const SEdge& seed : seeds) {
       if (seed.strength == 0) continue;
       const double v = Trace(seed.index % w, seed.index / w, maxLength);
@@ -124,7 +130,8 @@ class ReferenceSketch {
       const bool inside = cx >= 0 && cy >= 0 && cx < w && cy < h;
       list.push_back(Candidate{double(cx), double(cy), inside ? edges[cy * w + cx] : 0});
     }
-    std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
     return list;
   }
 
@@ -214,7 +221,11 @@ class ReferenceSketch {
 
 TEST(SketchReference, EngineDrawsTheSameLinesAsTheLiteralSteps) {
   // Two crops of real photos: a smooth face and a busy, textured one.
-  struct Case { const char* photo; int left, top, width, height, contrast; unsigned seed; };
+  struct Case {
+    const char* photo;
+    int left, top, width, height, contrast;
+    unsigned seed;
+  };
   const Case cases[] = {{"chelsea_cat_451x300.jpg", 150, 40, 160, 120, 28, 11},
                         {"coffee_600x400.jpg", 300, 150, 140, 100, 32, 5}};
   for (const Case& c : cases) {

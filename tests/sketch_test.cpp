@@ -23,8 +23,13 @@ OBitmap Photo(const std::string& name) {
 }
 
 TEST(Sketch, PicturesWithoutInteriorOrContrastRecordNoLines) {
-  struct Case { const char* name; int w, h; int color; };
-  const Case cases[] = {{"white", 64, 48, 0xFFFFFF}, {"two pixels high", 64, 2, 0x000000}, {"one pixel wide", 1, 40, 0}};
+  struct Case {
+    const char* name;
+    int w, h;
+    int color;
+  };
+  const Case cases[] = {
+      {"white", 64, 48, 0xFFFFFF}, {"two pixels high", 64, 2, 0x000000}, {"one pixel wide", 1, 40, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OBitmap picture;
@@ -156,8 +161,14 @@ TEST(Sketch, StopWhileALargePictureIsScaledDownPreparesNothing) {
 }
 
 TEST(Sketch, StartAnimationScalesToFillOneDirection) {
-  struct Case { int w, h, sw, sh; double scale; int dw, dh; };
-  const Case cases[] = {{400, 300, 800, 600, 2.0, 800, 600}, {400, 400, 800, 600, 1.5, 600, 600}, {300, 100, 800, 600, 800.0 / 300, 800, 266}};
+  struct Case {
+    int w, h, sw, sh;
+    double scale;
+    int dw, dh;
+  };
+  const Case cases[] = {{400, 300, 800, 600, 2.0, 800, 600},
+                        {400, 400, 800, 600, 1.5, 600, 600},
+                        {300, 100, 800, 600, 800.0 / 300, 800, 266}};
   for (const Case& c : cases) {
     OBitmap picture;
     picture.Create(c.w, c.h, 0xFFFFFF);
@@ -346,7 +357,8 @@ TEST_F(EraserTest, StampClippingAtTheSketchEdges) {
   EXPECT_EQ(canvas.PixelAt(50 + 115, 50 + 600), 0x000000);
   // A corner above or left of the sketch does nothing.
   const std::size_t bytes = static_cast<std::size_t>(canvas.Pitch()) * 700;
-  const std::vector<std::uint8_t> before(canvas.Pixels(), canvas.Pixels() + bytes);  // (copies of a bitmap share its pixels)
+  const std::vector<std::uint8_t> before(canvas.Pixels(),
+                                         canvas.Pixels() + bytes);  // (copies of a bitmap share its pixels)
   EraseStamp(&canvas, 40, 300, at, brush, OPaper{});
   EraseStamp(&canvas, 300, 49, at, brush, OPaper{});
   EXPECT_EQ(std::memcmp(before.data(), canvas.Pixels(), bytes), 0);
@@ -385,8 +397,9 @@ TEST_F(EraserTest, EachFadeStepLightensEveryPixelTowardsThePaper) {
       // Rows of paper, rows of near-paper, rows of anything.
       const int kind = y % 3;
       const std::uint8_t paper[3] = {0xC2, 0xD5, 0xE4};
-      row[x] = kind == 0 ? paper[x % 3] : kind == 1 ? static_cast<std::uint8_t>(paper[x % 3] - (seed >> 28))
-                                                    : static_cast<std::uint8_t>(seed >> 24);
+      row[x] = kind == 0   ? paper[x % 3]
+               : kind == 1 ? static_cast<std::uint8_t>(paper[x % 3] - (seed >> 28))
+                           : static_cast<std::uint8_t>(seed >> 24);
     }
   }
   // (A copy of the bytes: copies of a bitmap share its pixels.)
@@ -434,7 +447,9 @@ TEST(ChangedArea, TakesTheChangedTilesAsFewRectanglesClippedToThePicture) {
       {"a run grows down over the same run", {{9, 0, 20, 70}}, {{8, 0, 24, 70}}},
       {"a wider run below starts anew", {{9, 0, 10, 1}, {0, 8, 20, 9}}, {{8, 0, 16, 8}, {0, 8, 24, 16}}},
       {"a run that stops continuing is kept", {{0, 0, 1, 16}, {64, 0, 65, 70}}, {{0, 0, 8, 16}, {64, 0, 72, 70}}},
-      {"squares of two inside a tile and across four", {}, {{0, 0, 16, 16}, {88, 56, 100, 64}},
+      {"squares of two inside a tile and across four",
+       {},
+       {{0, 0, 16, 16}, {88, 56, 100, 64}},
        {{7, 7, 0, 0}, {98, 62, 0, 0}, {90, 60, 0, 0}}},
   };
   for (const Case& c : cases) {

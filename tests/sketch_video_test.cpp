@@ -55,8 +55,10 @@ class SketchVideo : public ::testing::Test {
 
 // "key=value" lines of ffprobe's flat output.
 std::map<std::string, std::string> Probe(const std::string& file) {
-  const CommandRun run = Shell("ffprobe -v error -select_streams v:0 -show_entries "
-                        "stream=codec_name,width,height,pix_fmt:format=duration -of default=nw=1 " + file);
+  const CommandRun run = Shell(
+      "ffprobe -v error -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,pix_fmt:format=duration -of default=nw=1 " +
+      file);
   std::map<std::string, std::string> values;
   std::size_t at = 0;
   while (at < run.out.size()) {
@@ -78,8 +80,9 @@ int StatsNumber(const std::string& stats, const std::string& label) {
 
 // Frame `index` of a video (-1: the last) or a picture file as rgb24 pixels.
 PpmImage Frame(const std::string& file, int index, const std::string& ppm) {
-  const std::string select = index < 0 ? "-sseof -3 -i " + file + " -update 1"
-                                       : "-i " + file + " -vf 'select=eq(n\\," + std::to_string(index) + ")' -frames:v 1";
+  const std::string select = index < 0
+                                 ? "-sseof -3 -i " + file + " -update 1"
+                                 : "-i " + file + " -vf 'select=eq(n\\," + std::to_string(index) + ")' -frames:v 1";
   PpmImage image;
   EXPECT_EQ(Shell("ffmpeg -v error -y " + select + " -pix_fmt rgb24 " + ppm).status, 0) << file;
   EXPECT_TRUE(ReadPpm(ppm, &image)) << ppm;
@@ -123,13 +126,13 @@ TEST_F(SketchVideo, EachFormatHasItsCodecSizeAndLength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extension);
     const std::string file = dir_ + "/drawing." + c.extension;
-    const CommandRun run = Sketch("--seed 4 --size 160x120 --speed 100 --stats " + c.options + " " + kPhoto + " " + file);
+    const CommandRun run =
+        Sketch("--seed 4 --size 160x120 --speed 100 --stats " + c.options + " " + kPhoto + " " + file);
     ASSERT_EQ(run.status, 0) << run.err;
     // The drawing's ticks, the 2 s hold and the eraser's ticks on the
     // frame clock: the video lasts whole frames up to their end.
-    const int speedup = StatsNumber(c.options, "--speedup "), fps = c.options.find("--fps") != std::string::npos
-                                                                        ? StatsNumber(c.options, "--fps ")
-                                                                        : 30;
+    const int speedup = StatsNumber(c.options, "--speedup "),
+              fps = c.options.find("--fps") != std::string::npos ? StatsNumber(c.options, "--fps ") : 30;
     const int ticksPerSecond = 10 * speedup;
     const int drawing = StatsNumber(run.out, "animation: ");
     const int eraser = c.options.find("--eraser") != std::string::npos ? StatsNumber(run.out, "eraser: ") : 0;
@@ -172,8 +175,8 @@ TEST_F(SketchVideo, DefaultVideoSizeIsThePictureFittedIntoFullHd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.photo) + " " + c.extension);
     const std::string file = dir_ + "/drawing." + c.extension;
-    const CommandRun run = Sketch("--seed 4 --speed 100 --speedup 100 --fps 1 " + AssetPath("photos/") + c.photo + " " +
-                                  file);
+    const CommandRun run =
+        Sketch("--seed 4 --speed 100 --speedup 100 --fps 1 " + AssetPath("photos/") + c.photo + " " + file);
     ASSERT_EQ(run.status, 0) << run.err;
     auto probed = Probe(file);
     EXPECT_EQ(probed["width"], c.width);
@@ -184,7 +187,8 @@ TEST_F(SketchVideo, DefaultVideoSizeIsThePictureFittedIntoFullHd) {
 TEST_F(SketchVideo, LastMp4FrameIsThePngOfTheSameOptions) {
   for (const char* pencil : {"graphite", "random"}) {
     SCOPED_TRACE(pencil);
-    const std::string options = std::string("--seed 11 --size 320x240 --speed 100 --speedup 10 --pencil ") + pencil + " ";
+    const std::string options =
+        std::string("--seed 11 --size 320x240 --speed 100 --speedup 10 --pencil ") + pencil + " ";
     ASSERT_EQ(Sketch(options + kPhoto + " " + dir_ + "/sketch.png").status, 0);
     const CommandRun run = Sketch(options + kPhoto + " " + dir_ + "/sketch.mp4");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -198,7 +202,8 @@ TEST_F(SketchVideo, LastMp4FrameIsThePngOfTheSameOptions) {
 // after tick k + 1, as --frames DIR --every 1 writes it.
 TEST_F(SketchVideo, FramesAreTheTicksOfFramesPngs) {
   const std::string options = "--seed 9 --size 200x150 --speed 100 --fps 10 --pencil 4F36E9 ";
-  ASSERT_EQ(Sketch(options + "--frames " + dir_ + "/frames --every 1 " + kPhoto + " " + dir_ + "/sketch.gif").status, 0);
+  ASSERT_EQ(Sketch(options + "--frames " + dir_ + "/frames --every 1 " + kPhoto + " " + dir_ + "/sketch.gif").status,
+            0);
   ASSERT_EQ(Sketch(options + kPhoto + " " + dir_ + "/sketch.webm").status, 0);
   for (int k : {2, 9, 20}) {
     SCOPED_TRACE(k);
@@ -217,8 +222,8 @@ TEST_F(SketchVideo, FramesAreTheTicksOfFramesPngs) {
 // On a terminal (here one made by script(1)) the progress is a bar that
 // redraws itself, with the time left.
 TEST_F(SketchVideo, ProgressIsABarOnATerminal) {
-  const CommandRun run = Shell("script -qec '" + BinPath("velloria-sketch") + " --seed 3 --size 160x120 " + kPhoto + " " +
-                               dir_ + "/drawing.gif' /dev/null");
+  const CommandRun run = Shell("script -qec '" + BinPath("velloria-sketch") + " --seed 3 --size 160x120 " + kPhoto +
+                               " " + dir_ + "/drawing.gif' /dev/null");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("\r"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("] 100 %"), std::string::npos) << run.out;
@@ -256,7 +261,8 @@ TEST_F(SketchVideo, FailuresAreToldAndLeaveNothing) {
     const std::size_t last = args.find_last_of(' ');
     const std::string out = dir_ + "/" + args.substr(last == std::string::npos ? 0 : last + 1);
     args = (last == std::string::npos ? "" : args.substr(0, last + 1)) + kPhoto + " " + out;
-    const CommandRun run = Shell("cd " + dir_ + " && " + c.prefix + BinPath("velloria-sketch") + " --seed 1 --size 64x48 " + args);
+    const CommandRun run =
+        Shell("cd " + dir_ + " && " + c.prefix + BinPath("velloria-sketch") + " --seed 1 --size 64x48 " + args);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"locked"}));
@@ -269,9 +275,9 @@ TEST_F(SketchVideo, FailuresAreToldAndLeaveNothing) {
 TEST_F(SketchVideo, InterruptedEncodingLeavesNoFile) {
   for (const char* name : {"drawing.webm", "drawing.mp4"}) {
     SCOPED_TRACE(name);
-    ChildProcess sketch({BinPath("velloria-sketch"), "--seed", "2", "--size", "1280x720", "--speed", "30", kPhoto,
-                         dir_ + "/" + name},
-                        dir_, {});
+    ChildProcess sketch(
+        {BinPath("velloria-sketch"), "--seed", "2", "--size", "1280x720", "--speed", "30", kPhoto, dir_ + "/" + name},
+        dir_, {});
     // The file in progress grows beside its place.
     const std::string prefix = std::string(name) + ".";
     auto growing = [&] {

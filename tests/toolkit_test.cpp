@@ -281,8 +281,10 @@ TEST_F(ToolkitTest, EditControlKeysAndTyping) {
     edit.editText = c.start;
     edit.SetFocus(true);
     for (const auto& [kind, value] : c.steps) {
-      if (kind == 'k') edit.KeyDown(value, 0);
-      else edit.Character(value, 0);
+      if (kind == 'k')
+        edit.KeyDown(value, 0);
+      else
+        edit.Character(value, 0);
     }
     EXPECT_EQ(edit.editText, c.text);
     EXPECT_EQ(edit.caret, c.caret);

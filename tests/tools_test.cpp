@@ -82,7 +82,8 @@ TEST(VelloriaClip, LargePhotosAreScaledAndPngsAccepted) {
   const std::string clip = ScratchDir() + "/large.clp";
   const std::string png = ScratchDir() + "/small.png";
   ASSERT_EQ(std::system(("/usr/bin/convert -size 40x30 gradient:white-black " + png).c_str()), 0);
-  ASSERT_EQ(Shell(BinPath("velloria-clip") + " pack " + clip + " " + AssetPath("photos/bridge_1024x750.jpg") + " " + png), 0)
+  ASSERT_EQ(
+      Shell(BinPath("velloria-clip") + " pack " + clip + " " + AssetPath("photos/bridge_1024x750.jpg") + " " + png), 0)
       << Errors();
   OClip loaded;
   ASSERT_TRUE(loaded.Load(clip.c_str()));
@@ -113,10 +114,11 @@ TEST(VelloriaClip, PhotosFolderSearchesSubfoldersAndStoresTheBytesItDecoded) {
   platform::MakeDirectories(in + "/2024/summer");
   platform::MakeDirectories(in + "/.cache");
   const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
-  ASSERT_EQ(std::system(("cp " + cat + " " + in + "/2024/summer/cat.jpg && cp " + cat + " " + in + "/.cache/hidden.jpg && cp " +
-                         AssetPath("photos/coffee_600x400.jpg") + " " + in + "/coffee.jpg")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cp " + cat + " " + in + "/2024/summer/cat.jpg && cp " + cat + " " + in +
+                   "/.cache/hidden.jpg && cp " + AssetPath("photos/coffee_600x400.jpg") + " " + in + "/coffee.jpg")
+                      .c_str()),
+      0);
   ASSERT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 0) << Errors();
   ASSERT_EQ(Shell("ls " + out), 0);
   EXPECT_EQ(Output(), "2024_summer_cat.clp\ncoffee.clp\n");
@@ -171,7 +173,8 @@ TEST(VelloriaClip, PhotosComeOutUprightAndATruncatedJpegIsAnErrorNamingIt) {
   long long difference = 0;
   for (int y = 0; y < upright.Height(); ++y)
     for (int x = 0; x < upright.Width(); ++x) {
-      const int want = static_cast<int>(stored.pixels[static_cast<std::size_t>(stored.height - 1 - x) * stored.width + y]);
+      const int want =
+          static_cast<int>(stored.pixels[static_cast<std::size_t>(stored.height - 1 - x) * stored.width + y]);
       const int got = upright.PixelAt(x, y);
       for (int shift : {0, 8, 16}) difference += std::abs(((got >> shift) & 0xFF) - ((want >> shift) & 0xFF));
     }
@@ -218,7 +221,8 @@ TEST(VelloriaSketch, FixedSeedGivesTheSamePictureAndFrames) {
   const std::string photo = AssetPath("photos/chelsea_cat_451x300.jpg");
   ASSERT_EQ(Shell(BinPath("velloria-sketch") + args + "--stats " + photo + " " + a), 0) << Errors();
   EXPECT_NE(Output().find("lines recorded: "), std::string::npos);
-  ASSERT_EQ(Shell(BinPath("velloria-sketch") + args + "--frames " + frames + " --every 50 --eraser " + photo + " " + b), 0)
+  ASSERT_EQ(Shell(BinPath("velloria-sketch") + args + "--frames " + frames + " --every 50 --eraser " + photo + " " + b),
+            0)
       << Errors();
   std::string first, second, frame;
   platform::ReadWholeFile(a, &first);
@@ -269,8 +273,8 @@ TEST(VelloriaSketch, AnOutputInALockedFolderStaysWhole) {
   EXPECT_EQ(result, 0) << "1 first sketch failed, 2 cannot lock the folder, 3 not exit 1, 4 the file changed";
   std::string message;
   platform::ReadWholeFile(said, &message);
-  EXPECT_EQ(message, "velloria-sketch: cannot write " + out +
-                         ": cannot make a temporary file beside it: Permission denied\n");
+  EXPECT_EQ(message,
+            "velloria-sketch: cannot write " + out + ": cannot make a temporary file beside it: Permission denied\n");
   EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
 }
 
@@ -278,7 +282,8 @@ TEST(VelloriaSketch, AnOutputInALockedFolderStaysWhole) {
 TEST(VelloriaSketch, IconWithTonesKeepsThatManyColours) {
   const std::string icon = ScratchDir() + "/icon-16.png";
   const std::string photo = AssetPath("photos/camera_gray_512.jpg");
-  ASSERT_EQ(Shell(BinPath("velloria-sketch") + " --icon 32 --tones 16 --pencil graphite --seed 1 " + photo + " " + icon), 0)
+  ASSERT_EQ(
+      Shell(BinPath("velloria-sketch") + " --icon 32 --tones 16 --pencil graphite --seed 1 " + photo + " " + icon), 0)
       << Errors();
   const std::string colours = CaptureOutput("/usr/bin/identify -format '%w %h %k' " + icon);
   int width = 0, height = 0, count = 0;
@@ -295,9 +300,9 @@ TEST(VelloriaClip, PhotosSharingANameEachGetTheirOwnClip) {
   const std::string in = ScratchDir() + "/same-name", out = ScratchDir() + "/same-name-clp";
   platform::MakeDirectories(in);
   const std::string photo = AssetPath("photos/chelsea_cat_451x300.jpg");
-  ASSERT_EQ(std::system(("cp " + photo + " " + in + "/holiday.jpg && cp " + AssetPath("photos/coffee_600x400.jpg") + " " +
-                         in + "/holiday.JPG && /usr/bin/convert -size 40x30 xc:gray " + in + "/holiday.png && cp " +
-                         photo + " " + in + "/cat.jpg")
+  ASSERT_EQ(std::system(("cp " + photo + " " + in + "/holiday.jpg && cp " + AssetPath("photos/coffee_600x400.jpg") +
+                         " " + in + "/holiday.JPG && /usr/bin/convert -size 40x30 xc:gray " + in +
+                         "/holiday.png && cp " + photo + " " + in + "/cat.jpg")
                             .c_str()),
             0);
   ASSERT_EQ(Shell(BinPath("velloria-clip") + " photos " + in + " " + out), 0) << Errors();
@@ -333,7 +338,8 @@ TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
                                                               {"extra", "frame 0 0 0 -1 0 0 0 9"},
                                                               {"option", ""}};
     const std::string image = std::string(name) == "option" ? "image raw one.png masked" : "image raw one.png";
-    platform::WriteFileReplacing(dir + "/" + name + ".txt", "# one image\n" + image + "\nsequence\n" + frames.at(name) + "\n");
+    platform::WriteFileReplacing(dir + "/" + name + ".txt",
+                                 "# one image\n" + image + "\nsequence\n" + frames.at(name) + "\n");
   }
   ASSERT_EQ(std::system(("/usr/bin/convert -size 2x2 xc:red " + dir + "/one.png").c_str()), 0);
   mkfifo((dir + "/fifo.clp").c_str(), 0644);
@@ -342,8 +348,8 @@ TEST(VelloriaClip, FailuresAreToldAndLeaveNoOutput) {
   const struct {
     std::string command;
     int exitCode;
-    std::string named;     // in the message on stderr
-    std::string notMade;   // no such file afterwards ("" for none)
+    std::string named;    // in the message on stderr
+    std::string notMade;  // no such file afterwards ("" for none)
   } cases[] = {
       {wrongKey + clip + " extract " + dir + "/good.clp " + dir + "/wrong-key", 1, "good.clp: image 0",
        dir + "/wrong-key/image-0.png"},
@@ -403,7 +409,8 @@ TEST(PhotoFormatsInTheTools, EachFormatIsSketchedAndPackedAsTheJpegIs) {
   const std::string cat = AssetPath("photos/chelsea_cat_451x300.jpg");
   const std::string sketch = BinPath("velloria-sketch") + " --seed 3 --pencil graphite ";
   ASSERT_EQ(Shell(sketch + cat + " " + dir + "/jpeg.png"), 0) << Errors();
-  ASSERT_EQ(Shell(sketch + AssetPath("photos/rocket_640x427.jpg") + " --size 451x300 " + dir + "/other.png"), 0) << Errors();
+  ASSERT_EQ(Shell(sketch + AssetPath("photos/rocket_640x427.jpg") + " --size 451x300 " + dir + "/other.png"), 0)
+      << Errors();
   const double unrelated = ToneDistance(dir + "/jpeg.png", dir + "/other.png");
   for (const char* format : {"heic", "avif", "webp"}) {
     SCOPED_TRACE(format);
@@ -436,9 +443,10 @@ TEST(VelloriaClip, CheckNamesEveryPhotoThatCannotBeDrawn) {
   ASSERT_TRUE(ConvertPhoto(cat, good + "/sub/cat.avif"));
   ASSERT_TRUE(ConvertPhoto(cat, good + "/cat.webp"));
   ASSERT_TRUE(ConvertPhoto(cat, dir + "/webp.webp"));
-  ASSERT_EQ(std::system(("cp " + cat + " " + good + "/cat.JPG && cp " + dir + "/webp.webp " + good + "/webp-named.jpg")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cp " + cat + " " + good + "/cat.JPG && cp " + dir + "/webp.webp " + good + "/webp-named.jpg").c_str()),
+      0);
   const std::string check = BinPath("velloria-clip") + " check ";
   EXPECT_EQ(Shell(check + good), 0) << Output();
   EXPECT_EQ(Output(), "all 5 photos can be drawn\n");

@@ -60,7 +60,8 @@ class VelloriaOnSlowFiles : public OnXvfb<640, 480> {
   // A file system of its own for each case: a read left stalled by one case
   // would hold up the next one's open of the same file.
   void Mount(bool direct = false) {
-    std::vector<std::string> argv{"/usr/bin/python3", std::string(VELLORIA_SOURCE_DIR) + "/tests/support/slow_photos_fs.py",
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  std::string(VELLORIA_SOURCE_DIR) + "/tests/support/slow_photos_fs.py",
                                   AssetPath("photos/chelsea_cat_451x300.jpg"), mount, log};
     if (direct) argv.push_back("--direct");
     fileSystem = std::make_unique<ChildProcess>(argv, dir, std::vector<std::string>{});
@@ -120,7 +121,8 @@ struct SlowFilesCase {
 
 // What ctest and a failure show of a case.
 void PrintTo(const SlowFilesCase& c, std::ostream* out) {
-  *out << c.folder << ", " << (c.end == EndBy::Key ? "key" : "SIGTERM") << (c.pastPageCache ? ", past the page cache" : "");
+  *out << c.folder << ", " << (c.end == EndBy::Key ? "key" : "SIGTERM")
+       << (c.pastPageCache ? ", past the page cache" : "");
 }
 
 class RendererOnSlowFiles : public VelloriaOnSlowFiles, public ::testing::WithParamInterface<SlowFilesCase> {};
@@ -156,7 +158,9 @@ const SlowFilesCase kSlowFilesCases[] = {
     {"SigtermWhileAReadHoldsItsReaderAgainstSigkill", "stall", EndBy::Sigterm, true},
 };
 INSTANTIATE_TEST_SUITE_P(Reads, RendererOnSlowFiles, ::testing::ValuesIn(kSlowFilesCases),
-                         [](const ::testing::TestParamInfo<SlowFilesCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<SlowFilesCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // Under the loader, the desktop comes back and no renderer is left, not even
 // a reader waiting in the kernel, within the loader's stop contract.
@@ -165,7 +169,8 @@ TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyLeavesNoRendererWhileAReadNeverRet
   ASSERT_EQ(std::system(("cp " + BinPath("grafitel") + " " + dir + "/grafitel").c_str()), 0);
   const std::string photos = mount + "/stall";
   ASSERT_TRUE(platform::WriteFileReplacing(
-      dir + "/kestrune.ini", "[grafitel]\nEXE=" + BinPath("velloria") + " --data " + dir + "/data -photos " + photos + "\n"));
+      dir + "/kestrune.ini",
+      "[grafitel]\nEXE=" + BinPath("velloria") + " --data " + dir + "/data -photos " + photos + "\n"));
   ChildProcess loader({dir + "/grafitel", "/s"}, dir, {"DISPLAY=" + server->Name()});
   ASSERT_TRUE(WaitUntil([&] { return FileBytes(log).find("read /stall/") != std::string::npos; }))
       << "the renderer never read the photo";
@@ -174,8 +179,10 @@ TEST_F(VelloriaOnSlowFiles, UnderTheLoaderAKeyLeavesNoRendererWhileAReadNeverRet
   RunOn(*server, "xdotool key a");
   EXPECT_EQ(loader.Wait(10000), 0);
   const bool gone = WaitUntil([&] { return ProcessesMentioning(photos) == 0; }, 6000);
-  std::printf("no renderer left %ld ms after the key\n",
-              static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+  std::printf(
+      "no renderer left %ld ms after the key\n",
+      static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
   EXPECT_TRUE(gone) << ProcessesMentioning(photos) << " renderer processes left 6 s after the key";
 }
 

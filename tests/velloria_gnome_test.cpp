@@ -84,8 +84,8 @@ class VelloriaOnGnome : public ::testing::Test {
     std::string text;
     for (const CoveringSurface& c : covering)
       text += "output " + std::to_string(c.output) + " (" + std::to_string(c.outputWidth) + "x" +
-              std::to_string(c.outputHeight) + "): " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-              ", " + std::to_string(c.buffers) + " buffers; ";
+              std::to_string(c.outputHeight) + "): " + std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+              std::to_string(c.buffers) + " buffers; ";
     return text.empty() ? "nothing covers an output" : text;
   }
 
@@ -141,8 +141,9 @@ TEST_F(VelloriaOnGnome, EnableWritesTheAutostartEntryAndWatchesNowDisableUndoesB
   const std::string program = environment + BinPath("velloria-idle");
 
   EXPECT_EQ(CaptureOutput(program + " --enable 2>&1; echo $?"),
-            "velloria-idle: on from the next login (" + config + "/autostart/velloria-idle.desktop)\n"
-            "velloria-idle: and watching this session now\n0\n");
+            "velloria-idle: on from the next login (" + config +
+                "/autostart/velloria-idle.desktop)\n"
+                "velloria-idle: and watching this session now\n0\n");
   EXPECT_EQ(FileBytes(config + "/autostart/velloria-idle.desktop"), FileBytes(kData + "/velloria-idle.desktop"));
   EXPECT_TRUE(WaitUntil([&] { return Watchers().size() == 1; })) << Watchers().size();
   // One watcher a session.
@@ -152,8 +153,9 @@ TEST_F(VelloriaOnGnome, EnableWritesTheAutostartEntryAndWatchesNowDisableUndoesB
   EXPECT_EQ(CaptureOutput(program + " --enable 2>&1 >/dev/null; echo $?"), "0\n");
 
   EXPECT_EQ(CaptureOutput(program + " --disable 2>&1; echo $?"),
-            "velloria-idle: off (" + config + "/autostart/velloria-idle.desktop removed)\n"
-            "velloria-idle: this session's watcher ends now\n0\n");
+            "velloria-idle: off (" + config +
+                "/autostart/velloria-idle.desktop removed)\n"
+                "velloria-idle: this session's watcher ends now\n0\n");
   struct stat about;
   EXPECT_NE(stat((config + "/autostart/velloria-idle.desktop").c_str(), &about), 0);
   EXPECT_TRUE(WaitUntil([&] { return Watchers().empty(); }, 10000));

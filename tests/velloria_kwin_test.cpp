@@ -124,15 +124,18 @@ TEST(VelloriaOnKwinScaled, EachOutputCoveredAtItsOwnPixelsThroughItsFractionalSc
            std::to_string(c.bufferHeight) + "; ";
     return t.empty() ? std::string("nothing covers an output") : t;
   };
-  EXPECT_TRUE(WaitUntil([&] {
-    covering = CoveringSurfaces(FileBytes(log));
-    if (covering.size() != 2 || covering[0].output == covering[1].output) return false;
-    for (const CoveringSurface& c : covering)
-      if (c.width != kLogicalWidth || c.height != kLogicalHeight || c.buffers < 2 || c.bufferWidth != kOwnWidth ||
-          c.bufferHeight != kOwnHeight)
-        return false;
-    return true;
-  }, 30000)) << text();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        covering = CoveringSurfaces(FileBytes(log));
+        if (covering.size() != 2 || covering[0].output == covering[1].output) return false;
+        for (const CoveringSurface& c : covering)
+          if (c.width != kLogicalWidth || c.height != kLogicalHeight || c.buffers < 2 || c.bufferWidth != kOwnWidth ||
+              c.bufferHeight != kOwnHeight)
+            return false;
+        return true;
+      },
+      30000))
+      << text();
   const std::string said = FileBytes(log);
   EXPECT_NE(said.find("set_destination(1600, 1200)"), std::string::npos) << "no viewport";
   EXPECT_EQ(said.find(", 1600, 1200, 6400, "), std::string::npos) << "a buffer at the logical size";

@@ -36,9 +36,9 @@ int OffPaper(std::uint32_t p) { return ChannelDistance(p, kPaperColor); }
 
 // What a screenshot of an output shows.
 struct Look {
-  bool paperCorners = false;  // the renderer's paper at all four corners
-  int strokes = 0;            // pixels clearly off the paper
-  int window = 0;             // pixels of the plain window's colour
+  bool paperCorners = false;      // the renderer's paper at all four corners
+  int strokes = 0;                // pixels clearly off the paper
+  int window = 0;                 // pixels of the plain window's colour
   bool pointerSpotPaper = false;  // paper where the pointer rests: no cursor drawn there
 };
 
@@ -67,7 +67,9 @@ Look LookAt(const PpmImage& shot) {
 
 // The renderers (with their picture readers) started by this compositor's
 // clients.
-std::vector<int> RenderersOf(const HeadlessSway& sway) { return ProcessesOfRuntime(BinPath("velloria"), sway.Folder()); }
+std::vector<int> RenderersOf(const HeadlessSway& sway) {
+  return ProcessesOfRuntime(BinPath("velloria"), sway.Folder());
+}
 
 class VelloriaOnSway : public ::testing::Test {
  protected:
@@ -85,7 +87,8 @@ class VelloriaOnSway : public ::testing::Test {
     PpmImage shot;
     EXPECT_TRUE(WaitUntil([&] {
       return LastFocusLine() == "focus" && sway->Screenshot(&shot) && WindowFills(LookAt(shot));
-    })) << "the window did not show; it said: " << FileBytes(windowLog);
+    })) << "the window did not show; it said: "
+        << FileBytes(windowLog);
     return window;
   }
   // "focus" or "unfocus": what the plain window last said of the keyboard.
@@ -104,14 +107,17 @@ class VelloriaOnSway : public ::testing::Test {
   }
   // Waits until the renderer covers the output: paper at the corners, none
   // of the window, and `more` holding too where one is given.
-  bool WaitCovered(const std::function<bool(const Look&)>& more = [](const Look&) { return true; },
-                   const std::string& output = "HEADLESS-1") {
-    return WaitUntil([&] {
-      PpmImage& shot = lastShot;
-      if (!sway->Screenshot(&shot, output)) return false;
-      last = LookAt(shot);
-      return last.paperCorners && last.window == 0 && (!more || more(last));
-    }, 60000);
+  bool WaitCovered(
+      const std::function<bool(const Look&)>& more = [](const Look&) { return true; },
+      const std::string& output = "HEADLESS-1") {
+    return WaitUntil(
+        [&] {
+          PpmImage& shot = lastShot;
+          if (!sway->Screenshot(&shot, output)) return false;
+          last = LookAt(shot);
+          return last.paperCorners && last.window == 0 && (!more || more(last));
+        },
+        60000);
   }
   std::string Said() { return FileBytes(errors); }
   // The lock screen (swaylock) in its colour over the whole output.
@@ -192,7 +198,8 @@ TEST_F(VelloriaOnSway, CoversTheWindowOnTheWholeOutputAndAKeyGivesItBack) {
     const bool grew = l.strokes > previous && l.strokes > 500;
     previous = l.strokes;
     return grew;
-  })) << early << " at first, then " << last.strokes << " stroke pixels, " << last.window << " of the window";
+  })) << early
+      << " at first, then " << last.strokes << " stroke pixels, " << last.window << " of the window";
   EXPECT_EQ(LastFocusLine(), "unfocus") << "the renderer takes the keyboard";
 
   ASSERT_TRUE(sway->PressKey("space"));
@@ -312,8 +319,7 @@ TEST_F(VelloriaOnSway, ALockScreenEndsItAndNoSaverIsLeftWhenTheLockEnds) {
   ASSERT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << Said();
   // -f: the lock's first process ends once the lock holds the input (its
   // first start on a machine may take long, building the font cache).
-  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(),
-                    LockLog());
+  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(), LockLog());
   ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(LockLog());
   EXPECT_EQ(p.Wait(kEndMs), 0) << Said();
   EXPECT_TRUE(WaitUntil([&] { return LockShows(); })) << "the lock does not show";
@@ -328,9 +334,9 @@ TEST_F(VelloriaOnSway, TheReadmesLineShowsTheSaverThenTheLockThenNothing) {
   environment.push_back("PATH=" + std::string(VELLORIA_BIN_DIR) + ":/usr/bin:/bin");
   environment.push_back("VELLORIA_PLATFORM=");
   const std::string lock = std::string("swaylock -f -c ") + kLockColorText;
-  ChildProcess idle({"/usr/bin/swayidle", "-w", "timeout", "2", "velloria &", "timeout", "4", lock, "before-sleep",
-                     lock},
-                    kData, environment, LockLog());
+  ChildProcess idle(
+      {"/usr/bin/swayidle", "-w", "timeout", "2", "velloria &", "timeout", "4", lock, "before-sleep", lock}, kData,
+      environment, LockLog());
   EXPECT_TRUE(WaitCovered([](const Look& l) { return l.strokes > 0; })) << FileBytes(LockLog());
   EXPECT_TRUE(WaitUntil([&] { return LockShows(); }, 60000)) << "the lock does not show";
   EXPECT_TRUE(WaitUntil([&] { return RenderersOf(*sway).empty(); }, 5000)) << "a saver waits behind the lock";
@@ -344,8 +350,7 @@ TEST_F(VelloriaOnSway, TheReadmesLineShowsTheSaverThenTheLockThenNothing) {
 // drawing unseen and meeting the user once unlocked.
 TEST_F(VelloriaOnSway, StartedUnderALockItEndsAndNoSaverFollowsTheUnlock) {
   auto window = ShowWindow();
-  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(),
-                    LockLog());
+  ChildProcess lock({"/usr/bin/swaylock", "-f", "-c", kLockColorText}, sway->Folder(), sway->Environment(), LockLog());
   ASSERT_EQ(lock.Wait(60000), 0) << FileBytes(LockLog());
   ChildProcess p = StartRenderer();
   EXPECT_EQ(p.Wait(20000), 0) << Said();

@@ -47,7 +47,8 @@ class VelloriaOnX11 : public OnXvfb<800, 600> {
   // square picture, or is blank paper.
   bool PaperShown() {
     const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
-    return std::abs(static_cast<int>((corner >> 16) & 0xFF) - 228) <= 2 && std::abs(static_cast<int>(corner & 0xFF) - 194) <= 2;
+    return std::abs(static_cast<int>((corner >> 16) & 0xFF) - 228) <= 2 &&
+           std::abs(static_cast<int>(corner & 0xFF) - 194) <= 2;
   }
   // Proof that the renderer's loop has gone round since the call, taking
   // the events that had come by then: it draws three times more (the
@@ -129,11 +130,13 @@ TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
     MakeHostileClip(c.name, dir + "/clp/" + c.name + ".clp");
     ChildProcess p = Start(dir);
     // Up once the paper covers the screen (or already ended: nothing to show).
-    WaitUntil([&] {
-      const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
-      return !p.Running() ||
-             (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF));
-    }, 10000);
+    WaitUntil(
+        [&] {
+          const std::uint32_t corner = ScreenPixel(server->Name(), 0, 0);
+          return !p.Running() ||
+                 (((corner >> 16) & 0xFF) == ((kPaperColor >> 16) & 0xFF) && (corner & 0xFF) == (kPaperColor & 0xFF));
+        },
+        10000);
     p.Signal(SIGTERM);
     const int code = p.Wait(1000);
     EXPECT_TRUE(code == 0 || code == 255) << "exit status " << code << " (-1: still running a second after SIGTERM)";
@@ -143,7 +146,9 @@ TEST_F(VelloriaOnX11, HostileClipsDoNotHoldUpTheTerminateSignal) {
 TEST_F(VelloriaOnX11, WithoutAWindowToDrawInItSaysSoOnOneLineAndEnds) {
   // No server at all, or a host window that does not exist: one line on
   // stderr, a failing status, and no box waiting for a click.
-  struct Case { std::string displayName, command, expected; };
+  struct Case {
+    std::string displayName, command, expected;
+  };
   const std::string dir = ScratchDir();
   for (const Case& c : {Case{":1999", BinPath("velloria"), "Can't create window (no X server answers at :1999)"},
                         Case{"", BinPath("velloria"), "Can't create window (DISPLAY is not set)"},
@@ -181,18 +186,21 @@ TEST_F(VelloriaOnX11, DrawsIntoAHostWindowAtItsSize) {
   host->ShowWindow(window);
   ChildProcess p({BinPath("velloria"), "-window-id", std::to_string(window)}, kData, {"DISPLAY=" + server->Name()});
   int paper = 0, strokes = 0;
-  EXPECT_TRUE(WaitUntil([&] {
-    PpmImage screen;
-    if (!ReadScreen(server->Name(), &screen)) return false;
-    paper = strokes = 0;
-    for (int y = 100; y < 300; ++y)
-      for (int x = 100; x < 420; ++x) {
-        const std::uint32_t c = screen.At(x, y);
-        paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
-        strokes += ((c >> 8) & 0xFF) < 150;
-      }
-    return paper > 1000 && strokes > 20;
-  }, 60000)) << paper << " paper and " << strokes << " stroke pixels";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        PpmImage screen;
+        if (!ReadScreen(server->Name(), &screen)) return false;
+        paper = strokes = 0;
+        for (int y = 100; y < 300; ++y)
+          for (int x = 100; x < 420; ++x) {
+            const std::uint32_t c = screen.At(x, y);
+            paper += ((c >> 16) & 0xFF) >= 220 && ((c >> 16) & 0xFF) <= 228 && (c & 0xFF) >= 185;
+            strokes += ((c >> 8) & 0xFF) < 150;
+          }
+        return paper > 1000 && strokes > 20;
+      },
+      60000))
+      << paper << " paper and " << strokes << " stroke pixels";
   EXPECT_TRUE(p.Running());
   // A host that takes its window away ends the drawing.
   host->DestroyWindow(window);
@@ -237,20 +245,22 @@ TEST(VelloriaOnTwoMonitors, EachMonitorGetsASketchCentredOnIt) {
       for (int x = x0; x < x0 + 800; ++x)
         if (OffPaper(screen.At(x, y)) > 50) {
           ++e.strokes;
-          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y),
+          e.bottom = std::max(e.bottom, y);
         }
     return e;
   };
   auto paperCorners = [&](int x0) {
-    return OffPaper(screen.At(x0, 0)) <= 8 && OffPaper(screen.At(x0 + 799, 0)) <= 8 && OffPaper(screen.At(x0, 599)) <= 8 &&
-           OffPaper(screen.At(x0 + 799, 599)) <= 8;
+    return OffPaper(screen.At(x0, 0)) <= 8 && OffPaper(screen.At(x0 + 799, 0)) <= 8 &&
+           OffPaper(screen.At(x0, 599)) <= 8 && OffPaper(screen.At(x0 + 799, 599)) <= 8;
   };
   auto centredSketch = [&](int x0) {
     const Extent e = measure(x0);
     return paperCorners(x0) && e.strokes > 5000 && e.right - e.left > 200 && e.bottom - e.top > 300 &&
            std::abs((e.left + e.right) / 2 - (x0 + 400)) <= 12 && std::abs((e.top + e.bottom) / 2 - 300) <= 12;
   };
-  EXPECT_TRUE(WaitUntil([&] { return ReadScreen(server.Name(), &screen) && centredSketch(800) && centredSketch(0); }, 60000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadScreen(server.Name(), &screen) && centredSketch(800) && centredSketch(0); }, 60000));
   for (int x0 : {800, 0}) {
     const Extent e = measure(x0);
     EXPECT_TRUE(centredSketch(x0)) << "monitor at " << x0 << ": " << e.strokes << " stroke pixels in " << e.left << ".."
@@ -272,7 +282,9 @@ TEST(VelloriaWithoutSharedMemory, DrawsThroughPlainRequests) {
   };
   const Case cases[] = {
       {"server without MIT-SHM", {"-extension", "MIT-SHM"}, {}, ""},
-      {"attach refused", {}, {"LD_PRELOAD=" FAILING_SHMAT, "ASAN_OPTIONS=verify_asan_link_order=0"},
+      {"attach refused",
+       {},
+       {"LD_PRELOAD=" FAILING_SHMAT, "ASAN_OPTIONS=verify_asan_link_order=0"},
        "velloria: cannot map shared memory for the window (Cannot allocate memory): drawing without it\n"},
   };
   const std::string errors = ScratchDir() + "/without-shared-memory.txt";
@@ -280,20 +292,23 @@ TEST(VelloriaWithoutSharedMemory, DrawsThroughPlainRequests) {
     SCOPED_TRACE(c.name);
     XvfbServer server(640, 480, c.serverOptions);
     ASSERT_TRUE(server.Running()) << "Xvfb did not start";
-    const bool offered = CaptureOutput("DISPLAY=" + server.Name() + " xdpyinfo -queryExtensions").find("MIT-SHM") !=
-                         std::string::npos;
+    const bool offered =
+        CaptureOutput("DISPLAY=" + server.Name() + " xdpyinfo -queryExtensions").find("MIT-SHM") != std::string::npos;
     EXPECT_EQ(offered, c.serverOptions.empty());
     std::vector<std::string> environment{"DISPLAY=" + server.Name()};
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
     ChildProcess p({BinPath("velloria"), "-speed", "100"}, kData, environment, errors);
     int strokes = 0;
-    EXPECT_TRUE(WaitUntil([&] {
-      PpmImage screen;
-      if (!ReadScreen(server.Name(), &screen) || OffPaper(screen.At(0, 0)) > 2) return false;
-      strokes = 0;
-      for (std::uint32_t pixel : screen.pixels) strokes += OffPaper(pixel) > 50;
-      return strokes > 500;
-    }, 60000)) << strokes << " stroke pixels";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          PpmImage screen;
+          if (!ReadScreen(server.Name(), &screen) || OffPaper(screen.At(0, 0)) > 2) return false;
+          strokes = 0;
+          for (std::uint32_t pixel : screen.pixels) strokes += OffPaper(pixel) > 50;
+          return strokes > 500;
+        },
+        60000))
+        << strokes << " stroke pixels";
     ASSERT_EQ(RunOn(server, "xdotool key space"), 0);
     EXPECT_EQ(p.Wait(20000), 0);
     std::string said;

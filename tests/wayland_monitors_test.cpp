@@ -105,8 +105,7 @@ class WaylandMonitors : public ::testing::Test {
   void TearDown() override {
     display.reset();
     if (!sway) return;
-    for (const std::string& variable : sway->Environment())
-      unsetenv(variable.substr(0, variable.find('=')).c_str());
+    for (const std::string& variable : sway->Environment()) unsetenv(variable.substr(0, variable.find('=')).c_str());
   }
 
   // Takes the events that have come; counts the monitor changes.
@@ -198,8 +197,9 @@ TEST_F(WaylandMonitors, EachOutputAWindowAtItsOwnPixels) {
   EXPECT_TRUE(WaitUntil([&] {
     Drain();
     return display->PointerInWindow(windows[1], &x, &y) && x == 200 && y == 100;
-  })) << x << ", " << y << "; in the first window: " << display->PointerInWindow(windows[0], &x, &y) << " " << x
-      << ", " << y;
+  })) << x
+      << ", " << y << "; in the first window: " << display->PointerInWindow(windows[0], &x, &y) << " " << x << ", "
+      << y;
 }
 
 TEST_F(WaylandMonitors, OutputsThatComeAndTurnWhileItRuns) {
@@ -212,7 +212,8 @@ TEST_F(WaylandMonitors, OutputsThatComeAndTurnWhileItRuns) {
   EXPECT_TRUE(WaitUntil([&] {
     Drain();
     return monitorChanges > 0 && Named("HEADLESS-3").width == 320;
-  })) << monitorChanges << " changes";
+  })) << monitorChanges
+      << " changes";
   const Monitor third = Named("HEADLESS-3");
   EXPECT_EQ(third.height, 240);
   const WindowId cover = Cover(third);
@@ -228,7 +229,8 @@ TEST_F(WaylandMonitors, OutputsThatComeAndTurnWhileItRuns) {
     Drain();
     display->ClientSize(cover, &width, &height);
     return monitorChanges > 0 && width == 240 && height == 320;
-  })) << monitorChanges << " changes, " << width << " x " << height;
+  })) << monitorChanges
+      << " changes, " << width << " x " << height;
   EXPECT_EQ(Named("HEADLESS-3").width, 240);
   EXPECT_EQ(Named("HEADLESS-3").height, 320);
   ASSERT_FALSE(sizes.empty());
@@ -273,7 +275,8 @@ TEST_F(WaylandMonitors, AnOutputThatGoesTakesItsWindowsSurfaceAndTheOthersGoOn) 
   EXPECT_TRUE(WaitUntil([&] {
     Drain();
     return monitorChanges > 0 && display->Monitors().size() == 1;
-  })) << monitorChanges << " changes";
+  })) << monitorChanges
+      << " changes";
   EXPECT_EQ(display->Monitors()[0].name, "WL-1");
   // Its window stays, drawing nowhere, until it is destroyed.
   int width, height;

@@ -41,8 +41,8 @@ std::string Difference(const HeadlessSway& sway, const std::vector<std::uint32_t
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (shot.pixels[i] != expected[i]) {
       char text[128];
-      std::snprintf(text, sizeof text, "(%zu, %zu) shows %06x where a full repaint shows %06x", i % kWidth,
-                    i / kWidth, shot.pixels[i], expected[i]);
+      std::snprintf(text, sizeof text, "(%zu, %zu) shows %06x where a full repaint shows %06x", i % kWidth, i / kWidth,
+                    shot.pixels[i], expected[i]);
       return text;
     }
   return "";

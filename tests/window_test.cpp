@@ -24,7 +24,10 @@ class RecordingWindow : public OWindow {
     ticks.push_back(elapsed);
     if (static_cast<int>(ticks.size()) == quitAfterTicks) PostQuit(7);
   }
-  void OnKeyDown(int key, int modifiers) override { keys.push_back(key); mods.push_back(modifiers); }
+  void OnKeyDown(int key, int modifiers) override {
+    keys.push_back(key);
+    mods.push_back(modifiers);
+  }
   void OnChar(signed char ch, int) override { chars.push_back(ch); }
   void OnLeftButtonDown(int px, int py) override { clicks.push_back(px * 10000 + py); }
   bool initResult = true;

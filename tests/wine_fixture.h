@@ -72,12 +72,14 @@ class Wine : public OnXvfb<1024, 768> {
   // True once the strokes on the screen have grown twice, by a clear margin each time.
   bool StrokesGrow(int ms) {
     int last = -1, growths = 0;
-    return WaitUntil([&] {
-      const int now = StrokePixels();
-      if (last >= 0 && now > last + 500) ++growths;
-      if (last < 0 || now > last + 500) last = now;
-      return growths >= 2;
-    }, ms);
+    return WaitUntil(
+        [&] {
+          const int now = StrokePixels();
+          if (last >= 0 && now > last + 500) ++growths;
+          if (last < 0 || now > last + 500) last = now;
+          return growths >= 2;
+        },
+        ms);
   }
   bool AnyProcessMentions(const std::string& text) {
     return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;

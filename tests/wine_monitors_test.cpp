@@ -33,8 +33,8 @@ struct ScreenFacts {
 // `options`: "--in WINDOW" tells of that window instead of the cover.
 ScreenFacts ReadScreenFacts(const std::string& display, const std::string& options = "") {
   ScreenFacts facts;
-  std::istringstream lines(CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" +
-                                         Env("VELLORIA_SCREEN_PROBE") + "' " + options));
+  std::istringstream lines(
+      CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' " + options));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string what;
@@ -80,7 +80,8 @@ double CoreShare(int pid, int ms) {
 int StrokesIn(const PpmImage& screen, const Box& b) {
   int count = 0;
   for (int y = b.y; y < b.y + b.height && y < screen.height; ++y)
-    for (int x = b.x; x < b.x + b.width && x < screen.width; ++x) count += ChannelDistance(screen.At(x, y), kPaper) > 50;
+    for (int x = b.x; x < b.x + b.width && x < screen.width; ++x)
+      count += ChannelDistance(screen.At(x, y), kPaper) > 50;
   return count;
 }
 
@@ -98,18 +99,21 @@ TEST_F(WineOnTwoHeads, RendererDrawsItsOwnSketchOnEachMonitor) {
   // common corner (1280x1024 from each one's top left) differs.
   PpmImage screen;
   int fewest[2] = {1 << 30, 1 << 30};
-  EXPECT_TRUE(WaitUntil([&] {
-    screen = Screen();
-    bool growing = true;
-    int i = 0;
-    for (const Box& head : {left, right}) {
-      const int now = StrokesIn(screen, head);
-      fewest[i] = std::min(fewest[i], now);
-      growing = growing && now > fewest[i] + 500;
-      ++i;
-    }
-    return growing;
-  }, 60000)) << "strokes on both monitors";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        screen = Screen();
+        bool growing = true;
+        int i = 0;
+        for (const Box& head : {left, right}) {
+          const int now = StrokesIn(screen, head);
+          fewest[i] = std::min(fewest[i], now);
+          growing = growing && now > fewest[i] + 500;
+          ++i;
+        }
+        return growing;
+      },
+      60000))
+      << "strokes on both monitors";
   // Its windows as the X server has them: one over each monitor.
   const std::string windows = CaptureOutput("DISPLAY=" + display + " xwininfo -root -children");
   for (const char* place : {"\"Velloria Grafitel\": (\"velloria.exe\" \"velloria.exe\")  1920x1080+0+0",
@@ -118,7 +122,8 @@ TEST_F(WineOnTwoHeads, RendererDrawsItsOwnSketchOnEachMonitor) {
   int differing = 0;
   for (int y = 0; y < right.height; ++y)
     for (int x = 0; x < right.width; ++x)
-      differing += (ChannelDistance(screen.At(x, y), kPaper) > 50) != (ChannelDistance(screen.At(right.x + x, y), kPaper) > 50);
+      differing +=
+          (ChannelDistance(screen.At(x, y), kPaper) > 50) != (ChannelDistance(screen.At(right.x + x, y), kPaper) > 50);
   EXPECT_GT(differing, 500) << "the two monitors draw the same";
   ASSERT_EQ(renderer.Wait(0), -1) << "still running";
   EXPECT_EQ(std::system(("DISPLAY=" + display + " xdotool key a").c_str()), 0);
@@ -140,18 +145,21 @@ TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
   ASSERT_FALSE(before.cover);
 
   const std::string dir = Folder("two-heads");
-  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" +
-                                                                      WindowsPath(dir + "/velloria.exe") +
-                                                                      "\r\nBkColor=FF\r\n"));
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" + WindowsPath(dir + "/velloria.exe") + "\r\nBkColor=FF\r\n"));
   const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
   const std::string rendererProcess = scratch + ".two-heads.velloria\\.exe";
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
   ScreenFacts facts;
   // A window of the renderer over each monitor, in the cover.
-  EXPECT_TRUE(WaitUntil([&] {
-    facts = ReadScreenFacts(display);
-    return facts.cover && std::all_of(heads.begin(), heads.end(), [&](const Box& b) { return Contains(facts.children, b); });
-  }, 60000)) << "no cover with a window of the renderer over each monitor in it";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        facts = ReadScreenFacts(display);
+        return facts.cover &&
+               std::all_of(heads.begin(), heads.end(), [&](const Box& b) { return Contains(facts.children, b); });
+      },
+      60000))
+      << "no cover with a window of the renderer over each monitor in it";
   EXPECT_EQ(facts.coverBox, (Box{0, 0, 3200, 1080}));
   EXPECT_EQ(facts.children.size(), heads.size());
   for (std::size_t i = 0; i < facts.children.size(); ++i) {
@@ -179,20 +187,26 @@ TEST_F(WineOnTwoHeads, RendererInAHostOverBothMonitorsPutsAWindowOnEachPart) {
   const std::string said = dir + "/host.txt";
   ChildProcess host = Run(dir, {Env("VELLORIA_SCREEN_PROBE"), "--host", "960", "100", "1920", "800"}, said);
   std::string handle;
-  ASSERT_TRUE(WaitUntil([&] {
-    std::string text;
-    const std::size_t at = platform::ReadWholeFile(said, &text) ? text.find("host ") : std::string::npos;
-    // Digits up to the line's end (CR LF: the probe writes text on Windows).
-    if (at != std::string::npos && text.find('\n', at) != std::string::npos)
-      handle = text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
-    return !handle.empty();
-  }, 30000)) << "no host window";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::string text;
+        const std::size_t at = platform::ReadWholeFile(said, &text) ? text.find("host ") : std::string::npos;
+        // Digits up to the line's end (CR LF: the probe writes text on Windows).
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+          handle = text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5);
+        return !handle.empty();
+      },
+      30000))
+      << "no host window";
   ChildProcess renderer = Run(dir, {"velloria.exe", "-window-id", handle});
   ScreenFacts facts;
-  EXPECT_TRUE(WaitUntil([&] {
-    facts = ReadScreenFacts(display, "--in " + handle);
-    return facts.children.size() >= 2;
-  }, 60000)) << "no windows of the renderer in the host";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        facts = ReadScreenFacts(display, "--in " + handle);
+        return facts.children.size() >= 2;
+      },
+      60000))
+      << "no windows of the renderer in the host";
   EXPECT_EQ(facts.coverBox, (Box{960, 100, 1920, 800}));
   EXPECT_EQ(facts.children.size(), 2u);
   EXPECT_TRUE(Contains(facts.children, Box{960, 100, 960, 800})) << "none on the left monitor's part";
@@ -201,7 +215,8 @@ TEST_F(WineOnTwoHeads, RendererInAHostOverBothMonitorsPutsAWindowOnEachPart) {
     EXPECT_EQ(facts.childOwners[0], facts.childOwners[1]);
   }
   ASSERT_EQ(renderer.Wait(0), -1) << "still running";
-  CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' --close " + handle);
+  CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' --close " +
+                handle);
   EXPECT_EQ(host.Wait(30000), 0);
   EXPECT_EQ(renderer.Wait(30000), 0) << "the renderer outlived its host";
   EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);

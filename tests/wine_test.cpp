@@ -15,7 +15,8 @@ TEST_F(Wine, RendererDrawsAClipOfTheLinuxPackerAndEndsWithZeroOnAKey) {
   const std::string dir = Folder("renderer");
   ASSERT_EQ(std::system(("rm -rf " + dir + "/clp && mkdir " + dir + "/photo && cp " +
                          AssetPath("photos/coffee_600x400.jpg") + " " + dir + "/photo && " + BinPath("velloria-clip") +
-                         " photos " + dir + "/photo " + dir + "/clp >/dev/null").c_str()),
+                         " photos " + dir + "/photo " + dir + "/clp >/dev/null")
+                            .c_str()),
             0);
   ChildProcess renderer = Run(dir, {"velloria.exe"});
   // Paper over the whole screen, then strokes that grow.
@@ -42,8 +43,8 @@ TEST_F(Wine, RendererEndsWith255OnAnEmptyPictureFolder) {
 TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   const std::string dir = Folder("loader");
   const std::string renderer = WindowsPath(dir + "/velloria.exe");
-  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" + renderer +
-                                                                      "\r\nBkColor=FF\r\n"));
+  ASSERT_TRUE(
+      platform::WriteFileReplacing(dir + "/kestrune.ini", "[grafitel.scr]\r\nEXE=" + renderer + "\r\nBkColor=FF\r\n"));
   // Wine names the renderer by its Windows path: match it by this test's own folder.
   const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
   const std::string rendererProcess = scratch + ".loader.velloria\\.exe";
@@ -61,15 +62,18 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
     return count;
   };
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
-  EXPECT_TRUE(WaitUntil([&] {
-    return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u &&
-           rendererTopLevelWindows() == 0;
-  }, 60000)) << "no red cover over the screen with the renderer's window adopted";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u &&
+               rendererTopLevelWindows() == 0;
+      },
+      60000))
+      << "no red cover over the screen with the renderer's window adopted";
   // Moves count from where the pointer is now: a new Wine session may have
   // put it in the middle of the screen.
   int x = 0, y = 0;
-  ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(),
-                        "x:%d y:%d", &x, &y),
+  ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(), "x:%d y:%d",
+                        &x, &y),
             2);
   ASSERT_TRUE(MovePointer(x + 2, y + 2));
   // The server has moved the pointer: the move woke the loader's look at it
@@ -119,15 +123,20 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   configure(dir + "/grafitel.scr");
   ChildProcess itself = Run(dir, {"grafitel.scr", "/s"}, errors);
   // Said in a message box too, once the cover is gone; Enter closes it.
-  EXPECT_TRUE(WaitUntil([&] {
-    return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"Velloria Grafitel\"") !=
-           std::string::npos;
-  }, 30000)) << "no message box";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"Velloria Grafitel\"") !=
+               std::string::npos;
+      },
+      30000))
+      << "no message box";
   // Again until it goes: the box may take the focus after the first key.
-  EXPECT_TRUE(WaitUntil([&] {
-    X("xdotool key Return");
-    return itself.Wait(500) == 0;
-  }, 30000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        X("xdotool key Return");
+        return itself.Wait(500) == 0;
+      },
+      30000));
   EXPECT_TRUE(platform::ReadWholeFile(errors, &said));
   EXPECT_NE(said.find(": it names this program itself"), std::string::npos) << said;
   // A copy of the loader that the loader starts starts nothing, and the run
@@ -224,7 +233,8 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
     const PpmImage screen = Screen();
     std::vector<std::uint32_t> pixels;
     for (int y = 209 + kFolderFieldY; y < 209 + kFolderFieldY + kFolderFieldHeight; ++y)
-      for (int x = 312 + kFolderFieldX; x < 312 + kFolderFieldX + kFolderFieldWidth; ++x) pixels.push_back(screen.pixels[static_cast<std::size_t>(y) * 1024 + x]);
+      for (int x = 312 + kFolderFieldX; x < 312 + kFolderFieldX + kFolderFieldWidth; ++x)
+        pixels.push_back(screen.pixels[static_cast<std::size_t>(y) * 1024 + x]);
     return pixels;
   };
   auto inked = [](const std::vector<std::uint32_t>& pixels) {
@@ -232,10 +242,13 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   };
   ChildProcess setup = Run(dir, {"velloria_setup.exe"});
   std::vector<std::uint32_t> before;
-  ASSERT_TRUE(WaitUntil([&] {
-    before = field();
-    return Pixel(312 + 5, 209 + 5) == 0x3A3633u && inked(before) > 40;
-  }, 60000)) << "the window with the folder in its field";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        before = field();
+        return Pixel(312 + 5, 209 + 5) == 0x3A3633u && inked(before) > 40;
+      },
+      60000))
+      << "the window with the folder in its field";
   const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Browse for Folder$' 2>/dev/null";
   X("xdotool mousemove " + std::to_string(312 + kBrowseX + kBrowseWidth / 2) + " " +
     std::to_string(209 + kBrowseY + kBrowseHeight / 2) + " click 1");
@@ -246,7 +259,8 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   int x = 0, y = 0, width = 0, height = 0;
   const std::string geometry = CaptureOutput("DISPLAY=" + server->Name() + " xdotool getwindowgeometry " + dialog);
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &x, &y), 2) << geometry;
-  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2)
+      << geometry;
   ASSERT_TRUE(MovePointer(x + width / 2, y + height / 2));
   X("xdotool key Escape");
   EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
@@ -263,10 +277,12 @@ TEST_F(Wine, SettingsWindowFolderDialogOpensAndCancelLeavesTheField) {
   }
   // The keyboard comes back to the window with a click on a bare spot of it.
   int ended = -1;
-  EXPECT_TRUE(WaitUntil([&] {
-    X("xdotool mousemove " + std::to_string(312 + 10) + " " + std::to_string(209 + 200) + " click 1 key Escape");
-    return (ended = setup.Wait(2000)) != -1;
-  }, 60000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        X("xdotool mousemove " + std::to_string(312 + 10) + " " + std::to_string(209 + 200) + " click 1 key Escape");
+        return (ended = setup.Wait(2000)) != -1;
+      },
+      60000));
   EXPECT_EQ(ended, 0);
   std::string saved;
   ASSERT_TRUE(platform::ReadWholeFile(dir + "/velloria.ini", &saved));

@@ -60,7 +60,9 @@ TEST_F(Wine, RendererDrawsAPhotoFolderWithNonAsciiNamesAndBlanks) {
   RemovedAtEnd removed{dir};
   const std::string photos = dir + "/\xC5\x81\xC4\x85ka \xE5\x86\x99\xE7\x9C\x9F";  // "Łąka 写真"
   ASSERT_EQ(Shell("rm -rf '" + dir + "/clp' && mkdir '" + dir + "/clp' '" + photos + "' && cp " +
-                  AssetPath("photos/coffee_600x400.jpg") + " '" + photos + "/Zdj\xC4\x99" "cie \xE5\x86\x99 1.jpg'"),
+                  AssetPath("photos/coffee_600x400.jpg") + " '" + photos +
+                  "/Zdj\xC4\x99"
+                  "cie \xE5\x86\x99 1.jpg'"),
             0);
   ASSERT_TRUE(platform::WriteFileReplacing(
       dir + "/velloria.ini", "PhotoFolder=\"%VELLORIA_TEST_FOLDER%/\xC5\x81\xC4\x85ka \xE5\x86\x99\xE7\x9C\x9F\"\r\n"));
@@ -107,8 +109,9 @@ TEST_F(Wine, RendererDrawsWebpPhotosAndTellsHeicIsForLinux) {
 TEST_F(Wine, ZipUnpackedIntoAFolderWithBlanksRunsAndConfigures) {
   const std::string base = ScratchDir() + "/zip user/My Programs";
   RemovedAtEnd removed{ScratchDir() + "/zip user"};
-  ASSERT_EQ(Shell("mkdir -p '" + base + "' && cd '" + base + "' && cmake -E tar xf '" + Env("VELLORIA_WINDOWS_ZIP") + "'"),
-            0);
+  ASSERT_EQ(
+      Shell("mkdir -p '" + base + "' && cd '" + base + "' && cmake -E tar xf '" + Env("VELLORIA_WINDOWS_ZIP") + "'"),
+      0);
   const std::string folder = FirstMatch(base + "/velloria-grafitel-windows-*");
   ASSERT_FALSE(folder.empty()) << "no top folder in the ZIP";
   const std::string loaderPath = WindowsPath(folder + "/grafitel.scr");
@@ -116,22 +119,27 @@ TEST_F(Wine, ZipUnpackedIntoAFolderWithBlanksRunsAndConfigures) {
   const std::string rendererProcess = "^velloria\\.exe";
   {
     ChildProcess loader = Run(ScratchDir(), {loaderPath, "/s"});
-    EXPECT_TRUE(WaitUntil([&] {
-      return AnyProcessMentions(rendererProcess) &&
-             CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"grafitel.scr\"") !=
-                 std::string::npos;
-    }, 60000)) << "no cover with the renderer running";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return AnyProcessMentions(rendererProcess) &&
+                 CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"grafitel.scr\"") !=
+                     std::string::npos;
+        },
+        60000))
+        << "no cover with the renderer running";
     int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(),
-                          "x:%d y:%d", &x, &y),
+    ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(), "x:%d y:%d",
+                          &x, &y),
               2);
     // Back and forth by 5 pixels: a move from wherever the loader noted the
     // pointer once its start was done.
     int step = 0;
-    EXPECT_TRUE(WaitUntil([&] {
-      X("xdotool mousemove " + std::to_string(x + 5 * (step++ % 2 == 0)) + " " + std::to_string(y));
-      return loader.Wait(200) != -1;
-    }, 30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          X("xdotool mousemove " + std::to_string(x + 5 * (step++ % 2 == 0)) + " " + std::to_string(y));
+          return loader.Wait(200) != -1;
+        },
+        30000));
     EXPECT_EQ(loader.Wait(0), 0);
     EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
   }
@@ -153,7 +161,8 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
   const std::string drive = Env("WINEPREFIX") + "/drive_c";
   const std::string installed = drive + "/Program Files/Velloria Grafitel";
   const std::string system = drive + "/windows/system32";
-  const std::string menuEntry = drive + "/ProgramData/Microsoft/Windows/Start Menu/Programs/Velloria Grafitel Settings.lnk";
+  const std::string menuEntry =
+      drive + "/ProgramData/Microsoft/Windows/Start Menu/Programs/Velloria Grafitel Settings.lnk";
   const std::string key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelloriaGrafitel";
   const std::string wine = "'" + Env("WINE") + "'";
   auto registry = [&](const char* value) {
@@ -163,20 +172,30 @@ TEST_F(Wine, InstallerPutsTheSaverInPlaceSettingsGoPerUserUninstallerKeepsThem) 
     // Unattended: no page, no window, at any moment of the run.
     ChildProcess setup = Run(ScratchDir(), {Env("VELLORIA_INSTALLER"), "/S"});
     bool windowShown = false;
-    WaitUntil([&] {
-      windowShown = windowShown || WindowTree().find("Velloria Grafitel Setup") != std::string::npos;
-      return !setup.Running();
-    }, 300000);
+    WaitUntil(
+        [&] {
+          windowShown = windowShown || WindowTree().find("Velloria Grafitel Setup") != std::string::npos;
+          return !setup.Running();
+        },
+        300000);
     EXPECT_FALSE(windowShown) << "the silent installer showed a window";
     ASSERT_EQ(setup.Wait(1000), 0);
   }
-  const std::vector<std::string> installedFiles = {
-      installed + "/velloria.exe",   installed + "/velloria_setup.exe", installed + "/intro.clp",
-      installed + "/README.txt",     installed + "/installed.txt",      installed + "/uninstall.exe",
-      installed + "/licences/libjpeg-turbo.txt", installed + "/licences/zlib.txt",
-      installed + "/licences/libpng.txt",        installed + "/licences/libwebp.txt",
-      installed + "/licences/photos.txt",        installed + "/licences/velloria-grafitel.txt",
-      system + "/grafitel.scr",      system + "/kestrune.ini",          menuEntry};
+  const std::vector<std::string> installedFiles = {installed + "/velloria.exe",
+                                                   installed + "/velloria_setup.exe",
+                                                   installed + "/intro.clp",
+                                                   installed + "/README.txt",
+                                                   installed + "/installed.txt",
+                                                   installed + "/uninstall.exe",
+                                                   installed + "/licences/libjpeg-turbo.txt",
+                                                   installed + "/licences/zlib.txt",
+                                                   installed + "/licences/libpng.txt",
+                                                   installed + "/licences/libwebp.txt",
+                                                   installed + "/licences/photos.txt",
+                                                   installed + "/licences/velloria-grafitel.txt",
+                                                   system + "/grafitel.scr",
+                                                   system + "/kestrune.ini",
+                                                   menuEntry};
   for (const std::string& file : installedFiles) EXPECT_TRUE(platform::IsRegularFile(file)) << file;
   EXPECT_FALSE(FirstMatch(installed + "/clp/*.clp").empty());
   EXPECT_FALSE(FirstMatch(installed + "/sclps/*.clp").empty());

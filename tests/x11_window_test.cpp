@@ -38,12 +38,14 @@ class InputWindow : public OWindow {
 // Dispatches events until `done` holds; false when it still does not after
 // a generous deadline.
 bool PumpUntil(OWindow& w, const std::function<bool()>& done, int ms = 20000) {
-  return WaitUntil([&] {
-    bool dispatched = true;
-    int code;
-    while (!done() && dispatched) w.DispatchOnePending(&dispatched, &code);
-    return done();
-  }, ms);
+  return WaitUntil(
+      [&] {
+        bool dispatched = true;
+        int code;
+        while (!done() && dispatched) w.DispatchOnePending(&dispatched, &code);
+        return done();
+      },
+      ms);
 }
 
 // Makes `server`'s X11 display the default one and shows `w` there, a
@@ -141,7 +143,8 @@ TEST(X11Window, PresentedRectanglesShowTheirPixelsAndTheRestStays) {
     };
     paint(0);
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 300; ++x) shown[static_cast<std::size_t>(y) * 300 + x] = static_cast<std::uint32_t>(canvas.PixelAt(x, y));
+      for (int x = 0; x < 300; ++x)
+        shown[static_cast<std::size_t>(y) * 300 + x] = static_cast<std::uint32_t>(canvas.PixelAt(x, y));
     ASSERT_TRUE(PumpUntil(w, [&] {
       w.DrawBitmap(&canvas, 0, 0);
       return difference().empty();
@@ -149,8 +152,8 @@ TEST(X11Window, PresentedRectanglesShowTheirPixelsAndTheRestStays) {
 
     // Overlapping, touching, a pixel alone, a few pixels apart, past the
     // window's edges, and scattered ones.
-    std::vector<ORect> rects = {{50, 50, 80, 80},   {70, 60, 100, 90},  {120, 10, 130, 20}, {130, 10, 140, 20},
-                                {200, 5, 201, 6},   {150, 40, 160, 48}, {163, 40, 170, 48}, {-5, -5, 10, 10},
+    std::vector<ORect> rects = {{50, 50, 80, 80},     {70, 60, 100, 90},  {120, 10, 130, 20}, {130, 10, 140, 20},
+                                {200, 5, 201, 6},     {150, 40, 160, 48}, {163, 40, 170, 48}, {-5, -5, 10, 10},
                                 {290, 190, 320, 230}, {0, 100, 300, 101}};
     unsigned seed = 12345;
     auto next = [&](int below) {

@@ -28,7 +28,8 @@ TEST(XvfbServer, ServersStartedAtOnceEachAnswerOnTheirOwnDisplay) {
     names.insert(servers[i]->Name());
     const std::string info = CaptureOutput("DISPLAY=" + servers[i]->Name() + " xdpyinfo 2>&1");
     EXPECT_NE(info.find("dimensions:    " + std::to_string(320 + 16 * i) + "x240 pixels"), std::string::npos)
-        << servers[i]->Name() << ":\n" << info;
+        << servers[i]->Name() << ":\n"
+        << info;
   }
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kServers));
 }

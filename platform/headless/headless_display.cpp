@@ -35,9 +35,7 @@ WindowId HeadlessDisplay::CreateWindow(const WindowDesc& desc) {
   return id;
 }
 
-WindowId HeadlessDisplay::AttachWindow(WindowId existing) {
-  return Find(existing) ? existing : 0;
-}
+WindowId HeadlessDisplay::AttachWindow(WindowId existing) { return Find(existing) ? existing : 0; }
 
 void HeadlessDisplay::DestroyWindow(WindowId window) { windows_.erase(window); }
 
@@ -56,18 +54,14 @@ void HeadlessDisplay::MoveWindow(WindowId window, int x, int y, int width, int h
   }
 }
 
-void HeadlessDisplay::SetFullScreen(WindowId window) {
-  MoveWindow(window, 0, 0, screenWidth_, screenHeight_);
-}
+void HeadlessDisplay::SetFullScreen(WindowId window) { MoveWindow(window, 0, 0, screenWidth_, screenHeight_); }
 
 void HeadlessDisplay::CoverMonitor(WindowId window, const Monitor& monitor) {
   MoveWindow(window, monitor.x, monitor.y, monitor.width, monitor.height);
   if (Window* w = Find(window)) w->monitor = monitor.id;
 }
 
-std::vector<Monitor> HeadlessDisplay::Monitors() {
-  return monitors_.empty() ? Display::Monitors() : monitors_;
-}
+std::vector<Monitor> HeadlessDisplay::Monitors() { return monitors_.empty() ? Display::Monitors() : monitors_; }
 
 void HeadlessDisplay::SetMonitors(const std::vector<Monitor>& monitors, bool announce) {
   monitors_ = monitors;
@@ -102,14 +96,14 @@ void HeadlessDisplay::ClientSize(WindowId window, int* width, int* height) {
   *height = w ? w->height : 0;
 }
 
-void HeadlessDisplay::Present(WindowId window, const PixelView& source, int sourceX, int sourceY,
-                              int width, int height, int targetX, int targetY) {
+void HeadlessDisplay::Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
+                              int targetX, int targetY) {
   const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
   PresentRects(window, source, &rect, 1, targetX - sourceX, targetY - sourceY);
 }
 
-void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count,
-                                   int targetX, int targetY) {
+void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
+                                   int targetY) {
   Window* w = Find(window);
   if (!w) return;
   w->presents++;
@@ -117,8 +111,7 @@ void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, con
     int sourceX, sourceY, x, y, width, height;
     if (!ClipPresentRect(rects[i], targetX, targetY, w->width, w->height, &sourceX, &sourceY, &x, &y, &width, &height))
       continue;
-    ConvertRows(source, sourceX, sourceY, width, height,
-                w->pixels.data() + static_cast<std::size_t>(y) * w->width + x,
+    ConvertRows(source, sourceX, sourceY, width, height, w->pixels.data() + static_cast<std::size_t>(y) * w->width + x,
                 static_cast<std::ptrdiff_t>(w->width) * 4);
     w->presentedPixels += static_cast<std::uint64_t>(width) * height;
   }
@@ -130,9 +123,7 @@ void HeadlessDisplay::SetTimer(WindowId window, int periodMs) {
   w->timer.Start(periodMs, now_);
 }
 
-void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) {
-  scheduled_.emplace(atMs, event);
-}
+void HeadlessDisplay::InjectAt(std::uint32_t atMs, const Event& event) { scheduled_.emplace(atMs, event); }
 
 bool HeadlessDisplay::PeekEvent(Event* event) {
   now_ += stepPerPeek_;
@@ -206,8 +197,7 @@ bool HeadlessDisplay::FindTopLevelWindowWithRole(const std::string& className, c
 
 std::uint32_t HeadlessDisplay::Pixel(WindowId window, int x, int y) const {
   auto it = windows_.find(window);
-  if (it == windows_.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height)
-    return 0xFFFFFFFFu;
+  if (it == windows_.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return 0xFFFFFFFFu;
   return it->second.pixels[static_cast<std::size_t>(y) * it->second.width + x];
 }
 

@@ -28,8 +28,8 @@ class HeadlessDisplay : public HostDisplay {
   std::vector<Monitor> Monitors() override;
   bool WindowArea(WindowId window, Rect* area) override;
   void ClientSize(WindowId window, int* width, int* height) override;
-  void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width,
-               int height, int targetX, int targetY) override;
+  void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
+               int targetY) override;
   void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
                     int targetY) override;
 
@@ -81,8 +81,14 @@ class HeadlessDisplay : public HostDisplay {
   // Lets time pass while the program works: every PeekEvent moves the clock.
   void SetClockStepPerPeek(std::uint32_t ms) { stepPerPeek_ = ms; }
   void SetModifiers(int bits) { modifiers_ = bits; }
-  void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
-  void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
+  void SetCursor(int x, int y) {
+    cursorX_ = x;
+    cursorY_ = y;
+  }
+  void SetClipboard(const std::string& text) {
+    clipboard_ = text;
+    hasClipboard_ = true;
+  }
   // Pixels of a window as 0xRRGGBB, row by row from the top; the count of
   // Present calls tells a test whether anything reached the window.
   std::uint32_t Pixel(WindowId window, int x, int y) const;

@@ -59,8 +59,8 @@ struct WaylandOutput {
   std::uint32_t name = 0;  // its registry name
   wl_output* output = nullptr;
   zxdg_output_v1* xdgOutput = nullptr;  // where the compositor offers it: the output's place
-  int x = 0, y = 0;  // its place in the layout, as far as the compositor tells it
-  bool placed = false;  // its xdg_output gave the place
+  int x = 0, y = 0;                     // its place in the layout, as far as the compositor tells it
+  bool placed = false;                  // its xdg_output gave the place
   int modeWidth = 0, modeHeight = 0;
   int scale = 1;
   bool rotated = false;  // a quarter turn: width and height swap
@@ -103,12 +103,12 @@ struct WaylandSurface {
   // the surface, and the viewport that shows the buffer at the surface's size.
   wp_fractional_scale_v1* fractional = nullptr;
   wp_viewport* viewport = nullptr;
-  std::uint32_t outputName = 0;  // the output it covers (0: an ordinary window)
-  int width = 0, height = 0;     // as the compositor configured it (0: not yet)
+  std::uint32_t outputName = 0;             // the output it covers (0: an ordinary window)
+  int width = 0, height = 0;                // as the compositor configured it (0: not yet)
   int pendingWidth = 0, pendingHeight = 0;  // an xdg_toplevel's configure, applied at its xdg_surface's
-  std::uint32_t scale120 = 0;    // the compositor's fractional scale, in 120ths (0: none said yet)
-  int scale = 1;                 // the integer buffer scale set on it
-  int pixelWidth = 0, pixelHeight = 0;  // its buffers' size
+  std::uint32_t scale120 = 0;               // the compositor's fractional scale, in 120ths (0: none said yet)
+  int scale = 1;                            // the integer buffer scale set on it
+  int pixelWidth = 0, pixelHeight = 0;      // its buffers' size
   bool configured = false;
   bool mapped = false;  // it has shown a buffer
   // A present found every buffer in the compositor's hands and was left
@@ -305,8 +305,8 @@ class WaylandDisplay : public Display {
   WindowId nextWindow_ = 1;
   std::deque<Event> queued_;
   std::vector<Rect> converted_, damage_;  // PresentRects' and CommitRects' scratch
-  std::vector<pollfd> pollFds_;     // Pump's scratch: the connection, the wake pipe, then the timers
-  std::vector<WindowId> pollTimers_;  // the window of each timer there
+  std::vector<pollfd> pollFds_;           // Pump's scratch: the connection, the wake pipe, then the timers
+  std::vector<WindowId> pollTimers_;      // the window of each timer there
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool lost_ = false;

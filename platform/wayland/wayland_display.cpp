@@ -40,8 +40,8 @@ void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const
   } else if (kind == wp_viewporter_interface.name && !display->viewporter_) {
     display->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (kind == wp_fractional_scale_manager_v1_interface.name && !display->fractionalScale_) {
-    display->fractionalScale_ = Bind<wp_fractional_scale_manager_v1>(
-        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+    display->fractionalScale_ =
+        Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (kind == wl_output_interface.name) {
     display->AddOutput(name, version);
   }

@@ -64,8 +64,7 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
   converted_.clear();
   for (int i = 0; i < count; ++i) {
     int sourceX, sourceY, x, y, width, height;
-    if (!ClipPresentRect(rects[i], targetX, targetY, b->width, b->height, &sourceX, &sourceY, &x, &y, &width,
-                         &height))
+    if (!ClipPresentRect(rects[i], targetX, targetY, b->width, b->height, &sourceX, &sourceY, &x, &y, &width, &height))
       continue;
     ConvertRows(source, sourceX, sourceY, width, height, b->pixels + static_cast<std::size_t>(y) * b->width + x,
                 static_cast<std::ptrdiff_t>(b->width) * 4);
@@ -137,8 +136,8 @@ bool WaylandDisplay::MakeBuffer(WaylandBuffer& b, int width, int height) {
     return false;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
-  b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride),
-                                       WL_SHM_FORMAT_XRGB8888);
+  b.buffer =
+      wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);  // the request took its own copy
   wl_buffer_add_listener(b.buffer, &kBufferListener, &b);

@@ -33,8 +33,8 @@ void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t de
 // Keys repeat for text fields; none of our programs wants a held key again.
 void KeyboardRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,    KeyboardLeave,
-                                                KeyboardKey,       KeyboardModifiers, KeyboardRepeatInfo};
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                KeyboardKey,    KeyboardModifiers, KeyboardRepeatInfo};
 
 }  // namespace
 

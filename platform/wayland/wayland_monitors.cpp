@@ -7,8 +7,8 @@
 namespace platform {
 namespace {
 
-void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                    std::int32_t, const char*, const char*, std::int32_t transform) {
+void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+                    const char*, const char*, std::int32_t transform) {
   auto* output = static_cast<WaylandOutput*>(data);
   if (!output->xdgOutput) {
     output->x = x;
@@ -17,8 +17,7 @@ void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std:
   output->rotated = (transform & 1) != 0;  // 90 and 270 degrees, flipped or not
 }
 
-void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
-                std::int32_t) {
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
   if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
   auto* output = static_cast<WaylandOutput*>(data);
   output->modeWidth = width;

@@ -186,15 +186,14 @@ std::unique_ptr<WaylandSurface> WaylandDisplay::MakeLayerSurface(WindowId id, co
   s->surface = wl_compositor_create_surface(compositor_);
   AttachScaling(*s);
   s->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, s->surface, output ? output->output : nullptr,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "screen-saver");
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "screen-saver");
   zwlr_layer_surface_v1_add_listener(s->layer, &kLayerListener, s.get());
   zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
   // Over panels and bars too, and every key comes to us.
   zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer,
-                                                   ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
   wl_surface_commit(s->surface);
   return s;
 }

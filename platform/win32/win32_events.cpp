@@ -115,9 +115,7 @@ LRESULT Win32Display::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (command == SC_MOVE || command == SC_MAXIMIZE || command == SC_KEYMENU) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
     }
-    case WM_SYSKEYDOWN:
-      inputSeen_ = true;
-      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN: inputSeen_ = true; return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
   if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP) {

@@ -20,8 +20,7 @@ bool IdentifyFolder(const std::string& path, FolderIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   CloseHandle(folder);
-  *identity = {info.dwVolumeSerialNumber,
-               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  *identity = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return ok;
 }
 
@@ -34,8 +33,7 @@ std::string HomeFolder() {
 
 bool IsRegularFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
 PathKind KindOfPath(const std::string& path) {

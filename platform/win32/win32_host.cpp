@@ -71,7 +71,8 @@ bool Win32Display::AdoptWindow(WindowId child, WindowId parent) {
   GetWindowRect(window, &place);
   const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
   SetWindowLongPtrA(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
-  SetWindowLongPtrA(window, GWL_EXSTYLE, GetWindowLongPtrA(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_TOPMOST));
+  SetWindowLongPtrA(window, GWL_EXSTYLE,
+                    GetWindowLongPtrA(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_TOPMOST));
   if (!SetParent(window, ToHwnd(parent))) {
     SetWindowLongPtrA(window, GWL_STYLE, style);
     return false;
@@ -116,14 +117,13 @@ void Win32Display::ReleaseInput() {
 }
 
 LRESULT CALLBACK Win32Display::KeyboardHook(int code, WPARAM message, LPARAM data) {
-  if (code == HC_ACTION && g_hooked && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN))
-    g_hooked->inputSeen_ = true;
+  if (code == HC_ACTION && g_hooked && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) g_hooked->inputSeen_ = true;
   return CallNextHookEx(nullptr, code, message, data);
 }
 
 LRESULT CALLBACK Win32Display::MouseHook(int code, WPARAM message, LPARAM data) {
-  if (code == HC_ACTION && g_hooked && message != WM_MOUSEMOVE && message != WM_LBUTTONUP &&
-      message != WM_RBUTTONUP && message != WM_MBUTTONUP && message != WM_XBUTTONUP)
+  if (code == HC_ACTION && g_hooked && message != WM_MOUSEMOVE && message != WM_LBUTTONUP && message != WM_RBUTTONUP &&
+      message != WM_MBUTTONUP && message != WM_XBUTTONUP)
     g_hooked->inputSeen_ = true;  // a button pressed, or the wheel turned
   return CallNextHookEx(nullptr, code, message, data);
 }

@@ -125,8 +125,7 @@ bool EndedWithin(HANDLE process, DWORD timeoutMs) {
   DWORD result;
   for (;;) {
     const DWORD elapsed = GetTickCount() - start;
-    result = MsgWaitForMultipleObjects(1, &process, FALSE, elapsed >= timeoutMs ? 0 : timeoutMs - elapsed,
-                                       QS_ALLINPUT);
+    result = MsgWaitForMultipleObjects(1, &process, FALSE, elapsed >= timeoutMs ? 0 : timeoutMs - elapsed, QS_ALLINPUT);
     if (result != WAIT_OBJECT_0 + 1) break;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

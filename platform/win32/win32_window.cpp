@@ -33,8 +33,8 @@ WindowId Win32Display::CreateWindow(const WindowDesc& desc) {
   }
   // A disabled window hands its mouse input on to its parent.
   if (!desc.takesInput) style |= WS_DISABLED;
-  HWND window = CreateWindowExA(exStyle, desc.className.c_str(), desc.title.c_str(), style, x, y, width, height,
-                                parent, nullptr, instance_, nullptr);
+  HWND window = CreateWindowExA(exStyle, desc.className.c_str(), desc.title.c_str(), style, x, y, width, height, parent,
+                                nullptr, instance_, nullptr);
   if (!window) return 0;
   WindowState& state = windows_[ToId(window)];
   state.owned = true;

@@ -130,9 +130,9 @@ class X11Display : public HostDisplay {
     XImage* image = nullptr;
     XShmSegmentInfo shmInfo = {};
     bool shmAttached = false;
-    bool putPending = false;  // the server may not have read the shared image yet
+    bool putPending = false;                      // the server may not have read the shared image yet
     int shelfX = 0, shelfY = 0, shelfHeight = 0;  // where the next box goes in the image
-    GC clippedGc = nullptr;   // PresentRects' puts, clipped to the rectangles of each
+    GC clippedGc = nullptr;                       // PresentRects' puts, clipped to the rectangles of each
   };
 
   // x11_display.cpp

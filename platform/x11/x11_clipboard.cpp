@@ -50,8 +50,8 @@ bool X11Display::ClipboardTextAs(Atom target, std::string* text) {
       int format;
       unsigned long count, after;
       unsigned char* data = nullptr;
-      XGetWindowProperty(d_, requestor, selectionTarget_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
-                         &count, &after, &data);
+      XGetWindowProperty(d_, requestor, selectionTarget_, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                         &after, &data);
       if (!data) return false;
       *text = Utf8ToLatin1(reinterpret_cast<const char*>(data), count, type == utf8_);
       XFree(data);

@@ -151,14 +151,11 @@ bool X11Display::Translate(XEvent& xe, Event* out) {
   out->window = id;
   switch (xe.type) {
     case KeyPress:
-    case KeyRelease:
-      return TranslateKey(xe.xkey, out);
+    case KeyRelease: return TranslateKey(xe.xkey, out);
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify:
-      return TranslatePointer(xe, out);
-    default:
-      return TranslateWindowChange(xe, *w, out);
+    case MotionNotify: return TranslatePointer(xe, out);
+    default: return TranslateWindowChange(xe, *w, out);
   }
 }
 
@@ -196,8 +193,7 @@ bool X11Display::TranslateWindowChange(XEvent& xe, WindowState& w, Event* out) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -120,10 +120,11 @@ bool X11Display::OwnedViewable(Window w, const std::vector<int>& pids) {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  bool owned = XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                                  &data) == Success && data && count == 1 &&
-               std::find(pids.begin(), pids.end(), static_cast<int>(*reinterpret_cast<unsigned long*>(data))) !=
-                   pids.end();
+  bool owned =
+      XGetWindowProperty(d_, w, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count == 1 &&
+      std::find(pids.begin(), pids.end(), static_cast<int>(*reinterpret_cast<unsigned long*>(data))) != pids.end();
   if (data) XFree(data);
   XWindowAttributes attrs;
   return owned && XGetWindowAttributes(d_, w, &attrs) && attrs.map_state == IsViewable;

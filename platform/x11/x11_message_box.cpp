@@ -78,5 +78,4 @@ void X11Display::MessageBox(const std::string& text, const std::string& caption)
   DestroyWindow(box);
 }
 
-
 }  // namespace platform

@@ -112,7 +112,8 @@ MonitorRect X11Display::PrimaryMonitor() {
 std::vector<Monitor> X11Display::Monitors() {
   WatchMonitors();
   std::vector<Monitor> monitors;
-  for (const MonitorRect& m : ScreenMonitors(ListMonitors(d_, root_), DisplayWidth(d_, screen_), DisplayHeight(d_, screen_))) {
+  for (const MonitorRect& m :
+       ScreenMonitors(ListMonitors(d_, root_), DisplayWidth(d_, screen_), DisplayHeight(d_, screen_))) {
     Monitor monitor;
     monitor.id = m.id;
     monitor.x = m.x, monitor.y = m.y, monitor.width = m.width, monitor.height = m.height;

@@ -16,8 +16,8 @@ WindowId X11Display::CreateWindow(const WindowDesc& desc) {
   attrs.event_mask = ExposureMask | StructureNotifyMask;
   // A window that selects no input lets X hand keys and buttons on to its parent.
   if (desc.takesInput)
-    attrs.event_mask |= KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                        FocusChangeMask;
+    attrs.event_mask |=
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
   // A screen saver's cover hears when another window comes over it.
   if (desc.overrideRedirect) attrs.event_mask |= VisibilityChangeMask;
   ScopedErrorTrap trap(d_);
@@ -193,8 +193,9 @@ bool X11Display::WindowManagerRunning() {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  bool running = XGetWindowProperty(d_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                    &data) == Success && data && count == 1;
+  bool running =
+      XGetWindowProperty(d_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1;
   if (data) XFree(data);
   return running;
 }

@@ -172,8 +172,10 @@ class ARichTextLayout {
     bool tag = false;
     if (word.size() > 1 && word.back() == ' ') {
       const std::string bare = word.substr(0, word.size() - 1);
-      if (bare == "~shadow") tag = true;
-      else tag = markup::ApplyStyleFlag(bare, &view_.baseStyle) || tag;
+      if (bare == "~shadow")
+        tag = true;
+      else
+        tag = markup::ApplyStyleFlag(bare, &view_.baseStyle) || tag;
     }
     if (markup::Contains(word, markup::kFontSize)) {
       const std::string rest = word.size() > 11 ? word.substr(11) : std::string();
@@ -181,7 +183,10 @@ class ARichTextLayout {
       word = markup::kFontSize + rest;
       tag = true;
     }
-    static const struct { const char* word; int mode; } kModes[] = {
+    static const struct {
+      const char* word;
+      int mode;
+    } kModes[] = {
         {"~left ", Left}, {"~right ", Right}, {"~center ", Center}, {"~justify ", Justify}, {"~inverse ", -1}};
     for (const auto& m : kModes) {
       if (word == m.word) {
@@ -233,8 +238,8 @@ void AScrollText::Register(const std::string& word, bool fromClip) {
     OClip clip;
     clip.Load(path.c_str());
     const OBitmap* first = !clip.subClips.empty() && !clip.subClips[0]->frames.empty() ? clip.subClips[0]->frames[0]
-                           : !clip.frames.empty()                                     ? clip.frames[0]
-                                                                                      : nullptr;
+                           : !clip.frames.empty()                                      ? clip.frames[0]
+                                                                                       : nullptr;
     ok = first && first->HasPixels() && picture->Share(first);
   } else {
     ok = picture->LoadJpeg(path.c_str());

@@ -7,11 +7,16 @@
 namespace markup {
 
 bool ApplyStyleFlag(const std::string& tag, TextStyle* style) {
-  if (tag == "~bold") style->styleFlags |= TextStyle::kBold;
-  else if (tag == "~italic") style->styleFlags |= TextStyle::kItalic;
-  else if (tag == "~underline") style->styleFlags |= TextStyle::kUnderline;
-  else if (tag == "~normal") style->styleFlags &= ~(TextStyle::kBold | TextStyle::kItalic | TextStyle::kUnderline);
-  else return false;
+  if (tag == "~bold")
+    style->styleFlags |= TextStyle::kBold;
+  else if (tag == "~italic")
+    style->styleFlags |= TextStyle::kItalic;
+  else if (tag == "~underline")
+    style->styleFlags |= TextStyle::kUnderline;
+  else if (tag == "~normal")
+    style->styleFlags &= ~(TextStyle::kBold | TextStyle::kItalic | TextStyle::kUnderline);
+  else
+    return false;
   return true;
 }
 

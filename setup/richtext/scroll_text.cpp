@@ -94,12 +94,8 @@ int AScrollText::LineStart(const AScrollString& line, int* blank) {
   int start = 0;
   switch (line.align) {
     case Right:
-    case RightNoWrap:
-      start = std::max(0, width - line.width);
-      break;
-    case Center:
-      start = (width - line.width) / 2;
-      break;
+    case RightNoWrap: start = std::max(0, width - line.width); break;
+    case Center: start = (width - line.width) / 2; break;
     case Justify:
       if (!line.lastInParagraph) {
         int count = 0;
@@ -107,8 +103,7 @@ int AScrollText::LineStart(const AScrollString& line, int* blank) {
         if (count != 0) *blank += (width - line.width) / count;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return start + line.indent;
 }

@@ -29,8 +29,8 @@ std::string ClipOfJpeg(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = FuzzScratchPath("input.clp");
-  const std::string bytes = size >= 4 && data[0] == 'J' ? ClipOfJpeg(data, size)
-                                                        : std::string(reinterpret_cast<const char*>(data), size);
+  const std::string bytes =
+      size >= 4 && data[0] == 'J' ? ClipOfJpeg(data, size) : std::string(reinterpret_cast<const char*>(data), size);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -19,8 +19,9 @@ using WholePhotoDecoder = bool (*)(const std::uint8_t*, std::size_t, const OPhot
 
 inline void FuzzWholePhotoDecoder(WholePhotoDecoder decode, const char* format, const std::uint8_t* data,
                                   std::size_t size) {
-  for (const OPhotoDecodeRequest& request : {OPhotoDecodeRequest{kPhotoSideLimit, kPhotoScaledSide, false, kFuzzPixelBudget},
-                                             OPhotoDecodeRequest{0, 0, true, kFuzzPixelBudget}}) {
+  for (const OPhotoDecodeRequest& request :
+       {OPhotoDecodeRequest{kPhotoSideLimit, kPhotoScaledSide, false, kFuzzPixelBudget},
+        OPhotoDecodeRequest{0, 0, true, kFuzzPixelBudget}}) {
     OBitmap picture;
     OPhotoInfo info;
     info.format = format;

@@ -28,7 +28,8 @@ inline std::string SaveComparedPictures(const OBitmap& b, const PpmImage& expect
   pixels.reserve(static_cast<std::size_t>(b.Width()) * b.Height());
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) pixels.push_back(static_cast<std::uint32_t>(b.PixelAt(x, y)));
-  const bool saved = platform::MakeDirectories(folder) && platform::WritePpm(actual, b.Width(), b.Height(), pixels.data()) &&
+  const bool saved = platform::MakeDirectories(folder) &&
+                     platform::WritePpm(actual, b.Width(), b.Height(), pixels.data()) &&
                      platform::WritePpm(wanted, expected.width, expected.height, expected.pixels.data());
   return saved ? "the pictures are saved as " + actual + " and " + wanted
                : "the pictures could not be saved in " + folder;
@@ -47,10 +48,10 @@ inline void ExpectSamePixels(const OBitmap& b, const PpmImage& expected, int tol
       const auto got = static_cast<std::uint32_t>(b.PixelAt(x, y));
       const std::uint32_t want = expected.At(x, y);
       if (ChannelDistance(got, want) > tolerance)
-        FAIL() << (tolerance ? "first pixel off by more than " + std::to_string(tolerance) : std::string("first differing pixel"))
-               << " (" << x << ", " << y << "): " << std::hex
-               << std::setfill('0') << std::setw(6) << got << ", not " << std::setw(6) << want << "; "
-               << SaveComparedPictures(b, expected);
+        FAIL() << (tolerance ? "first pixel off by more than " + std::to_string(tolerance)
+                             : std::string("first differing pixel"))
+               << " (" << x << ", " << y << "): " << std::hex << std::setfill('0') << std::setw(6) << got << ", not "
+               << std::setw(6) << want << "; " << SaveComparedPictures(b, expected);
     }
 }
 

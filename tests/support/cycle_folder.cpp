@@ -56,6 +56,7 @@ std::string MakeDataFolder(const std::string& name, int count, int broken) {
     writer.AddRawImage(picture, false);
     writer.Save(dir + "/clp/picture" + std::to_string(i) + ".CLP");
   }
-  for (int i = 0; i < broken; ++i) platform::WriteFileReplacing(dir + "/clp/broken" + std::to_string(i) + ".clp", "not a clip");
+  for (int i = 0; i < broken; ++i)
+    platform::WriteFileReplacing(dir + "/clp/broken" + std::to_string(i) + ".clp", "not a clip");
   return dir;
 }

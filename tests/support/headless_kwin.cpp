@@ -33,8 +33,10 @@ void HeadlessKwin::Start(int width, int height, int outputs, const std::string& 
   if (!platform::MakeDirectories(applications) ||
       !platform::WriteFileReplacing(applications + "/velloria-test-input.desktop",
                                     "[Desktop Entry]\nType=Application\nName=Test input\nNoDisplay=true\n"
-                                    "Exec=" + BinPath("kwin_input") + "\n"
-                                    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"))
+                                    "Exec=" +
+                                        BinPath("kwin_input") +
+                                        "\n"
+                                        "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"))
     return Fail("the input helper's desktop entry cannot be written");
 
   const std::string bus = folder_ + "/bus";
@@ -45,18 +47,30 @@ void HeadlessKwin::Start(int width, int height, int outputs, const std::string& 
   std::vector<std::string> variables = environment_;
   variables.push_back("QT_QPA_PLATFORM=offscreen");
   variables.push_back("XDG_DATA_DIRS=" + folder_ + "/share:/usr/share");
-  std::vector<std::string> args = {kwin, "--virtual", "--width", std::to_string(width), "--height",
-                                   std::to_string(height), "--output-count", std::to_string(outputs), "--scale",
-                                   scale, "--socket", "wayland-velloria", "--no-global-shortcuts"};
+  std::vector<std::string> args = {kwin,
+                                   "--virtual",
+                                   "--width",
+                                   std::to_string(width),
+                                   "--height",
+                                   std::to_string(height),
+                                   "--output-count",
+                                   std::to_string(outputs),
+                                   "--scale",
+                                   scale,
+                                   "--socket",
+                                   "wayland-velloria",
+                                   "--no-global-shortcuts"};
   if (!lockScreen) args.push_back("--no-lockscreen");
   kwin_ = StartWithEnvironment(args, variables, folder_ + "/kwin.log");
   // Up once its socket is there; then the input device.
   bool ended = false;
   struct stat about;
-  WaitUntil([&] {
-    ended = waitpid(kwin_, nullptr, WNOHANG) == kwin_;
-    return ended || stat((folder_ + "/wayland-velloria").c_str(), &about) == 0;
-  }, 30000);
+  WaitUntil(
+      [&] {
+        ended = waitpid(kwin_, nullptr, WNOHANG) == kwin_;
+        return ended || stat((folder_ + "/wayland-velloria").c_str(), &about) == 0;
+      },
+      30000);
   if (ended) {
     kwin_ = -1;
     return Fail("KWin ended at its start");
@@ -78,11 +92,13 @@ std::string HeadlessKwin::Output(const std::string& command) const {
 }
 
 bool HeadlessKwin::LockScreen() const {
-  return Output("busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver Lock "
-                "2>&1; echo $?") == "0\n";
+  return Output(
+             "busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver Lock "
+             "2>&1; echo $?") == "0\n";
 }
 
 bool HeadlessKwin::Locked() const {
-  return Output("busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver "
-                "GetActive 2>&1") == "b true\n";
+  return Output(
+             "busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver "
+             "GetActive 2>&1") == "b true\n";
 }

@@ -38,9 +38,7 @@ class HeadlessKwin {
   // Input, taken when the call returns: a key by its evdev code (57:
   // space), a relative pointer move, a left click.
   bool PressKey(int code) { return input_.Command("key " + std::to_string(code)); }
-  bool MovePointer(int dx, int dy) {
-    return input_.Command("move " + std::to_string(dx) + " " + std::to_string(dy));
-  }
+  bool MovePointer(int dx, int dy) { return input_.Command("move " + std::to_string(dx) + " " + std::to_string(dy)); }
   bool Click() { return input_.Command("click"); }
 
  private:

@@ -44,8 +44,8 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
   if (manager_ < 0 || !WaitUntil([&] { return FileBytes(said) == "ready\n"; }, 30000))
     return Fail("the session manager's stand-in did not start: " + FileBytes(said));
 
-  std::vector<std::string> args = {"/usr/bin/mutter", "--headless", "--wayland", "--no-x11", "--wayland-display",
-                                   "wayland-velloria"};
+  std::vector<std::string> args = {"/usr/bin/mutter", "--headless",        "--wayland",
+                                   "--no-x11",        "--wayland-display", "wayland-velloria"};
   for (const auto& [w, h] : monitors) {
     args.push_back("--virtual-monitor");
     args.push_back(std::to_string(w) + "x" + std::to_string(h));
@@ -53,13 +53,15 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
   mutter_ = StartWithEnvironment(args, environment_, folder_ + "/mutter.log");
   // Up once its display socket is there and its idle monitor answers.
   bool ended = false;
-  WaitUntil([&] {
-    ended = waitpid(mutter_, nullptr, WNOHANG) == mutter_;
-    return ended || (IsSocket(folder_ + "/wayland-velloria") &&
-                     Output("busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core "
-                            "org.gnome.Mutter.IdleMonitor GetIdletime 2>&1")
-                             .rfind("t ", 0) == 0);
-  }, 30000);
+  WaitUntil(
+      [&] {
+        ended = waitpid(mutter_, nullptr, WNOHANG) == mutter_;
+        return ended || (IsSocket(folder_ + "/wayland-velloria") &&
+                         Output("busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core "
+                                "org.gnome.Mutter.IdleMonitor GetIdletime 2>&1")
+                                 .rfind("t ", 0) == 0);
+      },
+      30000);
   if (ended) {
     mutter_ = -1;
     return Fail("mutter ended at its start");
@@ -101,6 +103,8 @@ unsigned HeadlessMutter::InhibitIdle() const {
 }
 
 bool HeadlessMutter::Uninhibit(unsigned cookie) const {
-  return Output("busctl --user call org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager "
-                "Uninhibit u " + std::to_string(cookie) + " 2>&1; echo $?") == "0\n";
+  return Output(
+             "busctl --user call org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager "
+             "Uninhibit u " +
+             std::to_string(cookie) + " 2>&1; echo $?") == "0\n";
 }

@@ -70,13 +70,16 @@ void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
       chmod(folder_.c_str(), 0700) != 0)
     return Fail("the runtime folder cannot be given to nobody:nogroup");
   const std::string config = folder_ + "/config";
-  if (!platform::WriteFileReplacing(config, "xwayland disable\n"
-                                            "output " + outputPrefix_ + "1 mode " + std::to_string(width) + "x" +
-                                                std::to_string(height) + "\n"
-                                            "default_border none\n"
-                                            "focus_follows_mouse no\n"
-                                            // The outputs of a sway run in this one keep their sizes.
-                                            "for_window [app_id=\"wlroots\"] floating enable\n") ||
+  if (!platform::WriteFileReplacing(config,
+                                    "xwayland disable\n"
+                                    "output " +
+                                        outputPrefix_ + "1 mode " + std::to_string(width) + "x" +
+                                        std::to_string(height) +
+                                        "\n"
+                                        "default_border none\n"
+                                        "focus_follows_mouse no\n"
+                                        // The outputs of a sway run in this one keep their sizes.
+                                        "for_window [app_id=\"wlroots\"] floating enable\n") ||
       chmod(config.c_str(), 0644) != 0)
     return Fail("the configuration cannot be written");
 
@@ -91,8 +94,14 @@ void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
   } else {
     variables.push_back("WLR_BACKENDS=headless");
   }
-  std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                   "--pdeathsig=TERM", "/usr/bin/sway", "-c", config};
+  std::vector<std::string> args = {"/usr/bin/setpriv",
+                                   "--reuid=nobody",
+                                   "--regid=nogroup",
+                                   "--clear-groups",
+                                   "--pdeathsig=TERM",
+                                   "/usr/bin/sway",
+                                   "-c",
+                                   config};
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   for (std::string& v : variables) envp.push_back(v.data());
@@ -111,12 +120,14 @@ void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
   // Up once both of its sockets are there.
   std::string socket, ipc;
   bool ended = false;
-  WaitUntil([&] {
-    ended = waitpid(sway_, nullptr, WNOHANG) == sway_;
-    socket = SocketNamed(folder_, "wayland-");
-    ipc = SocketNamed(folder_, "sway-ipc.");
-    return ended || (!ipc.empty() && !socket.empty());
-  }, 30000);
+  WaitUntil(
+      [&] {
+        ended = waitpid(sway_, nullptr, WNOHANG) == sway_;
+        socket = SocketNamed(folder_, "wayland-");
+        ipc = SocketNamed(folder_, "sway-ipc.");
+        return ended || (!ipc.empty() && !socket.empty());
+      },
+      30000);
   if (ended) {
     sway_ = -1;
     return Fail("sway ended at its start");
@@ -126,8 +137,8 @@ void HeadlessSway::Start(int width, int height, const HeadlessSway* host) {
                   "DISPLAY="};
 
   // A keyboard that stays plugged in: it types one Shift after ten minutes.
-  keyboard_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/wtype", "-s", "600000", "-k", "Shift_L"},
-                                             folder_, environment_);
+  keyboard_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/wtype", "-s", "600000", "-k", "Shift_L"}, folder_, environment_);
   if (!WaitUntil([&] { return SeatHas(kSeatKeyboard); })) return Fail("the virtual keyboard did not appear");
   if (!StartPointer() || !WaitUntil([&] { return SeatHas(kSeatPointer | kSeatKeyboard); }))
     return Fail("the virtual pointer did not appear");
@@ -199,7 +210,8 @@ std::string HeadlessSway::AddOutput(int width, int height) {
   ++outputs_;
   // In a host, the output's window takes the size the host gives it when
   // the host shows it: the mode is set after that, until it holds.
-  if (host_ && !WaitUntil([&] { return host_->Output("swaymsg -t get_tree").find("wlroots - " + name) != std::string::npos; }))
+  if (host_ &&
+      !WaitUntil([&] { return host_->Output("swaymsg -t get_tree").find("wlroots - " + name) != std::string::npos; }))
     return "";
   const std::string mode = std::to_string(width) + "x" + std::to_string(height);
   const bool set = WaitUntil([&] {

@@ -47,8 +47,12 @@ std::vector<std::uint8_t> JpegClaimingHugeSize() {
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-const char* const kNames[] = {"huge-size-empty-payload", "thousand-huge-sizes", "jpeg-claiming-16000",
-                              "payload-cut-short",       "directory",           "fifo",
+const char* const kNames[] = {"huge-size-empty-payload",
+                              "thousand-huge-sizes",
+                              "jpeg-claiming-16000",
+                              "payload-cut-short",
+                              "directory",
+                              "fifo",
                               "sparse-1gb"};
 
 }  // namespace

@@ -19,8 +19,7 @@ constexpr const char* kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Sessio
 constexpr int kLeftButton = 0x110;  // BTN_LEFT
 
 int Fail(const char* what, int r, const sd_bus_error& error) {
-  std::fprintf(stderr, "mutter_input: %s: %s\n", what,
-               sd_bus_error_is_set(&error) ? error.message : std::strerror(-r));
+  std::fprintf(stderr, "mutter_input: %s: %s\n", what, sd_bus_error_is_set(&error) ? error.message : std::strerror(-r));
   return 1;
 }
 

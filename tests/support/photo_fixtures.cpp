@@ -117,10 +117,14 @@ std::string MakeAsymmetricJpeg(const std::string& path, int width, int height) {
 bool ConvertPhoto(const std::string& jpeg, const std::string& path) {
   const std::string extension = path.substr(path.rfind('.'));
   std::string command;
-  if (extension == ".heic") command = "heif-enc -q 90 '" + jpeg + "' -o '" + path + "'";
-  else if (extension == ".avif") command = "heif-enc -A -q 90 '" + jpeg + "' -o '" + path + "'";
-  else if (extension == ".webp") command = "cwebp -quiet -q 90 -metadata exif '" + jpeg + "' -o '" + path + "'";
-  else return false;
+  if (extension == ".heic")
+    command = "heif-enc -q 90 '" + jpeg + "' -o '" + path + "'";
+  else if (extension == ".avif")
+    command = "heif-enc -A -q 90 '" + jpeg + "' -o '" + path + "'";
+  else if (extension == ".webp")
+    command = "cwebp -quiet -q 90 -metadata exif '" + jpeg + "' -o '" + path + "'";
+  else
+    return false;
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 

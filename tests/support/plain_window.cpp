@@ -29,7 +29,7 @@ struct PlainWindow {
   wl_surface* surface = nullptr;
   xdg_surface* xdgSurface = nullptr;
   xdg_toplevel* toplevel = nullptr;
-  int width = 320, height = 240;   // until the compositor says otherwise
+  int width = 320, height = 240;  // until the compositor says otherwise
   int shownWidth = 0, shownHeight = 0;
   std::vector<wl_buffer*> buffers;  // kept until the end: the compositor may still show them
 };

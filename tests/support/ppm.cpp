@@ -7,7 +7,8 @@
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
   int distance = 0;
   for (int shift : {16, 8, 0})
-    distance = std::max(distance, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    distance =
+        std::max(distance, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
   return distance;
 }
 
@@ -24,7 +25,10 @@ bool ReadPpm(const std::string& path, PpmImage* image) {
     image->pixels.resize(static_cast<std::size_t>(image->width) * image->height);
     for (auto& p : image->pixels) {
       unsigned char c[3];
-      if (std::fread(c, 1, colour ? 3 : 1, f) != (colour ? 3u : 1u)) { ok = false; break; }
+      if (std::fread(c, 1, colour ? 3 : 1, f) != (colour ? 3u : 1u)) {
+        ok = false;
+        break;
+      }
       if (!colour) c[1] = c[2] = c[0];
       p = (static_cast<std::uint32_t>(c[0]) << 16) | (c[1] << 8) | c[2];
     }

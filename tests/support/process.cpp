@@ -50,7 +50,9 @@ bool ChildProcess::Running() {
   return true;
 }
 
-int ChildProcess::Wait(int ms) { return WaitUntil([&] { return !Running(); }, ms) ? status_ : -1; }
+int ChildProcess::Wait(int ms) {
+  return WaitUntil([&] { return !Running(); }, ms) ? status_ : -1;
+}
 
 void ChildProcess::Signal(int signal) {
   if (!done_) kill(pid_, signal);

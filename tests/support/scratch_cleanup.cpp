@@ -31,8 +31,8 @@ void RemoveTree(const fs::path& root) {
     if (it->is_directory(error) && !it->is_symlink(error))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
   fs::remove_all(root, error);
-  if (error) std::fprintf(stderr, "could not remove the test folder %s: %s\n", root.string().c_str(),
-                          error.message().c_str());
+  if (error)
+    std::fprintf(stderr, "could not remove the test folder %s: %s\n", root.string().c_str(), error.message().c_str());
 }
 
 struct MadeFolders {

@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-
 bool ReadScreen(const std::string& displayName, PpmImage* image) {
   Display* d = XOpenDisplay(displayName.c_str());
   if (!d) return false;

@@ -48,8 +48,7 @@ int Uninhibit(sd_bus_message* m, void*, sd_bus_error*) {
 // The compositor hands its display's name to the session: taken and dropped.
 int Setenv(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, ""); }
 
-int GetInhibitedActions(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                        sd_bus_error*) {
+int GetInhibitedActions(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
   return sd_bus_message_append(reply, "u", InhibitedActions());
 }
 

@@ -21,10 +21,14 @@ int main(int argc, char** argv) {
   int exitAfter = -1, width = 0, height = 0;
   const char* log = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--ignore-term")) ignoreTerm = true;
-    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--size") && i + 2 < argc) width = std::atoi(argv[++i]), height = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--log") && i + 1 < argc) log = argv[++i];
+    if (!std::strcmp(argv[i], "--ignore-term"))
+      ignoreTerm = true;
+    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
+      exitAfter = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--size") && i + 2 < argc)
+      width = std::atoi(argv[++i]), height = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--log") && i + 1 < argc)
+      log = argv[++i];
   }
   auto note = [&](const char* what) {
     if (!log) return;

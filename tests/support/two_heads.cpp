@@ -53,11 +53,12 @@ bool TwoHeadDesktop::StartWindowManager(const std::string& name) {
   if (name == "xfwm4") argv = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
   if (name == "marco") argv = {"dbus-run-session", "--", "marco", "--no-composite", "--sm-disable"};
   if (argv.empty()) return false;
-  const std::vector<std::string> environment = {"DISPLAY=" + Name(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+  const std::vector<std::string> environment = {"DISPLAY=" + Name(), "HOME=" + home,
+                                                "XDG_CONFIG_HOME=" + home + "/config",
                                                 "XDG_CACHE_HOME=" + home + "/cache", "NO_AT_BRIDGE=1"};
   windowManager_ = fork();
   if (windowManager_ == 0) {
-    setsid();  // a group of its own: the D-Bus session and all go with it
+    setsid();                                       // a group of its own: the D-Bus session and all go with it
     const int quiet = open("/dev/null", O_WRONLY);  // themes and schemas it lacks
     dup2(quiet, 1);
     dup2(quiet, 2);

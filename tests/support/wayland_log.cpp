@@ -56,7 +56,8 @@ std::vector<CoveringSurface> CoveringSurfaces(const std::string& log) {
       const std::size_t args = line.find('(');
       roles[IdAfter(line, "zwlr_layer_surface_v1")] =
           Role{IdAfter(line, "wl_surface", args), IdAfter(line, "wl_output", args)};
-    } else if (!request && line.find("xdg_toplevel@") != std::string::npos && line.find(".configure(") != std::string::npos) {
+    } else if (!request && line.find("xdg_toplevel@") != std::string::npos &&
+               line.find(".configure(") != std::string::npos) {
       const std::vector<int> n = Numbers(line);
       Role& role = roles[IdAfter(line, "xdg_toplevel")];
       if (n.size() >= 2 && n[0] > 0 && n[1] > 0) {

@@ -51,7 +51,8 @@ void XvfbServer::Start(std::vector<std::string> args, const std::vector<std::str
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd fd = {ready[0], POLLIN, 0};
     const int polled = poll(&fd, 1, static_cast<int>(left.count()));

@@ -32,7 +32,9 @@ int CheckCommand(const std::string& dir) {
     std::printf("%s: %s\n", PrintableName(path).c_str(), why.c_str());
     std::fflush(stdout);
   }
-  if (refused == 0) std::printf("all %zu photos can be drawn\n", paths.size());
-  else std::printf("%zu of %zu photos cannot be drawn\n", refused, paths.size());
+  if (refused == 0)
+    std::printf("all %zu photos can be drawn\n", paths.size());
+  else
+    std::printf("%zu of %zu photos cannot be drawn\n", refused, paths.size());
   return refused == 0 ? 0 : 1;
 }

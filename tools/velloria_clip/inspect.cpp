@@ -132,8 +132,9 @@ int ExtractCommand(const std::string& path, const std::string& dir) {
       std::fprintf(stderr, "velloria-clip: %s: image %zu %s\n", path.c_str(), i, problem.c_str());
       ++failures;
     } else if (images[i].bitmap.HasPixels()) {
-      write(stem + ".png",
-            [&](const std::string& name, std::string* error) { return SavePngWithMask(images[i].bitmap, name, error); });
+      write(stem + ".png", [&](const std::string& name, std::string* error) {
+        return SavePngWithMask(images[i].bitmap, name, error);
+      });
     }
     const std::vector<std::uint8_t>& jpeg = images[i].info.jpeg;
     if (!jpeg.empty())

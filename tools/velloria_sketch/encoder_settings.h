@@ -20,7 +20,7 @@ struct EncoderSettings {
   const char* encoder;    // the FFmpeg encoder's name
   const char* codecName;  // for people
   AVPixelFormat pixelFormat;
-  int threads;            // the encoder's threads (0: as many as it likes)
+  int threads;  // the encoder's threads (0: as many as it likes)
   std::vector<EncoderOption> codecOptions, muxerOptions;
 };
 

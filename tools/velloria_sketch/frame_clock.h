@@ -19,9 +19,7 @@ class FrameClock {
   // The frames of everything shown so far.
   long long Frames() const { return FramesBefore(ticks_); }
   // The frames of an animation of `ticks` ticks in all.
-  long long FramesBefore(long long ticks) const {
-    return (ticks * fps_ + ticksPerSecond_ - 1) / ticksPerSecond_;
-  }
+  long long FramesBefore(long long ticks) const { return (ticks * fps_ + ticksPerSecond_ - 1) / ticksPerSecond_; }
 
  private:
   int ticksPerSecond_, fps_;

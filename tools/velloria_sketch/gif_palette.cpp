@@ -4,8 +4,7 @@ namespace {
 constexpr int kColors = 1 << 24;
 }  // namespace
 
-GifPalette::GifPalette(const int* colors, int count)
-    : index_(new std::uint8_t[kColors]), known_(kColors / 64, 0) {
+GifPalette::GifPalette(const int* colors, int count) : index_(new std::uint8_t[kColors]), known_(kColors / 64, 0) {
   for (int i = 0; i < count && size_ < 256; ++i) {
     const int rgb = colors[i] & 0xFFFFFF;
     if (known_[rgb >> 6] >> (rgb & 63) & 1) continue;

@@ -153,10 +153,9 @@ int Draw(const Options& o, OutputKind kind, OSketch& sketch, PngFrames& frames, 
   sketch.StartAnimation(o.speed, o.width, o.height);
   Playback playback(&sketch, &canvas, o.pencilType, o.pencilColor);
   const auto start = std::chrono::steady_clock::now();
-  const int status = kind == OutputKind::Png
-                         ? WritePng(o, playback, canvas, frames, &figures->ticks)
-                         : WriteVideo({o.output, kind, o.speedup, o.fps, o.eraser}, &playback, canvas, &frames,
-                                      &figures->ticks);
+  const int status = kind == OutputKind::Png ? WritePng(o, playback, canvas, frames, &figures->ticks)
+                                             : WriteVideo({o.output, kind, o.speedup, o.fps, o.eraser}, &playback,
+                                                          canvas, &frames, &figures->ticks);
   figures->renderMs = Since(start);
   return status;
 }

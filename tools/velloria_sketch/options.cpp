@@ -69,8 +69,10 @@ bool ParseSeed(const char* text, unsigned* seed) {
 
 // A number option: refused with `refusal` when it is out of range or missing.
 OOption Number(const char* name, int low, int high, int* value, const std::string& refusal) {
-  return {{name}, true,
-          [=](const char* v) { return ParseIntInRange(v, low, high, value) ? std::string() : refusal; }, refusal};
+  return {{name},
+          true,
+          [=](const char* v) { return ParseIntInRange(v, low, high, value) ? std::string() : refusal; },
+          refusal};
 }
 
 OOption Flag(const char* name, bool* on) {
@@ -101,7 +103,9 @@ std::vector<OOption> Table(Options* o) {
       Checked("--pencil", "graphite, random or RRGGBB",
               [o](const char* v) { return ParsePencilOption(v, &o->pencilType, &o->pencilColor); }),
       Checked("--seed", "a number 0..4294967295", [o](const char* v) { return o->seeded = ParseSeed(v, &o->seed); }),
-      {{"--frames"}, true, [o](const char* v) {
+      {{"--frames"},
+       true,
+       [o](const char* v) {
          o->framesDir = v;
          return std::string();
        }},
@@ -125,7 +129,7 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
   });
   switch (read.outcome) {
     case OOptionsRead::Outcome::Done: break;
-    case OOptionsRead::Outcome::Help: break;     // --help and --version are read before
+    case OOptionsRead::Outcome::Help: break;  // --help and --version are read before
     case OOptionsRead::Outcome::Version: break;
     case OOptionsRead::Outcome::Unknown: return *error = "unknown option " + read.argument, false;
     case OOptionsRead::Outcome::NoValue: return *error = read.argument + " needs a value", false;

@@ -21,7 +21,9 @@ std::string Clock(long long seconds) {
 }  // namespace
 
 Progress::Progress(const std::string& what, long long total)
-    : what_(what), total_(std::max(1LL, total)), terminal_(platform::StandardErrorIsTerminal()),
+    : what_(what),
+      total_(std::max(1LL, total)),
+      terminal_(platform::StandardErrorIsTerminal()),
       start_(platform::MonotonicMilliseconds()) {}
 
 void Progress::Update(long long done) {

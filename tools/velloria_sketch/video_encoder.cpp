@@ -51,9 +51,9 @@ struct VideoEncoder::State {
   AVCodecContext* codec = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  SwsContext* scaler = nullptr;        // canvas to 4:2:0
+  SwsContext* scaler = nullptr;       // canvas to 4:2:0
   std::optional<GifPalette> palette;  // canvas to a GIF's indices
-  long long nextPts = 0;     // the frame time at which the next canvas starts
+  long long nextPts = 0;              // the frame time at which the next canvas starts
   // The converted canvas waits in `frame` until the next different one
   // starts (or the end comes), so that it goes to the encoder with its
   // length known.
@@ -94,7 +94,8 @@ struct VideoEncoder::State {
   void Convert(const OBitmap& canvas) {
     if (palette) {
       for (int y = 0; y < canvas.Height(); ++y)
-        palette->MapRow(canvas.Row(y), canvas.Width(), frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0]);
+        palette->MapRow(canvas.Row(y), canvas.Width(),
+                        frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0]);
       return;
     }
     // The canvas's rows are stored bottom-up: the top row, then upwards.
@@ -111,7 +112,8 @@ bool VideoEncoder::Available(OutputKind kind, std::string* error) {
   const EncoderSettings* settings = SettingsFor(kind);
   if (!settings) return *error = std::string("cannot write .") + OutputKindName(kind) + " files", false;
   if (!av_guess_format(settings->container, nullptr, nullptr))
-    return *error = std::string("the installed FFmpeg libraries cannot write .") + OutputKindName(kind) + " files", false;
+    return *error = std::string("the installed FFmpeg libraries cannot write .") + OutputKindName(kind) + " files",
+           false;
   if (!avcodec_find_encoder_by_name(settings->encoder))
     return *error = std::string("the installed FFmpeg libraries have no ") + settings->encoder + " encoder (" +
                     settings->codecName + ") for ." + OutputKindName(kind) + " files",
@@ -137,7 +139,8 @@ bool VideoEncoder::Open(const std::string& path, const VideoFormat& f, std::stri
   s->codec = avcodec_alloc_context3(codec);
   s->frame = av_frame_alloc();
   s->packet = av_packet_alloc();
-  if (!s->stream || !s->codec || !s->frame || !s->packet) return Fail(error, "cannot start the encoder", AVERROR(ENOMEM));
+  if (!s->stream || !s->codec || !s->frame || !s->packet)
+    return Fail(error, "cannot start the encoder", AVERROR(ENOMEM));
   AVCodecContext* c = s->codec;
   c->width = f.width;
   c->height = f.height;
@@ -176,8 +179,8 @@ bool VideoEncoder::Open(const std::string& path, const VideoFormat& f, std::stri
                                nullptr, nullptr, nullptr);
     if (!s->scaler) return Fail(error, "cannot convert the canvas", AVERROR(EINVAL));
     // Full-range sRGB in, studio-range BT.601 out, as tagged above.
-    sws_setColorspaceDetails(s->scaler, sws_getCoefficients(SWS_CS_ITU601), 1, sws_getCoefficients(SWS_CS_ITU601), 0,
-                             0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(s->scaler, sws_getCoefficients(SWS_CS_ITU601), 1, sws_getCoefficients(SWS_CS_ITU601), 0, 0,
+                             1 << 16, 1 << 16);
   }
 
   code = avio_open(&s->format->pb, url.c_str(), AVIO_FLAG_WRITE);
@@ -233,8 +236,9 @@ bool VideoEncoder::Finish(std::string* error) {
   }
   ok = ok && (!s->holding || s->SendHeld(error)) && s->Encode(nullptr, error);
   // A GIF's last frame's delay, which no next frame gives (hundredths).
-  if (ok && s->palette) av_opt_set_int(s->format->priv_data, "final_delay",
-                                    std::max(1, (100 + s->codec->time_base.den / 2) / s->codec->time_base.den), 0);
+  if (ok && s->palette)
+    av_opt_set_int(s->format->priv_data, "final_delay",
+                   std::max(1, (100 + s->codec->time_base.den / 2) / s->codec->time_base.den), 0);
   int code = ok ? av_write_trailer(s->format) : 0;
   if (code < 0) ok = Fail(error, "cannot write", code);
   code = avio_closep(&s->format->pb);

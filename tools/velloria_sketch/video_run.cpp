@@ -19,8 +19,7 @@ int Failed(const VideoRequest& r, const std::string& error) {
 
 }  // namespace
 
-int WriteVideo(const VideoRequest& r, Playback* playback, const OBitmap& canvas, PngFrames* frames,
-               VideoTicks* ticks) {
+int WriteVideo(const VideoRequest& r, Playback* playback, const OBitmap& canvas, PngFrames* frames, VideoTicks* ticks) {
   const int ticksPerSecond = kScreenSaverTicksPerSecond * r.speedup;
   FrameClock clock(ticksPerSecond, r.fps);
   const int drawingTicks = playback->CountDrawingTicks();

@@ -163,8 +163,7 @@ bool Background(Writer& w) {
   Heading(b, "Photo folder", kFolderFieldX, kBrowseY + 1);
   for (int x = kRuleInset; x < kWindowWidth - kRuleInset; ++x)
     Put(b, x, kRuleY, Mix(kPaper, kGraphite, 0.25 + 0.1 * std::sin(x * 0.21)));
-  return w.Save(b, "mnbck.png") &&
-         w.Manifest("mnbck.txt", "image raw mnbck.png\nsequence\nframe 0 0 0 -2\n");
+  return w.Save(b, "mnbck.png") && w.Manifest("mnbck.txt", "image raw mnbck.png\nsequence\nframe 0 0 0 -2\n");
 }
 
 // A button's three looks: normal, pressed, pointer over.
@@ -172,7 +171,11 @@ bool Button(Writer& w, const std::string& name, const std::string& caption, int 
             int textPixels = 13) {
   auto font = w.Font(textPixels, true);
   std::string manifest;
-  const struct { int fill, line, text; double border; int shift; } looks[3] = {
+  const struct {
+    int fill, line, text;
+    double border;
+    int shift;
+  } looks[3] = {
       {kPaperLight, kGraphite, kGraphite, 1.0, 0},
       {kGraphite, kGraphite, kPaperLight, 1.0, 1},
       {Mix(kPaperLight, kAccent, 0.12), kAccent, kAccent, 2.0, 0},
@@ -183,7 +186,8 @@ bool Button(Writer& w, const std::string& name, const std::string& caption, int 
     RoundRect(b, 0, 0, width, height, std::min(7, height / 3), looks[i].fill, looks[i].line, looks[i].border, kPaper);
     int tw, th;
     font->Measure(caption.c_str(), static_cast<int>(caption.size()), &tw, &th);
-    w.Text(b, caption, (width - tw) / 2 + looks[i].shift, (height - th) / 2 + looks[i].shift, looks[i].text, font.get());
+    w.Text(b, caption, (width - tw) / 2 + looks[i].shift, (height - th) / 2 + looks[i].shift, looks[i].text,
+           font.get());
     const std::string png = name + "-" + std::to_string(i) + ".png";
     if (!w.Save(b, png)) return false;
     manifest += "image raw " + png + "\n";
@@ -196,8 +200,10 @@ bool Button(Writer& w, const std::string& name, const std::string& caption, int 
 // over. The field's paper is the colour the settings program writes on.
 bool TextField(Writer& w) {
   std::string manifest;
-  const struct { int line; double border; } looks[3] = {
-      {Mix(kGraphite, kPaper, 0.3), 1.0}, {kAccent, 1.6}, {Mix(kAccent, kPaper, 0.3), 1.3}};
+  const struct {
+    int line;
+    double border;
+  } looks[3] = {{Mix(kGraphite, kPaper, 0.3), 1.0}, {kAccent, 1.6}, {Mix(kAccent, kPaper, 0.3), 1.3}};
   for (int i = 0; i < 3; ++i) {
     OBitmap b;
     b.Create(kFolderFieldWidth, kFolderFieldHeight, kKey);
@@ -220,9 +226,12 @@ bool CheckBox(Writer& w) {
     OBitmap b;
     b.Create(kCheckBoxSide, kCheckBoxSide, kKey);
     const int line = over ? kAccent : kGraphite;
-    RoundRect(b, 0.5, 0.5, kCheckBoxSide - 0.5, kCheckBoxSide - 0.5, 4, pressed ? kPaperDark : kPaperLight, line, over ? 1.6 : 1.0, kPaper);
-    if (checked) RoundRect(b, 4, 4, 12, 12, 2, pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite),
-                           pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite), 0, pressed ? kPaperDark : kPaperLight);
+    RoundRect(b, 0.5, 0.5, kCheckBoxSide - 0.5, kCheckBoxSide - 0.5, 4, pressed ? kPaperDark : kPaperLight, line,
+              over ? 1.6 : 1.0, kPaper);
+    if (checked)
+      RoundRect(b, 4, 4, 12, 12, 2, pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite),
+                pressed ? Mix(kGraphite, kPaper, 0.35) : (over ? kAccent : kGraphite), 0,
+                pressed ? kPaperDark : kPaperLight);
     const std::string png = "mnrbt-" + std::to_string(look) + ".png";
     if (!w.Save(b, png)) return false;
     manifest += "image raw " + png + "\n";
@@ -236,7 +245,8 @@ bool Palette(Writer& w) {
   OBitmap b;
   b.Create(kPaletteWidth, kPaletteHeight, kKey);
   RoundRect(b, 0, 0, kPaletteWidth, kPaletteHeight, 6, kPaperDark, Mix(kGraphite, kPaper, 0.3), 1.0, kPaper);
-  const int extra[kPaletteColumns * kPaletteRows - kPencilColorCount] = {0x202020, 0x5A5A5A, 0x7B3F00, 0x1F3A5F, 0x2E5E3A, 0x6B2D5C};
+  const int extra[kPaletteColumns * kPaletteRows - kPencilColorCount] = {0x202020, 0x5A5A5A, 0x7B3F00,
+                                                                         0x1F3A5F, 0x2E5E3A, 0x6B2D5C};
   for (int r = 0; r < kPaletteRows; ++r)
     for (int c = 0; c < kPaletteColumns; ++c) {
       const int i = r * kPaletteColumns + c;
@@ -262,10 +272,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-    std::fputs("usage: velloria-skins DIR\n\nDraws the settings window's skins into DIR as PNG files, with a\n"
-               "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt,\n"
-               "mnedit, mnbrws).\n",
-               argc == 2 ? stdout : stderr);
+    std::fputs(
+        "usage: velloria-skins DIR\n\nDraws the settings window's skins into DIR as PNG files, with a\n"
+        "velloria-clip manifest for each clip (mnbck, mnbtex, mngms, mnrbt, mnscbt,\n"
+        "mnedit, mnbrws).\n",
+        argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 2;
   }
   if (!platform::MakeDirectories(argv[1])) {
@@ -274,8 +285,7 @@ int main(int argc, char** argv) {
   }
   Writer w(argv[1]);
   const bool ok = Background(w) && Button(w, "mnbtex", "Close", kCloseButtonWidth) &&
-                  Button(w, "mngms", "Our web page", kWebButtonWidth) &&
-                  CheckBox(w) && Palette(w) && TextField(w) &&
+                  Button(w, "mngms", "Our web page", kWebButtonWidth) && CheckBox(w) && Palette(w) && TextField(w) &&
                   Button(w, "mnbrws", "Browse...", kBrowseWidth, kBrowseHeight, 11);
   return ok ? 0 : 1;
 }
