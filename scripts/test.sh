@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run test windows
+scripts/check_format.sh
 werror="-DVELLORIA_WERROR=${VELLORIA_WERROR:-OFF}"
 cmake --preset default "$werror"
 cmake --build --preset default
