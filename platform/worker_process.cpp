@@ -28,7 +28,7 @@ void WorkerProcess::End() {}
 #include <cstdint>
 #include <cstring>
 
-#include "platform/signal_wake.h"
+#include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
 

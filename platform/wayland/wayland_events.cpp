@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/signal_wake.h"
+#include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
 

@@ -17,7 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/signal_wake.h"
+#include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/signal_wake.h"
+#include "platform/posix/posix_signal_wake.h"
 
 #include <signal.h>
 #include <unistd.h>

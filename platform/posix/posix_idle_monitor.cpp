@@ -12,7 +12,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/signal_wake.h"
+#include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
 namespace {
