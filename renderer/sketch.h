@@ -162,6 +162,9 @@ class OSketch {
   // than maxLength; returns the new length. (Declared with its clones: the
   // walk calls itself without the dispatch.)
   VELLORIA_HOT int FollowNeighbours(int x, int y, int at, int maxLength, int length);
+  // From a pixel's index to its neighbour's, by the low three bits of the
+  // neighbour's key (set with the picture's width).
+  int keyOffset[8] = {};
   // The keys of a full list of neighbours, as the values stood when the trace
   // began, are those of `around` and of the neighbours already among the
   // trace's first `length` points; drops the smallest from `keys` when all

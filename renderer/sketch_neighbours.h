@@ -21,6 +21,10 @@ using Bytes = std::uint8_t __attribute__((vector_size(8)));
 
 constexpr int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+// The same by a key's low three bits (7 - position), which saves the walk a
+// step between a key and its neighbour.
+constexpr int kDxOfKey[8] = {kDx[7], kDx[6], kDx[5], kDx[4], kDx[3], kDx[2], kDx[1], kDx[0]};
+constexpr int kDyOfKey[8] = {kDy[7], kDy[6], kDy[5], kDy[4], kDy[3], kDy[2], kDy[1], kDy[0]};
 
 // The edge values of the neighbours of the inner pixel `at`, one byte each
 // in the listed order. `level` must have three readable bytes past its last

@@ -31,6 +31,7 @@ bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& ke
   }
   width = bitmap->Width();
   height = bitmap->Height();
+  for (int low = 0; low < 8; ++low) keyOffset[low] = nb::kDyOfKey[low] * width + nb::kDxOfKey[low];
   const std::size_t n = static_cast<std::size_t>(width) * height;
   target.resize(n);
   // A fresh drawing of the picture's size: the last animation's, the size
@@ -407,8 +408,8 @@ VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, 
       int x, y, at;
     };
     auto toward = [&](int key) {
-      const int k = nb::PositionOf(key);
-      return SNext{x + nb::kDx[k], y + nb::kDy[k], at + nb::kDy[k] * w + nb::kDx[k]};
+      const int low = key & 7;
+      return SNext{x + nb::kDxOfKey[low], y + nb::kDyOfKey[low], at + keyOffset[low]};
     };
     int key = nb::TakeLargest(keys);
     if (key == 0) return length;
