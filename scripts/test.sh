@@ -10,6 +10,11 @@ werror="-DVELLORIA_WERROR=${VELLORIA_WERROR:-OFF}"
 cmake --preset default "$werror"
 cmake --build --preset default
 ctest --preset default --timeout 600
+# The headless tests again under the address and undefined-behaviour
+# sanitizers (the asan preset), built alone: what they run and no more.
+cmake --preset asan "$werror"
+cmake --build --preset asan --target velloria_headless_tests
+ctest --preset asan -L headless -j4 --timeout 600
 # The Windows programs: both cross builds (they take their data from the
 # build above), then the x86-64 one's tests under wine64 on Xvfb.
 cmake --preset windows-x86 "$werror"
