@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,52 @@ inline std::string WindowsPath(const std::string& path) {
   std::string out = "Z:" + path;
   std::replace(out.begin(), out.end(), '/', '\\');
   return out;
+}
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
+}
+
+// What the system says of the screen and the loader's cover (screen_probe).
+struct ScreenFacts {
+  Box virtualScreen;
+  std::vector<Box> monitors;
+  bool cover = false;
+  Box coverBox;
+  std::vector<Box> children;          // the windows right inside the cover (or that window)
+  std::vector<unsigned> childOwners;  // their processes (Windows ids)
+};
+
+// `options`: "--in WINDOW" tells of that window instead of the cover.
+inline ScreenFacts ReadScreenFacts(const std::string& display, const std::string& options = "") {
+  ScreenFacts facts;
+  std::istringstream lines(
+      CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' " + options));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string what;
+    Box b;
+    words >> what >> b.x >> b.y >> b.width >> b.height;
+    if (what == "virtual") facts.virtualScreen = b;
+    if (what == "monitor") facts.monitors.push_back(b);
+    if (what == "cover") facts.cover = true, facts.coverBox = b;
+    if (what == "child") {
+      unsigned owner = 0;
+      words >> owner;
+      facts.children.push_back(b);
+      facts.childOwners.push_back(owner);
+    }
+  }
+  return facts;
+}
+
+inline bool Contains(const std::vector<Box>& boxes, const Box& box) {
+  return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
 }
 
 class Wine : public OnXvfb<1024, 768> {
@@ -83,6 +131,20 @@ class Wine : public OnXvfb<1024, 768> {
   }
   bool AnyProcessMentions(const std::string& text) {
     return CaptureOutput("pgrep -f '" + text + "'").find_first_not_of(" \n") != std::string::npos;
+  }
+  // Waits until the renderer (a pattern of its command line) runs under the
+  // loader's red cover (BkColor=FF), its corners on the screen red, and the
+  // `more` conditions hold with them; false after 60 s, with what was
+  // missing (and the corners' colours) in `missing`.
+  bool RedCoverWithRenderer(const std::string& rendererProcess, std::string* missing, std::vector<Awaited> more = {}) {
+    more.insert(more.begin(),
+                {{"the renderer running", [&] { return AnyProcessMentions(rendererProcess); }},
+                 {"red corners", [&] { return Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u; }}});
+    if (WaitUntilAll(more, 60000, missing)) return true;
+    char corners[64];
+    std::snprintf(corners, sizeof corners, " (the corners %06X and %06X)", Pixel(1, 1), Pixel(1022, 766));
+    *missing += corners;
+    return false;
   }
 
   std::string display;  // where the programs run: the suite's Xvfb, or a server on it

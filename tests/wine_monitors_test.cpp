@@ -11,52 +11,6 @@
 
 namespace {
 
-struct Box {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
-}
-
-// What the system says of the screen and the loader's cover (screen_probe).
-struct ScreenFacts {
-  Box virtualScreen;
-  std::vector<Box> monitors;
-  bool cover = false;
-  Box coverBox;
-  std::vector<Box> children;          // the windows right inside the cover (or that window)
-  std::vector<unsigned> childOwners;  // their processes (Windows ids)
-};
-
-// `options`: "--in WINDOW" tells of that window instead of the cover.
-ScreenFacts ReadScreenFacts(const std::string& display, const std::string& options = "") {
-  ScreenFacts facts;
-  std::istringstream lines(
-      CaptureOutput("DISPLAY=" + display + " '" + Env("WINE") + "' '" + Env("VELLORIA_SCREEN_PROBE") + "' " + options));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string what;
-    Box b;
-    words >> what >> b.x >> b.y >> b.width >> b.height;
-    if (what == "virtual") facts.virtualScreen = b;
-    if (what == "monitor") facts.monitors.push_back(b);
-    if (what == "cover") facts.cover = true, facts.coverBox = b;
-    if (what == "child") {
-      unsigned owner = 0;
-      words >> owner;
-      facts.children.push_back(b);
-      facts.childOwners.push_back(owner);
-    }
-  }
-  return facts;
-}
-
-bool Contains(const std::vector<Box>& boxes, const Box& box) {
-  return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
-}
-
 // The share of a core a process used over `ms` milliseconds, from /proc.
 double CoreShare(int pid, int ms) {
   auto ticks = [pid] {

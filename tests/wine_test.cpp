@@ -48,27 +48,24 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   // Wine names the renderer by its Windows path: match it by this test's own folder.
   const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
   const std::string rendererProcess = scratch + ".loader.velloria\\.exe";
-  // The renderer's window is a top-level X window until the loader adopts it;
-  // Wine's hidden input-method windows ("Default IME") stay top-level.
-  auto rendererTopLevelWindows = [&] {
-    const std::string tree = CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children");
-    int count = 0;
-    std::size_t at = 0;
-    while ((at = tree.find("(\"velloria.exe\"", at)) != std::string::npos) {
-      const std::size_t line = tree.rfind('\n', at);
-      count += tree.compare(tree.find('"', line) + 1, 11, "Default IME") != 0;
-      ++at;
-    }
-    return count;
-  };
+  // The renderer's window is a top-level X window on the screen until the
+  // loader adopts it. Its hidden ones stay top-level and unmapped: Wine's
+  // input-method window ("Default IME") and the window that hears of
+  // monitor changes.
+  std::string shown, missing;  // the renderer's top-level windows on the screen, one id a line
+  const std::string findShown = "DISPLAY=" + server->Name() +
+                                " xdotool search --maxdepth 1 --onlyvisible --classname '^velloria\\.exe$' 2>/dev/null";
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u && Pixel(1022, 766) == 0xFF0000u &&
-               rendererTopLevelWindows() == 0;
-      },
-      60000))
-      << "no red cover over the screen with the renderer's window adopted";
+  EXPECT_TRUE(RedCoverWithRenderer(rendererProcess, &missing,
+                                   {{"the renderer's window in the cover",
+                                     [&] {
+                                       return Contains(ReadScreenFacts(display).children, Box{0, 0, 1024, 768});
+                                     }},
+                                    {"no top-level window of the renderer on the screen",
+                                     [&] { return (shown = CaptureOutput(findShown)).empty(); }}}))
+      << "no red cover over the screen with the renderer's window adopted; missing: " << missing << "; shown: " << shown
+      << "\n"
+      << CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children");
   // Moves count from where the pointer is now: a new Wine session may have
   // put it in the middle of the screen.
   int x = 0, y = 0;
@@ -109,7 +106,8 @@ TEST_F(Wine, LoaderRunsOnceAndNeverStartsItself) {
   };
   configure(dir + "/velloria.exe");
   ChildProcess run = Run(dir, {"grafitel.scr", "/s"});
-  ASSERT_TRUE(WaitUntil([&] { return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u; }, 60000));
+  std::string missing;
+  ASSERT_TRUE(RedCoverWithRenderer(rendererProcess, &missing)) << "missing: " << missing;
   const std::string errors = dir + "/errors.txt";
   std::string said;
   ChildProcess second = Run(dir, {"grafitel.scr", "/s"}, errors);
@@ -181,8 +179,9 @@ TEST_F(Wine, OfTwoRunsStartedInTheSameInstantOneRuns) {
     std::string said;
     EXPECT_TRUE(platform::ReadWholeFile(errors[loser], &said));
     EXPECT_NE(said.find(refused), std::string::npos) << said;
-    EXPECT_TRUE(WaitUntil([&] { return AnyProcessMentions(rendererProcess) && Pixel(1, 1) == 0xFF0000u; }, 60000))
-        << "the other run covers the screen";
+    std::string missing;
+    EXPECT_TRUE(RedCoverWithRenderer(rendererProcess, &missing))
+        << "the other run covers the screen; missing: " << missing;
     X("xdotool key a");
     EXPECT_EQ(runs[1 - loser]->Wait(30000), 0);
     EXPECT_TRUE(platform::ReadWholeFile(errors[1 - loser], &said));

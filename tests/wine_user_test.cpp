@@ -119,14 +119,16 @@ TEST_F(Wine, ZipUnpackedIntoAFolderWithBlanksRunsAndConfigures) {
   const std::string rendererProcess = "^velloria\\.exe";
   {
     ChildProcess loader = Run(ScratchDir(), {loaderPath, "/s"});
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          return AnyProcessMentions(rendererProcess) &&
-                 CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"grafitel.scr\"") !=
-                     std::string::npos;
-        },
-        60000))
-        << "no cover with the renderer running";
+    std::string missing;
+    EXPECT_TRUE(WaitUntilAll(
+        {{"the renderer running", [&] { return AnyProcessMentions(rendererProcess); }},
+         {"the cover",
+          [&] {
+            return CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children").find("\"grafitel.scr\"") !=
+                   std::string::npos;
+          }}},
+        60000, &missing))
+        << "no cover with the renderer running; missing: " << missing;
     int x = 0, y = 0;
     ASSERT_EQ(std::sscanf(CaptureOutput("DISPLAY=" + server->Name() + " xdotool getmouselocation").c_str(), "x:%d y:%d",
                           &x, &y),

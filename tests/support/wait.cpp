@@ -12,3 +12,14 @@ bool WaitUntil(const std::function<bool()>& condition, int ms) {
     usleep(50000);
   }
 }
+
+bool WaitUntilAll(const std::vector<Awaited>& conditions, int ms, std::string* missing) {
+  return WaitUntil(
+      [&] {
+        missing->clear();
+        for (const Awaited& c : conditions)
+          if (!c.holds()) *missing += (missing->empty() ? "" : ", ") + c.name;
+        return missing->empty();
+      },
+      ms);
+}
