@@ -33,9 +33,9 @@ class OClip {
   virtual ~OClip();
   virtual bool Load(const char* path);
   virtual void Assign(const OClip* source);
-  virtual void OnWaypoint(const PointSpeed& point) {}
-  virtual void OnPathEnd(const PointSpeed& point) {}
-  virtual void OnNotify(int argument1, int argument2) {}
+  virtual void OnWaypoint(const PointSpeed& /*point*/) {}
+  virtual void OnPathEnd(const PointSpeed& /*point*/) {}
+  virtual void OnNotify(int /*argument1*/, int /*argument2*/) {}
   virtual void OnExpire() {}
   virtual void Animate(int elapsed);
   virtual void OnFrameChanged() {}

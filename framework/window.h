@@ -20,17 +20,17 @@ class OWindow {
 
   virtual bool OnInit() { return false; }
   virtual void OnDestroy() {}
-  virtual void OnTick(int elapsed) {}
+  virtual void OnTick(int /*elapsed*/) {}
   virtual void OnPaint() {}
   // The pointer's place in the client area.
-  virtual void OnMouseMove(int px, int py) {}
-  virtual void OnLeftButtonDown(int px, int py) {}
-  virtual void OnRightButtonDown(int px, int py) {}
-  virtual void OnLeftButtonUp(int px, int py) {}
-  virtual void OnRightButtonUp(int px, int py) {}
-  virtual void OnKeyDown(int key, int modifiers) {}
-  virtual void OnKeyUp(int key, int modifiers) {}
-  virtual void OnChar(signed char ch, int modifiers) {}
+  virtual void OnMouseMove(int /*px*/, int /*py*/) {}
+  virtual void OnLeftButtonDown(int /*px*/, int /*py*/) {}
+  virtual void OnRightButtonDown(int /*px*/, int /*py*/) {}
+  virtual void OnLeftButtonUp(int /*px*/, int /*py*/) {}
+  virtual void OnRightButtonUp(int /*px*/, int /*py*/) {}
+  virtual void OnKeyDown(int /*key*/, int /*modifiers*/) {}
+  virtual void OnKeyUp(int /*key*/, int /*modifiers*/) {}
+  virtual void OnChar(signed char /*ch*/, int /*modifiers*/) {}
   virtual void OnSize() {}
 
   // The last argument, the system's show command, has no use here: Show

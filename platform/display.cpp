@@ -38,7 +38,7 @@ std::vector<Monitor> Display::Monitors() {
   return {screen};
 }
 
-std::unique_ptr<Display> OpenDisplay(DisplayChoice choice) {
+std::unique_ptr<Display> OpenDisplay([[maybe_unused]] DisplayChoice choice) {
 #ifndef _WIN32
   const char* forced = Forced();
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -77,7 +77,7 @@ Display& DefaultDisplay() {
   return *Slot();
 }
 
-void PassDisplayToChildren(const HostDisplay& display) {
+void PassDisplayToChildren([[maybe_unused]] const HostDisplay& display) {
 #ifndef _WIN32
   const char* name = display.Name();
   if (!std::getenv("VELLORIA_PLATFORM") && (Is(name, "x11") || Is(name, "wayland")))

@@ -50,9 +50,9 @@ class HostDisplay : public Display {
   // one gets it. False when another program holds it. X11: a selection, which
   // the server grants to one client; Windows: a named mutex of the session.
   // Where there is no desktop to share the claim is always granted.
-  virtual bool ClaimRun(const std::string& name) { return true; }
+  virtual bool ClaimRun(const std::string& /*name*/) { return true; }
   // True when another program holds the claim `name`.
-  virtual bool RunClaimed(const std::string& name) { return false; }
+  virtual bool RunClaimed(const std::string& /*name*/) { return false; }
   // Tells the desktop that a screen saver runs (no such notion on X11).
   virtual void SetScreenSaverRunning(bool running) = 0;
   // The keyboard focus as it is now (an opaque value), and putting it back:

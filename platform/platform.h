@@ -115,18 +115,18 @@ class Display {
   virtual void SetFullScreen(WindowId window) = 0;  // covers the screen and takes the keyboard
   // Covers one monitor of Monitors() with the window and takes the keyboard.
   // The default covers the screen.
-  virtual void CoverMonitor(WindowId window, const Monitor& monitor) { SetFullScreen(window); }
+  virtual void CoverMonitor(WindowId window, const Monitor& /*monitor*/) { SetFullScreen(window); }
   // Every monitor of the desktop, the primary one first; never empty. The
   // default is the screen alone.
   virtual std::vector<Monitor> Monitors();
   // Where the window lies, in the coordinates of Monitors(); false where
   // that cannot be told (the default).
-  virtual bool WindowArea(WindowId window, Rect* area) { return false; }
+  virtual bool WindowArea(WindowId /*window*/, Rect* /*area*/) { return false; }
   // True when the full-screen window is a screen saver's cover of its own:
   // above every other window on every output, with the keyboard, and no
   // loader to watch the input around it (a Wayland compositor's overlay
   // layer). Its program then stops on input the way a loader does.
-  virtual bool IsScreenSaverOverlay(WindowId window) { return false; }
+  virtual bool IsScreenSaverOverlay(WindowId /*window*/) { return false; }
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
   virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
                        int targetX, int targetY) = 0;

@@ -9,12 +9,12 @@ class OEngine;
 
 class OClipControl : public OClip {
  public:
-  virtual bool TrackPointer(int px, int py, bool held) { return false; }
-  virtual bool PressAt(int px, int py) { return false; }
-  virtual bool ReleaseAt(int px, int py) { return false; }
-  virtual int KeyDown(int key, int modifiers) { return 0; }
-  virtual void Character(int code, int modifiers) {}
-  virtual void SetFocus(bool on) {}
+  virtual bool TrackPointer(int /*px*/, int /*py*/, bool /*held*/) { return false; }
+  virtual bool PressAt(int /*px*/, int /*py*/) { return false; }
+  virtual bool ReleaseAt(int /*px*/, int /*py*/) { return false; }
+  virtual int KeyDown(int /*key*/, int /*modifiers*/) { return 0; }
+  virtual void Character(int /*code*/, int /*modifiers*/) {}
+  virtual void SetFocus(bool /*on*/) {}
 
   // The box from (x, y) to (x + width, y + height), edges included; with
   // `exactHit`, only opaque pixels of the current frame.

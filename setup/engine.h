@@ -36,17 +36,17 @@ class OEngine {
   }
   virtual void Update(int elapsed);
   virtual OClipControl* MouseMove(int x, int y);
-  virtual int RightButtonDown(int x, int y) { return 0; }
-  virtual int RightButtonUp(int x, int y) { return 0; }
+  virtual int RightButtonDown(int /*x*/, int /*y*/) { return 0; }
+  virtual int RightButtonUp(int /*x*/, int /*y*/) { return 0; }
   virtual OClipControl* LeftButtonDown(int x, int y);
   virtual OClipControl* LeftButtonUp(int x, int y);
   virtual int KeyDown(int key, int modifiers);
-  virtual int KeyUp(int key, int modifiers) { return 0; }
-  virtual void OnClick(OClipControl* control) {}
+  virtual int KeyUp(int /*key*/, int /*modifiers*/) { return 0; }
+  virtual void OnClick(OClipControl* /*control*/) {}
   virtual void Character(int code, int modifiers);
-  virtual void OnClipRemoved(OClip* clip) {}
-  virtual void OnWaypointReached(OClip* clip, const PointSpeed& point) {}
-  virtual void OnPathFinished(OClip* clip, const PointSpeed& point) {}
+  virtual void OnClipRemoved(OClip* /*clip*/) {}
+  virtual void OnWaypointReached(OClip* /*clip*/, const PointSpeed& /*point*/) {}
+  virtual void OnPathFinished(OClip* /*clip*/, const PointSpeed& /*point*/) {}
   virtual void ShowScreen(OEngine** slot);
 
   void RemoveClip(OClip* clip);
