@@ -56,7 +56,7 @@ class FirstStroke : public ORendererWindow {
   using ORendererWindow::ORendererWindow;
   void OnTick(int elapsed) override {
     ORendererWindow::OnTick(elapsed);
-    if (drawState == kDrawing) PostQuit(0);
+    if (drawState == DrawState::Drawing) PostQuit(0);
   }
 };
 

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
   long long longest[kPhases] = {}, longestWall[kPhases] = {};
   const long long server0 = ProcessNanoseconds(serverPid);
   for (int i = 0; i < ticks; ++i) {
-    const bool waited = window.drawState == ORendererWindow::kWaitingForPicture;
-    int phase = window.drawState == ORendererWindow::kNextPicture || waited ? kPreparing
-                : window.drawState == ORendererWindow::kErasing
+    const bool waited = window.drawState == DrawState::WaitingForPicture;
+    int phase = window.drawState == DrawState::NextPicture || waited ? kPreparing
+                : window.drawState == DrawState::Erasing
                     ? (window.eraser.eraserPhase == OEraser::kFading ? kFading : kErasing)
                     : kDrawing;
     const long long start = ThreadNanoseconds(), wallStart = WallNanoseconds();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     dispatchAll();
     // Waiting: the picture reader was still reading the next picture when
     // the tick ended (a tick that received it and prepared it is preparing).
-    if (window.drawState == ORendererWindow::kWaitingForPicture) phase = kWaiting;
+    if (window.drawState == DrawState::WaitingForPicture) phase = kWaiting;
     const long long tick = ThreadNanoseconds() - start;
     longest[phase] = std::max(longest[phase], tick);
     longestWall[phase] = std::max(longestWall[phase], WallNanoseconds() - wallStart);

@@ -44,7 +44,7 @@ bool ORendererWindow::OnInit() {
   intro.Load(folders.introFile.c_str());
   if (OBitmap* first = intro.FirstImage()) canvas.Draw(first, (width - intro.width) / 2, (height - intro.height) / 2);
   DrawBitmap(&canvas, 0, 0);
-  drawState = kNextPicture;
+  drawState = DrawState::NextPicture;
   firstPicture = true;
   return true;
 }
@@ -70,7 +70,7 @@ void ORendererWindow::OnSize() {
   renderedRects.clear();
   canvasBehind = false;
   firstPicture = true;
-  if (drawState == kDrawing || drawState == kErasing) drawState = kNextPicture;
+  if (drawState == DrawState::Drawing || drawState == DrawState::Erasing) drawState = DrawState::NextPicture;
   DrawBitmap(&canvas, 0, 0);
 }
 

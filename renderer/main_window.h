@@ -15,6 +15,7 @@
 #include "framework/window.h"
 #include "platform/pointer_watch.h"
 #include "renderer/changed_area.h"
+#include "renderer/draw_state.h"
 #include "renderer/eraser.h"
 #include "renderer/picture_feed.h"
 #include "renderer/playlist.h"
@@ -73,16 +74,6 @@ class ORendererWindow : public OWindow {
   // reader until one is prepared, the reader keeps the tick waiting for
   // kPictureWaitMs, or the program ends.
   void StartPicture();
-  // drawState, what the next tick does: draw the next batch of strokes;
-  // take the next picture and prepare it; run the eraser over the last
-  // sketch. While a preparation runs, a nested tick does nothing.
-  static constexpr int kDrawing = 0;
-  static constexpr int kNextPicture = 1;
-  static constexpr int kErasing = 2;
-  static constexpr int kPreparing = -1;
-  // While the reader is still at work on the next picture: each tick asks
-  // again, and the rest of the time the window answers input.
-  static constexpr int kWaitingForPicture = -2;
   // How long one tick waits for the reader (on the display's clock, which a
   // test may drive: then until the reader answers), and how long it goes on
   // skipping unreadable files.
@@ -131,7 +122,7 @@ class ORendererWindow : public OWindow {
   ORect dateRect{0, 0, 0, 0};  // where its date stands on the canvas
   int paperRed = 228, paperGreen = 213, paperBlue = 194;
   std::uint8_t brushMask[kBrushSize * kBrushSize] = {};
-  int drawState = kNextPicture;
+  DrawState drawState = DrawState::NextPicture;
 
   // Where the current sketch lies on the canvas, and the eraser's state.
   OSketchPlacement placement;

@@ -102,14 +102,13 @@ class OSketch {
   void PencilStamp(std::uint8_t* image, double x, double y, double pressure, double* budget = nullptr);
 
   int width = 0, height = 0;
-  union {
-    int levelCount = 0;
-    int nextLine;  // while animating
-  };
-  union {
-    int levelStep = 8;
-    int linesPerTick;  // while animating
-  };
+  // While the levels are prepared: how many, and the tone step between them.
+  int levelCount = 0;
+  int levelStep = 8;
+  // While the sketch is animated: the next stroke to draw, and how many
+  // strokes a tick draws.
+  int nextLine = 0;
+  int linesPerTick = 8;
   int lengthSpan = 40;
   double maxWidth = 0.1;
   int lineCount = 0;

@@ -13,7 +13,7 @@
 
 void ORendererWindow::OnTick(int) {
   switch (drawState) {
-    case kNextPicture:
+    case DrawState::NextPicture:
       // Another window of the desk is preparing its picture: this one
       // starts its own on a later tick.
       if (shared->preparing) break;
@@ -22,13 +22,13 @@ void ORendererWindow::OnTick(int) {
       StartPicture();
       BuildEraser(brushMask, 35);
       break;
-    case kWaitingForPicture:
+    case DrawState::WaitingForPicture:
       if (shared->preparing) break;
       StartPicture();
       break;
-    case kErasing:
+    case DrawState::Erasing:
       if (!Transition(eraser, &canvas, placement, brushMask, OPaper{paperRed, paperGreen, paperBlue}, &canvasChanges)) {
-        drawState = kDrawing;
+        drawState = DrawState::Drawing;
         canvas.Fill();
         canvasChanges.AddAll();
         dateRect = ORect{0, 0, 0, 0};
@@ -38,8 +38,8 @@ void ORendererWindow::OnTick(int) {
       }
       Present();
       break;
-    case kDrawing:
-      if (!sketch->StepAnimation()) drawState = kNextPicture;
+    case DrawState::Drawing:
+      if (!sketch->StepAnimation()) drawState = DrawState::NextPicture;
       // Nothing of the canvas waits to be shown here: the eraser's and the
       // last render's changes were presented in their own ticks.
       if (incremental) {
@@ -49,9 +49,9 @@ void ORendererWindow::OnTick(int) {
         Present();
       }
       // The next picture's pencil and the eraser start from the canvas.
-      if (drawState == kNextPicture) CatchUpCanvas();
+      if (drawState == DrawState::NextPicture) CatchUpCanvas();
       break;
-    default: break;  // preparing: a nested tick does nothing
+    case DrawState::Preparing: break;  // a nested tick does nothing
   }
 }
 
@@ -84,7 +84,7 @@ void ORendererWindow::TakePencil() {
 }
 
 void ORendererWindow::StartPicture() {
-  drawState = kPreparing;
+  drawState = DrawState::Preparing;
   const std::uint32_t start = display->Milliseconds();
   const auto spent = [&] { return static_cast<int>(display->Milliseconds() - start); };
   for (;;) {
@@ -92,7 +92,7 @@ void ORendererWindow::StartPicture() {
     switch (feed.Next(&read, this)) {
       case OPictureFeed::Result::Waiting:
         if (spent() >= kPictureWaitMs) {
-          drawState = kWaitingForPicture;
+          drawState = DrawState::WaitingForPicture;
           return;
         }
         feed.Wait(kPictureWaitMs - spent());
@@ -105,7 +105,7 @@ void ORendererWindow::StartPicture() {
         if (!SkipUnreadable(read)) return;
         if (spent() >= kPictureWaitMs) {
           // The next tick goes on, as it would after one unreadable file.
-          drawState = kNextPicture;
+          drawState = DrawState::NextPicture;
           return;
         }
         TakePencil();
@@ -157,9 +157,9 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
     return;
   }
   if (!firstPicture) {
-    drawState = kErasing;
+    drawState = DrawState::Erasing;
   } else {
-    drawState = kDrawing;
+    drawState = DrawState::Drawing;
     firstPicture = false;
     StartAnimationAndPlace();
     WriteDateTaken();

@@ -41,10 +41,10 @@ class WatchedWindow : public ORendererWindow {
  public:
   using ORendererWindow::ORendererWindow;
   void OnTick(int elapsed) override {
-    const bool taking = drawState == kNextPicture || drawState == kWaitingForPicture;
+    const bool taking = drawState == DrawState::NextPicture || drawState == DrawState::WaitingForPicture;
     ORendererWindow::OnTick(elapsed);
     ++ticks;
-    taken += taking && (drawState == kDrawing || drawState == kErasing);
+    taken += taking && (drawState == DrawState::Drawing || drawState == DrawState::Erasing);
     if (afterTick) afterTick(*this);
   }
   int ticks = 0;

@@ -33,27 +33,28 @@ class CycleRecorder : public ORendererWindow {
  public:
   explicit CycleRecorder(OPlaylist* playlist) : ORendererWindow(playlist) {}
   void OnTick(int elapsed) override {
-    const int before = drawState;
+    const DrawState before = drawState;
     entry.push_back(drawState);
-    if (quitOnState1Entry && drawState == 1) {
+    if (quitOnState1Entry && drawState == DrawState::NextPicture) {
       // Waiting before the preparation starts: taken after its first level.
       PostQuit(9);
       quitOnState1Entry = false;
     }
     ORendererWindow::OnTick(elapsed);
-    if (before == 1) {
+    if (before == DrawState::NextPicture) {
       ++starts;
-      if (drawState == 1)
+      if (drawState == DrawState::NextPicture)
         ++skipped;
       else if (afterPrepared)
         afterPrepared();
       if (quitAfterStarts && starts >= quitAfterStarts) PostQuit(42);
     }
-    if (drawState == 2 && entry.back() != 2) colors.push_back(pencilColor);
-    if (drawState == 0 && entry.back() == -1) colors.push_back(pencilColor);  // the first picture
+    if (drawState == DrawState::Erasing && entry.back() != DrawState::Erasing) colors.push_back(pencilColor);
+    if (drawState == DrawState::Drawing && entry.back() == DrawState::Preparing)
+      colors.push_back(pencilColor);  // the first picture
     if (quitAfterTicks && static_cast<int>(entry.size()) >= quitAfterTicks) PostQuit(42);
   }
-  std::vector<int> entry;
+  std::vector<DrawState> entry;
   std::vector<int> colors;
   int quitAfterTicks = 0;
   bool quitOnState1Entry = false;
@@ -104,7 +105,7 @@ TEST_F(RendererTest, StartUpCoversTheScreenWithTheIntroOnPaper) {
   EXPECT_EQ(w.width, 320);
   EXPECT_EQ(w.height, 240);
   EXPECT_FALSE(display->CursorVisible(w.window));
-  EXPECT_EQ(w.drawState, 1);
+  EXPECT_EQ(w.drawState, DrawState::NextPicture);
   EXPECT_TRUE(w.firstPicture);
   // The intro's corner colour is its key: a plain one-colour intro leaves paper.
   EXPECT_EQ(display->Pixel(w.window, 0, 0), 0xE4D5C2u);
@@ -120,10 +121,13 @@ TEST_F(RendererTest, CycleRunsFirstWithoutEraserThenErasesEachPicture) {
   display->SetClockStepPerPeek(40);  // time passes while a picture is prepared
   w.quitAfterTicks = 4000;
   EXPECT_EQ(w.Run(), 42);
-  const std::vector<int> runs = Runs(w.entry);
+  const std::vector<DrawState> runs = Runs(w.entry);
   ASSERT_GE(runs.size(), 9u);
-  // Nested ticks during preparation see -1 and do nothing.
-  EXPECT_EQ(std::vector<int>(runs.begin(), runs.begin() + 9), (std::vector<int>{1, -1, 0, 1, -1, 2, 0, 1, -1}));
+  // Nested ticks during preparation see Preparing and do nothing.
+  using S = DrawState;
+  EXPECT_EQ(std::vector<S>(runs.begin(), runs.begin() + 9),
+            (std::vector<S>{S::NextPicture, S::Preparing, S::Drawing, S::NextPicture, S::Preparing, S::Erasing,
+                            S::Drawing, S::NextPicture, S::Preparing}));
 }
 
 TEST_F(RendererTest, NestedTickDuringPreparationChangesNothingOnScreen) {
@@ -134,11 +138,11 @@ TEST_F(RendererTest, NestedTickDuringPreparationChangesNothingOnScreen) {
     using CycleRecorder::CycleRecorder;
     void OnTick(int elapsed) override {
       const int presentsBefore = display->PresentCount(window);
-      const int state = drawState;
+      const DrawState state = drawState;
       CycleRecorder::OnTick(elapsed);
-      if (state == -1) {
+      if (state == DrawState::Preparing) {
         nested++;
-        if (display->PresentCount(window) != presentsBefore || drawState != -1) changed++;
+        if (display->PresentCount(window) != presentsBefore || drawState != DrawState::Preparing) changed++;
       }
     }
     HeadlessDisplay* display = nullptr;
@@ -187,16 +191,16 @@ TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
   ASSERT_EQ(width, 400);
   ASSERT_EQ(height, 240);
 
-  std::vector<int> states;
+  std::vector<DrawState> states;
   for (int tick = 0; Runs(states) != CycleRound(); ++tick) {
     ASSERT_LT(tick, 20000) << "the cycle did not come round";
-    const int state = full.window.drawState;
+    const DrawState state = full.window.drawState;
     states.push_back(state);
     for (Run* run : {&full, &changed}) {
       randomState = run->random;
       const std::uint64_t before = display->PresentedPixels(run->window.window);
       run->window.OnTick(100);
-      if (state == 0) run->drawingPixels += display->PresentedPixels(run->window.window) - before;
+      if (state == DrawState::Drawing) run->drawingPixels += display->PresentedPixels(run->window.window) - before;
       run->random = randomState;
     }
     ASSERT_EQ(changed.window.drawState, full.window.drawState) << "tick " << tick;
@@ -204,8 +208,8 @@ TEST_F(RendererTest, PresentingWhatChangedShowsWhatFullRepaintsShow) {
     const std::uint32_t* b = display->Framebuffer(changed.window.window);
     for (int i = 0; i < width * height; ++i)
       if (a[i] != b[i])
-        FAIL() << "tick " << tick << " in state " << state << ": first differing pixel (" << i % width << ", "
-               << i / width << "): " << std::hex << b[i] << " where a full repaint shows " << a[i];
+        FAIL() << "tick " << tick << " in state " << static_cast<int>(state) << ": first differing pixel (" << i % width
+               << ", " << i / width << "): " << std::hex << b[i] << " where a full repaint shows " << a[i];
   }
   // While the sketch is drawn, the strokes of a tick cover a small part of it.
   EXPECT_LT(changed.drawingPixels * 4, full.drawingPixels);
@@ -218,7 +222,7 @@ TEST_F(RendererTest, QuitWaitingAtTheEndOfALevelStopsThePreparation) {
   // The program still ends, through the quit that the preparation re-posts
   // with its code.
   EXPECT_EQ(w.Run(), 9);
-  EXPECT_EQ(w.drawState, -1);
+  EXPECT_EQ(w.drawState, DrawState::Preparing);
   EXPECT_EQ(w.picture, nullptr);
   EXPECT_EQ(w.entry.size(), 1u);
 }

@@ -28,7 +28,7 @@ constexpr std::uint32_t kSeed = 7;
 
 // The pixels a tick changed: (index, new 0xRRGGBB colour).
 struct TickChanges {
-  int state = 0;  // drawState before the tick
+  DrawState state = DrawState::Drawing;  // drawState before the tick
   std::vector<std::pair<int, std::uint32_t>> pixels;
 };
 
@@ -65,7 +65,7 @@ void RecordFullRepaints(const std::string& dir, std::vector<std::uint32_t>* firs
   const std::uint32_t* pixels = display->Framebuffer(full.window);
   first->assign(pixels, pixels + kWidth * kHeight);
   std::vector<std::uint32_t> shown = *first;
-  std::vector<int> states;
+  std::vector<DrawState> states;
   while (Runs(states) != CycleRound()) {
     ASSERT_LT(states.size(), 20000u) << "the cycle did not come round";
     TickChanges tick;
@@ -125,16 +125,17 @@ TEST(PresentingOnWayland, WhatChangedShowsWhatFullRepaintsShow) {
     ASSERT_TRUE(WaitUntil(shows)) << "at the start: " << difference;
     int waits = 0;
     for (std::size_t next = 0; next < ticks.size();) {
-      const int state = changed.drawState;
+      const DrawState state = changed.drawState;
       changed.OnTick(100);
-      if (state == ORendererWindow::kWaitingForPicture) {
+      if (state == DrawState::WaitingForPicture) {
         ASSERT_LT(++waits, 5000) << "the next picture was never read";
       } else {
         ASSERT_EQ(state, ticks[next].state) << "tick " << next;
         for (const auto& [index, colour] : ticks[next].pixels) expected[static_cast<std::size_t>(index)] = colour;
         ++next;
       }
-      ASSERT_TRUE(WaitUntil(shows, 10000)) << "tick " << next << " in state " << state << ": " << difference;
+      ASSERT_TRUE(WaitUntil(shows, 10000))
+          << "tick " << next << " in state " << static_cast<int>(state) << ": " << difference;
     }
   }
   platform::SetDefaultDisplay(nullptr);

@@ -31,14 +31,15 @@ bool MakeCycleFolder(const std::string& dir) {
   return platform::WriteFileReplacing(dir + "/velloria.ini", "DrawSpeed=100\r\n");
 }
 
-const std::vector<int>& CycleRound() {
-  static const std::vector<int> round{1, 0, 1, 2, 0, 1};
+const std::vector<DrawState>& CycleRound() {
+  static const std::vector<DrawState> round{DrawState::NextPicture, DrawState::Drawing, DrawState::NextPicture,
+                                            DrawState::Erasing,     DrawState::Drawing, DrawState::NextPicture};
   return round;
 }
 
-std::vector<int> Runs(const std::vector<int>& states) {
-  std::vector<int> out;
-  for (int s : states)
+std::vector<DrawState> Runs(const std::vector<DrawState>& states) {
+  std::vector<DrawState> out;
+  for (DrawState s : states)
     if (out.empty() || out.back() != s) out.push_back(s);
   return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "renderer/draw_state.h"
+
 // Makes `dir` with clp/ holding two photos narrower than the screen (so the
 // intro stays beside the first sketch and the fade reaches past it), an
 // intro picture of many colours, and DrawSpeed 100; false when a photo
@@ -14,9 +16,10 @@ bool MakeCycleFolder(const std::string& dir);
 // The states of one round of that cycle with repeats collapsed: intro, the
 // first picture drawn, the eraser, the fade, the second picture, the start
 // of the next.
-const std::vector<int>& CycleRound();
-// Collapses runs of one state: 1 1 -1 -1 0 0 becomes 1 -1 0.
-std::vector<int> Runs(const std::vector<int>& states);
+const std::vector<DrawState>& CycleRound();
+// Collapses runs of one state: NextPicture NextPicture Preparing Drawing
+// becomes NextPicture Preparing Drawing.
+std::vector<DrawState> Runs(const std::vector<DrawState>& states);
 
 // A folder `name` in the scratch folder with clp/ holding `count` small
 // pictures (a dark block on white, each placed apart) and `broken` files
