@@ -1,13 +1,12 @@
 #include "renderer/picture_feed.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "framework/printable_name.h"
 
 OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker) {
-  std::vector<std::string>& list = playlist_->playlist;
+  OPlaylist& list = *playlist_;
   if (scanning_) {
     OPictureScan scan;
     if (!reader_.TakeScan(&scan)) return Result::Waiting;
@@ -16,11 +15,11 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker
       std::fprintf(stderr, "velloria: photo folder %s: %s\n", PrintableName(playlist_->PhotoFolder()).c_str(),
                    scan.photoFolderProblem.c_str());
     playlist_->Fill(std::move(scan.paths));
-    if (list.empty()) return Result::NoPicture;
-    PutShownFirst(taker);
+    if (list.Left() == 0) return Result::NoPicture;
+    PutShownLast(taker);
     // Fewer pictures than windows: some are shown twice at once.
     takeShown_ = !AnyNotShownByOther(taker);
-  } else if (list.empty()) {
+  } else if (list.Left() == 0) {
     StartScan();
     return Result::Waiting;
   }
@@ -36,17 +35,17 @@ OPictureFeed::Result OPictureFeed::Next(OReadPicture* picture, const void* taker
     if (!takeShown_ && !AnyNotShownByOther(taker)) {
       discard_ = asked_;
       asked_ = 0;
-      list.clear();
+      list.EndCycle();
       StartScan();
       return Result::Waiting;
     }
     if (!reader_.TakeRead(picture)) return Result::Waiting;
-    list.pop_back();
+    list.TakeNext();
     --asked_;
     if (takeShown_ || !ShownByOther(picture->path, taker)) break;
     // Its turn comes again at the cycle's end; a picture no other window
     // shows is further on.
-    list.insert(list.begin(), picture->path);
+    list.PutLast(picture->path);
     AskAhead();
   }
   AskAhead();
@@ -67,21 +66,20 @@ bool OPictureFeed::ShownByOther(const std::string& path, const void* taker) cons
 }
 
 bool OPictureFeed::AnyNotShownByOther(const void* taker) const {
-  const std::vector<std::string>& list = playlist_->playlist;
-  return std::any_of(list.begin(), list.end(), [&](const std::string& path) { return !ShownByOther(path, taker); });
+  for (std::size_t n = 0; n < playlist_->Left(); ++n)
+    if (!ShownByOther(playlist_->Ahead(n), taker)) return true;
+  return false;
 }
 
-void OPictureFeed::PutShownFirst(const void* taker) {
-  // The list is taken from its end: what others show moves to its front,
-  // in the shuffled order. No read of the new cycle has been asked yet.
-  std::vector<std::string>& list = playlist_->playlist;
-  std::stable_partition(list.begin(), list.end(), [&](const std::string& path) { return ShownByOther(path, taker); });
+void OPictureFeed::PutShownLast(const void* taker) {
+  // What others show has its turn last in this cycle, in the shuffled
+  // order. No read of the new cycle has been asked yet.
+  playlist_->PutLastWhere([&](const std::string& path) { return ShownByOther(path, taker); });
 }
 
 void OPictureFeed::AskAhead() {
-  const std::vector<std::string>& list = playlist_->playlist;
-  while (asked_ < kReadAhead && asked_ < list.size()) {
-    reader_.StartRead(list[list.size() - 1 - asked_]);
+  while (asked_ < kReadAhead && asked_ < playlist_->Left()) {
+    reader_.StartRead(playlist_->Ahead(asked_));
     ++asked_;
   }
 }

@@ -48,7 +48,7 @@ class OPictureFeed {
   void StartScan();
   bool ShownByOther(const std::string& path, const void* taker) const;
   bool AnyNotShownByOther(const void* taker) const;
-  void PutShownFirst(const void* taker);
+  void PutShownLast(const void* taker);
   OPlaylist* playlist_;
   OPictureReader reader_;
   bool scanning_ = false;

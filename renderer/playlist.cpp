@@ -1,9 +1,9 @@
 #include "renderer/playlist.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/photo.h"
-#include "framework/window.h"
 #include "platform/files.h"
 #include "renderer/random.h"
 
@@ -26,26 +26,20 @@ OPictureScan ScanPictureFolders(const std::vector<std::string>& clipFolders, con
   return scan;
 }
 
-bool OPlaylist::NextPicture(std::string* path, OWindow* window) {
-  if (playlist.empty()) ScanPictures();
-  if (playlist.empty()) {
-    if (window) window->PostQuit(255);
-    return false;
-  }
-  *path = std::move(playlist.back());
-  playlist.pop_back();
-  return true;
-}
-
 void OPlaylist::Fill(std::vector<std::string> paths) {
-  playlist = std::move(paths);
-  lastScanCount_ = static_cast<int>(playlist.size());
+  cycle_ = std::move(paths);
+  lastScanCount_ = static_cast<int>(cycle_.size());
   const int count = lastScanCount_;
   const int passes = RandomBelow(6);
   for (int pass = 0; pass < passes; ++pass) {
     for (int i = 0; i < count; ++i) {
       const int j = RandomBelow(count);
-      if (j != i) std::swap(playlist[i], playlist[j]);
+      if (j != i) std::swap(cycle_[i], cycle_[j]);
     }
   }
+}
+
+void OPlaylist::PutLastWhere(const std::function<bool(const std::string&)>& later) {
+  // Taken from the back: the front is where the cycle ends.
+  std::stable_partition(cycle_.begin(), cycle_.end(), later);
 }

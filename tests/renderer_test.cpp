@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/headless/headless_display.h"
 #include "renderer/main_window.h"
 #include "renderer/pencil_colors.h"
+#include "renderer/picture_feed.h"
 #include "renderer/photo_folder.h"
 #include "renderer/playlist.h"
 #include "renderer/random.h"
@@ -28,6 +30,17 @@
 namespace {
 
 using platform::HeadlessDisplay;
+
+// The next picture as the renderer takes it: from the feed, waiting on its
+// reader while it works (at most 30 s).
+OPictureFeed::Result TakeNextPicture(OPictureFeed& feed, OReadPicture* read) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const OPictureFeed::Result result = feed.Next(read);
+    if (result != OPictureFeed::Result::Waiting || std::chrono::steady_clock::now() > deadline) return result;
+    feed.Wait(100);
+  }
+}
 
 class CycleRecorder : public ORendererWindow {
  public:
@@ -376,11 +389,18 @@ TEST_F(RendererTest, PhotoFolderTreeJoinsTheClipsAndBadPhotosAreSkippedByName) {
   const PhotoTree tree = MakePhotoTree("tree");
   OPlaylist scanned(tree.data + "/clp");
   scanned.SetPhotoFolder(tree.photos);
-  scanned.ScanPictures();
+  OPictureFeed feed(&scanned);
   std::vector<std::string> expected = tree.good;
   expected.insert(expected.end(), tree.bad.begin(), tree.bad.end());
   expected.push_back(tree.data + "/clp/picture0.CLP");
-  std::vector<std::string> listed = scanned.playlist;
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    OReadPicture read;
+    const OPictureFeed::Result result = TakeNextPicture(feed, &read);
+    ASSERT_TRUE(result == OPictureFeed::Result::Picture || result == OPictureFeed::Result::Unreadable);
+    listed.push_back(read.path);
+  }
+  EXPECT_EQ(scanned.Left(), 0u);
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
@@ -631,25 +651,28 @@ TEST(PhotoFolder, TheOptionTheSettingOrTheScreenSaversImageDirectory) {
 TEST(Playlist, EveryPictureOncePerCycleThenARescan) {
   const std::string dir = MakeDataFolder("playlist", 3);
   OPlaylist playlist(dir + "/clp");
+  OPictureFeed feed(&playlist);
   RandomSeed(5);
+  OReadPicture read;
   for (int cycle = 0; cycle < 3; ++cycle) {
     std::set<std::string> seen;
     for (int i = 0; i < 3; ++i) {
-      std::string path;
-      ASSERT_TRUE(playlist.NextPicture(&path, nullptr));
-      EXPECT_EQ(path.rfind(dir + "/clp/", 0), 0u);
-      seen.insert(path);
+      ASSERT_EQ(TakeNextPicture(feed, &read), OPictureFeed::Result::Picture);
+      EXPECT_EQ(read.path.rfind(dir + "/clp/", 0), 0u);
+      seen.insert(read.path);
     }
     EXPECT_EQ(seen.size(), 3u);  // upper-case .CLP counts as a clip too
-    EXPECT_TRUE(playlist.playlist.empty());
+    EXPECT_EQ(playlist.Left(), 0u);
   }
   OPlaylist single(MakeDataFolder("single", 1) + "/clp");
-  std::string a, b;
-  ASSERT_TRUE(single.NextPicture(&a, nullptr));
-  ASSERT_TRUE(single.NextPicture(&b, nullptr));
-  EXPECT_EQ(a, b);
+  OPictureFeed singleFeed(&single);
+  ASSERT_EQ(TakeNextPicture(singleFeed, &read), OPictureFeed::Result::Picture);
+  const std::string first = read.path;
+  ASSERT_EQ(TakeNextPicture(singleFeed, &read), OPictureFeed::Result::Picture);
+  EXPECT_EQ(read.path, first);
   OPlaylist none(ScratchDir() + "/no-such-folder");
-  EXPECT_FALSE(none.NextPicture(&a, nullptr));
+  OPictureFeed noneFeed(&none);
+  EXPECT_EQ(TakeNextPicture(noneFeed, &read), OPictureFeed::Result::NoPicture);
 }
 
 TEST(Playlist, SeveralFoldersMakeOneCycle) {
@@ -657,13 +680,14 @@ TEST(Playlist, SeveralFoldersMakeOneCycle) {
   const std::string installed = MakeDataFolder("installed-pictures", 3) + "/clp";
   OPlaylist playlist;
   playlist.SetFolders({user, ScratchDir() + "/missing-folder", installed});
+  OPictureFeed feed(&playlist);
   std::set<std::string> seen;
   for (int i = 0; i < 5; ++i) {
-    std::string path;
-    ASSERT_TRUE(playlist.NextPicture(&path, nullptr));
-    seen.insert(path);
+    OReadPicture read;
+    ASSERT_EQ(TakeNextPicture(feed, &read), OPictureFeed::Result::Picture);
+    seen.insert(read.path);
   }
-  EXPECT_TRUE(playlist.playlist.empty());
+  EXPECT_EQ(playlist.Left(), 0u);
   EXPECT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen.count(user + "/picture1.CLP"), 1u);
   EXPECT_EQ(seen.count(installed + "/picture2.CLP"), 1u);
