@@ -19,7 +19,6 @@ class InputFile {
   // a pipe, a device: none of them can block or flood the reader) and files
   // larger than `largest` bytes. `why` says what was wrong.
   bool Open(const std::string& path, std::uint64_t largest, const char** why = nullptr);
-  bool IsOpen() const { return fd_ >= 0; }
   // The size the file had when it was opened, and what of it is not read yet.
   std::uint64_t Size() const { return size_; }
   std::uint64_t Left() const { return size_ - position_; }

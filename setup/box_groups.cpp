@@ -1,5 +1,6 @@
 // The radio group and the level bar: rows of check boxes on a screen.
 #include <algorithm>
+#include <memory>
 
 #include "setup/controls.h"
 #include "setup/engine.h"
@@ -16,20 +17,28 @@ int IndexOf(const std::vector<OClipCheckBox*>& boxes, const OClipControl* contro
   return it == boxes.end() || !control ? -1 : static_cast<int>(it - boxes.begin());
 }
 
+// A new box from `source`, shown on `screen`, which takes it; one it does
+// not take stays in `untaken`.
+OClipCheckBox* NewBox(OEngine* screen, const OClip* source, std::vector<std::unique_ptr<OClipCheckBox>>* untaken) {
+  auto box = std::make_unique<OClipCheckBox>();
+  box->Assign(source);
+  OClipCheckBox* shown = box.get();
+  if (!screen->TakeControl(box)) untaken->push_back(std::move(box));
+  return shown;
+}
+
 }  // namespace
 
 ARadioGroup::ARadioGroup(OEngine* s, const std::vector<const OClip*>& sources, int gx, int gy, int gz, int gap)
     : screen(s), x(gx), y(gy), z(gz) {
   int total = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    auto* box = new OClipCheckBox;
-    box->Assign(sources[i]);
+    OClipCheckBox* box = NewBox(screen, sources[i], &untaken);
     total += box->height;
     box->x = gx;
     box->y = gy + total + gap * static_cast<int>(i);
     box->z = gz;
     boxes.push_back(box);
-    screen->AddControl(box);
   }
 }
 
@@ -53,15 +62,13 @@ AProgressBar::AProgressBar(OEngine* s, int count, int bx, int by, int bz, int ga
     : screen(s), x(bx), y(by), z(bz) {
   int total = 0;
   for (int i = 0; i < count; ++i) {
-    auto* box = new OClipCheckBox;
-    box->Assign(source);
+    OClipCheckBox* box = NewBox(screen, source, &untaken);
     box->z = bz;
     box->y = by;
     box->x = bx + total + gap;
     box->Uncheck();
     total += gap + box->width;
     boxes.push_back(box);
-    screen->AddControl(box);
   }
 }
 

@@ -1,6 +1,7 @@
 // Skinned controls: clips whose sequences are their looks.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "framework/clip.h"
@@ -64,7 +65,10 @@ class ARadioGroup {
   void Select(int index);
 
   OEngine* screen;
+  // The boxes in order, owned by the screen that shows them; those it did
+  // not take (an empty skin) by `untaken`.
   std::vector<OClipCheckBox*> boxes;
+  std::vector<std::unique_ptr<OClipCheckBox>> untaken;
   int selected = 0;
   int x, y, z;
 };
@@ -78,7 +82,10 @@ class AProgressBar {
   void SetLevel(int value);
 
   OEngine* screen;
+  // The boxes in order, owned by the screen that shows them; those it did
+  // not take (an empty skin) by `untaken`.
   std::vector<OClipCheckBox*> boxes;
+  std::vector<std::unique_ptr<OClipCheckBox>> untaken;
   int level = 0;
   int x, y, z;
 };

@@ -30,7 +30,6 @@ OEngine::OEngine(OWindow* w, int ox, int oy, int aw, int ah)
     : window(w), areaWidth(aw), areaHeight(ah), originX(ox), originY(oy) {}
 
 OEngine::~OEngine() {
-  delete backBuffer;
   controls.clear();
   for (OClip* clip : clips) delete clip;
   clips.clear();
@@ -82,7 +81,6 @@ void OEngine::Update(int elapsed) {
       ++i;
       continue;
     }
-    OnClipRemoved(clip);
     clip->OnExpire();
     RemoveClip(clip);
   }
@@ -135,10 +133,8 @@ void OEngine::Advance(OClip* c, double k) {
   c->waypoints.pop_front();
   if (!c->waypoints.empty()) {
     c->OnWaypoint(p);
-    OnWaypointReached(c, p);
   } else {
     c->OnPathEnd(p);
-    OnPathFinished(c, p);
     c->velocityX = c->velocityY = 0;
   }
 }
@@ -193,7 +189,7 @@ void OEngine::RedrawDirty() {
     }
   }
   for (const ORect& r : dirtyRects)
-    if (window) window->DrawBitmap(backBuffer, originX, originY, &r);
+    if (window) window->DrawBitmap(backBuffer.get(), originX, originY, &r);
   dirtyRects.clear();
 }
 
@@ -208,7 +204,7 @@ void OEngine::FullRedraw() {
       if (entry)
         backBuffer->Draw(entry, static_cast<int>(entry->offsetX + clip->x), static_cast<int>(entry->offsetY + clip->y));
   }
-  if (window) window->DrawBitmap(backBuffer, originX, originY);
+  if (window) window->DrawBitmap(backBuffer.get(), originX, originY);
 }
 
 void OEngine::RedrawBelow() {
@@ -295,8 +291,7 @@ void OEngine::PointerToControls() {
 }
 
 void OEngine::ShowScreen(OEngine** slot) {
-  delete backBuffer;
-  backBuffer = new OBitmap(areaWidth, areaHeight);
+  backBuffer = std::make_unique<OBitmap>(areaWidth, areaHeight);
   if (!slot) return;
   below = *slot;
   *slot = this;

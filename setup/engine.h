@@ -44,9 +44,6 @@ class OEngine {
   virtual int KeyUp(int /*key*/, int /*modifiers*/) { return 0; }
   virtual void OnClick(OClipControl* /*control*/) {}
   virtual void Character(int code, int modifiers);
-  virtual void OnClipRemoved(OClip* /*clip*/) {}
-  virtual void OnWaypointReached(OClip* /*clip*/, const PointSpeed& /*point*/) {}
-  virtual void OnPathFinished(OClip* /*clip*/, const PointSpeed& /*point*/) {}
   virtual void ShowScreen(OEngine** slot);
 
   void RemoveClip(OClip* clip);
@@ -69,7 +66,7 @@ class OEngine {
   int areaWidth, areaHeight;
   int originX, originY;
   bool buttonDown = false;
-  OBitmap* backBuffer = nullptr;
+  std::unique_ptr<OBitmap> backBuffer;
   OEngine* below = nullptr;
   bool skipRedraw = false;
 
