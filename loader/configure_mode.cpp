@@ -7,9 +7,15 @@ void ConfigureMode(Loader& loader) {
   std::string why;
   const int pid = StartConfiguredProgram(loader, loader.settingsCommand, platform::ChildLifetime::Independent, &why);
   if (!pid) return SayCannotStart(loader, "EXESettings", loader.settingsCommand, why);
-  // A termination signal ends the wait; the settings window stays open for
-  // its user, who closes it (and saves) as usual.
+  // The program's end wakes the wait, as in run mode. A termination signal
+  // ends the wait; the settings window stays open for its user, who closes
+  // it (and saves) as usual.
+  platform::HostDisplay& d = *loader.display;
+  d.WakeOnChildEnd();
   platform::Event event;
-  while (!platform::ProcessEnded(pid, 10))
-    if (loader.display->PeekEvent(&event) && event.kind == platform::EventKind::Quit) return;
+  while (!platform::ProcessEnded(pid, 0)) {
+    d.WaitEvent();
+    while (d.PeekEvent(&event))
+      if (event.kind == platform::EventKind::Quit) return;
+  }
 }

@@ -66,6 +66,11 @@ int StartCommandLine(const std::string& commandLine, const std::string& besideFo
 // for counts as ended.
 bool ProcessEnded(int pid, int timeoutMs);
 
+// Blocks until a process we started has ended: at once when one has ended
+// already, or when none runs. The ended one is left for ProcessEnded to
+// take. For a display with nothing else to wait on.
+void WaitForChildEnd();
+
 // SIGTERM (on Windows a quit message posted to its first thread): the
 // programs turn it into their normal quit. A group leader's whole group
 // gets it.

@@ -2,6 +2,7 @@
 
 #include "platform/backends.h"
 #include "platform/present_rows.h"
+#include "platform/process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,11 @@ void HeadlessDisplay::WaitEvent() {
   if (!scheduled_.empty()) consider(scheduled_.begin()->first);
   const int timerMs = MsUntilNextTimer(windows_, now_);
   if (timerMs >= 0) consider(now_ + static_cast<std::uint32_t>(timerMs));
+  if (!found && wakeOnChildEnd_) {
+    // No window, no timer: a real child's end is all that can come.
+    WaitForChildEnd();
+    return;
+  }
   if (!found) {
     std::fprintf(stderr, "headless display: waiting for an event that can never come\n");
     std::abort();

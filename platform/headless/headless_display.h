@@ -38,7 +38,7 @@ class HeadlessDisplay : public HostDisplay {
   void WaitEvent() override;
   void PostQuit(int code) override;
   void QuitOnTerminateSignal() override {}
-  void WakeOnChildEnd() override {}
+  void WakeOnChildEnd() override { wakeOnChildEnd_ = true; }
 
   void ShowCursor(WindowId window, bool show) override;
   bool PointerInWindow(WindowId window, int* x, int* y) override;
@@ -77,7 +77,6 @@ class HeadlessDisplay : public HostDisplay {
   void Inject(const Event& event) { queue_.Push(event); }
   // Delivers `event` once the clock reaches `atMs` (WaitEvent jumps to it).
   void InjectAt(std::uint32_t atMs, const Event& event);
-  void AdvanceClock(std::uint32_t ms) { now_ += ms; }
   // Lets time pass while the program works: every PeekEvent moves the clock.
   void SetClockStepPerPeek(std::uint32_t ms) { stepPerPeek_ = ms; }
   void SetModifiers(int bits) { modifiers_ = bits; }
@@ -100,7 +99,6 @@ class HeadlessDisplay : public HostDisplay {
   bool CursorVisible(WindowId window) const;
   bool Exists(WindowId window) const { return windows_.count(window) != 0; }
   const std::vector<std::string>& Messages() const { return messages_; }
-  WindowId LastWindow() const { return nextId_ - 1; }
 
  private:
   struct Window {
@@ -120,6 +118,7 @@ class HeadlessDisplay : public HostDisplay {
   std::uint32_t now_ = 1000;
   std::uint32_t stepPerPeek_ = 0;
   int modifiers_ = 0;
+  bool wakeOnChildEnd_ = false;  // WaitEvent with nothing to come waits on a child
   int cursorX_ = 0, cursorY_ = 0;
   std::string clipboard_;
   bool hasClipboard_ = false;

@@ -171,6 +171,12 @@ bool ProcessEnded(int pid, int timeoutMs) {
   }
 }
 
+void WaitForChildEnd() {
+  siginfo_t info;
+  while (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
 void AskProcessToEnd(int pid) { SignalFamily(pid, SIGTERM); }
 
 void KillProcess(int pid) { SignalFamily(pid, SIGKILL); }

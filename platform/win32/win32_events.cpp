@@ -49,7 +49,7 @@ void Win32Display::WaitEventFor(int ms) {
   if (!queued_.empty()) return;
   // The processes we started wake the wait when they end, if asked for.
   std::vector<HANDLE> children;
-  if (wakeOnChildEnd_) children = RunningChildProcesses();
+  if (wakeOnChildEnd_) children = StartedChildProcesses();
   if (children.size() > MAXIMUM_WAIT_OBJECTS - 1) children.resize(MAXIMUM_WAIT_OBJECTS - 1);
   MsgWaitForMultipleObjectsEx(static_cast<DWORD>(children.size()), children.empty() ? nullptr : children.data(),
                               static_cast<DWORD>(ms), QS_ALLINPUT, MWMO_INPUTAVAILABLE);

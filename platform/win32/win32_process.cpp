@@ -149,11 +149,10 @@ std::uint32_t PrimaryThreadOf(int pid) {
   return it == StartedProcesses().end() ? 0 : it->second.thread;
 }
 
-std::vector<void*> RunningChildProcesses() {
-  std::vector<void*> running;
-  for (const auto& [pid, started] : StartedProcesses())
-    if (WaitForSingleObject(started.process, 0) == WAIT_TIMEOUT) running.push_back(started.process);
-  return running;
+std::vector<void*> StartedChildProcesses() {
+  std::vector<void*> handles;
+  for (const auto& [pid, started] : StartedProcesses()) handles.push_back(started.process);
+  return handles;
 }
 
 int StartProcess(const std::vector<std::string>& argv, const std::string& workingDir, ChildLifetime lifetime,
@@ -187,6 +186,12 @@ bool ProcessEnded(int pid, int timeoutMs) {
   const bool ended = EndedWithin(process, static_cast<DWORD>(timeoutMs));
   if (it == StartedProcesses().end()) CloseHandle(process);
   return ended;
+}
+
+void WaitForChildEnd() {
+  std::vector<void*> started = StartedChildProcesses();
+  if (started.size() > MAXIMUM_WAIT_OBJECTS) started.resize(MAXIMUM_WAIT_OBJECTS);
+  if (!started.empty()) WaitForMultipleObjects(static_cast<DWORD>(started.size()), started.data(), FALSE, INFINITE);
 }
 
 void AskProcessToEnd(int pid) {
