@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "tests/wine_fixture.h"
+#include "tests/support/wine_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "setup/folder_row.h"
 #include "tests/support/starting_gun.h"
-#include "tests/wine_fixture.h"
+#include "tests/support/wine_fixture.h"
 
 namespace {
 

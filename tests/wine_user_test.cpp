@@ -8,7 +8,7 @@
 #include "platform/user_folders.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/photo_fixtures.h"
-#include "tests/wine_fixture.h"
+#include "tests/support/wine_fixture.h"
 
 namespace {
 
