@@ -5,7 +5,7 @@
 bool OSetupWindow::OnInit() {
   dragging = false;
   currentScreen = nullptr;
-  settingsScreen = new AMainWnd(this, 0, 0, kWindowWidth, kWindowHeight, folders);
+  settingsScreen = std::make_unique<AMainWnd>(this, 0, 0, kWindowWidth, kWindowHeight, folders);
   if (!settingsScreen->Loaded()) {
     display->MessageBox("Error: Some files was not found!", "");
     std::exit(255);
@@ -28,8 +28,7 @@ void OSetupWindow::OnDestroy() {
     display->MessageBox("The settings could not be saved to velloria.ini: " + settingsScreen->settings.saveError,
                         "Error");
   }
-  delete settingsScreen;
-  settingsScreen = nullptr;
+  settingsScreen.reset();
   currentScreen = nullptr;
 }
 

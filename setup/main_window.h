@@ -3,13 +3,14 @@
 // screen and saves the settings when it goes away.
 #pragma once
 
+#include <memory>
+
 #include "framework/window.h"
 #include "setup/screen.h"
 #include "setup/window_layout.h"
 
 class OSetupWindow : public OWindow {
  public:
-  ~OSetupWindow() override { delete settingsScreen; }
   bool OnInit() override;
   void OnDestroy() override;
   void OnTick(int elapsed) override;
@@ -28,7 +29,7 @@ class OSetupWindow : public OWindow {
   bool dragging = false;
   int dragX = 0, dragY = 0;
   OEngine* currentScreen = nullptr;
-  AMainWnd* settingsScreen = nullptr;
+  std::unique_ptr<AMainWnd> settingsScreen;
   // Where the skins and the settings file are.
   ODataFolders folders;
 };

@@ -139,7 +139,7 @@ TEST(SettingsFile, AByteOrderMarkLosesNoKey) {
   EXPECT_EQ(contrast, 26);
   EXPECT_EQ(renderer.window.pencilColor, 255);
   ASSERT_TRUE(setup.created);
-  AMainWnd* screen = setup.window.settingsScreen;
+  AMainWnd* screen = setup.window.settingsScreen.get();
   EXPECT_EQ(screen->speedBar->level, 6);
   EXPECT_EQ(screen->contrastBar->level, 2);
   EXPECT_EQ(screen->pencilTypeGroup->selected, 1);

@@ -55,7 +55,7 @@ class SetupTest : public ::testing::Test {
 TEST_F(SetupTest, DefaultsWithoutAFileAndTheBytesWritten) {
   OSetupWindow w;
   ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
-  AMainWnd* s = w.settingsScreen;
+  AMainWnd* s = w.settingsScreen.get();
   EXPECT_EQ(w.currentScreen, s);
   EXPECT_EQ(s->speedBar->level, 3);
   EXPECT_EQ(Lit(s->speedBar), 4);
@@ -88,7 +88,7 @@ TEST_F(SetupTest, ValuesFromTheFileAndWhatTheBarsSave) {
     Settings(c.file);
     OSetupWindow w;
     ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
-    AMainWnd* s = w.settingsScreen;
+    AMainWnd* s = w.settingsScreen.get();
     if (std::string(c.file) == "Contrast=32\r\n" && std::string(c.action).empty()) {
       EXPECT_EQ(Lit(s->contrastBar), 8);
     }
@@ -106,7 +106,7 @@ TEST_F(SetupTest, PaletteClicksPickOnlyInsideCellsAndOnlyForOneColour) {
   Settings("PencilType=1\r\n");
   OSetupWindow w;
   ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
-  AMainWnd* s = w.settingsScreen;
+  AMainWnd* s = w.settingsScreen.get();
   const OClip* palette = s->paletteButton;
   const int px = static_cast<int>(palette->x), py = static_cast<int>(palette->y);
   auto clickPalette = [&](int dx, int dy) {
@@ -135,7 +135,7 @@ TEST_F(SetupTest, DragsByTheTopBandOnTicksAndReleasesStillReachTheScreen) {
   OSetupWindow w;
   ASSERT_TRUE(w.Create("Velloria grafitel setup", "OMainWindow", 399, 350, 1));
   w.SetTickInterval(1);
-  AMainWnd* s = w.settingsScreen;
+  AMainWnd* s = w.settingsScreen.get();
   auto box = Centre(s->pencilTypeGroup->boxes[0]);
   // Every row of the dark title band drags, and no row below it.
   OClip background;
