@@ -277,14 +277,17 @@ TEST_F(SetupOnX11, TheFolderTypedIntoTheFieldIsSavedAndTheRendererDrawsFromIt) {
 }
 
 // Browse opens zenity's folder dialog; the folder chosen there fills the field.
+// The field shows the front of a long path: the folder before is one whose
+// front differs from the chosen one's (any folder of the scratch folder
+// looks the same there, /tmp/velloria-test-... to the field's end).
 TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
   ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0) << "scripts/setup.sh installs zenity";
-  const std::string dir = DataFolder("setup-x11-browse", "PhotoFolder=\"" + ScratchDir() + "\"\r\n");
+  const std::string dir = DataFolder("setup-x11-browse", "PhotoFolder=\"/usr/local\"\r\n");
   const std::string chosen = dir + "/chosen folder";
   platform::MakeDirectories(chosen);
   ChildProcess setup({BinPath("velloria_setup")}, dir, {"DISPLAY=" + server->Name(), "NO_AT_BRIDGE=1"});
-  ASSERT_TRUE(Painted());
-  ASSERT_TRUE(WaitUntil([&] { return FieldInk(Window()) > 40; }));
+  ASSERT_TRUE(Painted()) << "the window never painted";
+  ASSERT_TRUE(WaitUntil([&] { return FieldInk(Window()) > 40; })) << "no folder in the field";
   const int oldInk = FieldInk(Window());
   X("xdotool mousemove " + BrowseCentre() + " click 1");
   const std::string find = "DISPLAY=" + server->Name() + " xdotool search --name '^Photo folder$' 2>/dev/null";
@@ -301,10 +304,12 @@ TEST_F(SetupOnX11, BrowseThroughZenityFillsTheField) {
   X("xdotool windowfocus --sync " + dialog + " key ctrl+l type --delay 10 '" + chosen + "'");
   X("xdotool key Return");
   EXPECT_TRUE(WaitUntil([&] { return CaptureOutput(find).empty(); }, 30000)) << "the dialog stays up";
+  int ink = 0;
   EXPECT_TRUE(WaitUntil([&] {
-    const int ink = FieldInk(Window());
+    ink = FieldInk(Window());
     return ink > 40 && ink != oldInk;
-  })) << "the field shows the chosen folder";
+  })) << "the field shows the chosen folder: "
+      << ink << " pixels of ink, " << oldInk << " before";
   X("xdotool mousemove " + At(200, 200) + " key Escape");
   ASSERT_EQ(setup.Wait(10000), 0);
   std::string saved;
