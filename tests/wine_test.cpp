@@ -92,6 +92,40 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
 }
 
+// An unquoted EXE whose arguments hold slashes: the renderer starts, in its
+// own folder (the system's view of a started program's current folder is
+// its Unix one under Wine, which follows it).
+TEST_F(Wine, LoaderStartsAnUnquotedProgramWhoseArgumentsHoldSlashesInItsFolder) {
+  const std::string dir = Folder("loader-arguments");
+  std::string photos = WindowsPath(dir + "/photos");
+  std::replace(photos.begin(), photos.end(), '\\', '/');
+  ASSERT_EQ(std::system(("mkdir " + dir + "/photos").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(
+      dir + "/kestrune.ini",
+      "[grafitel.scr]\r\nEXE=" + WindowsPath(dir + "/velloria.exe") + " -photos " + photos + "\r\nBkColor=FF\r\n"));
+  const std::string scratch = ScratchDir().substr(ScratchDir().find_last_of('/') + 1);
+  const std::string rendererProcess = scratch + ".loader-arguments.velloria\\.exe -photos";
+  const std::string errors = dir + "/errors.txt";
+  ChildProcess loader = Run(dir, {"grafitel.scr", "/s"}, errors);
+  std::string missing, folder;
+  EXPECT_TRUE(RedCoverWithRenderer(rendererProcess, &missing,
+                                   {{"the renderer in its own folder",
+                                     [&] {
+                                       const std::string pid = CaptureOutput("pgrep -o -f '" + rendererProcess + "'");
+                                       folder =
+                                           CaptureOutput("readlink /proc/" + pid.substr(0, pid.find('\n')) + "/cwd");
+                                       return folder == dir + "\n";
+                                     }}}))
+      << "missing: " << missing << "; the renderer's folder: " << folder;
+  X("xdotool key a");
+  EXPECT_EQ(loader.Wait(30000), 0);
+  std::string said;
+  platform::ReadWholeFile(errors, &said);
+  EXPECT_EQ(said.find("cannot start"), std::string::npos) << said;
+  EXPECT_TRUE(WaitUntil([&] { return !AnyProcessMentions(rendererProcess); }, 30000));
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
 // grafitel.scr /s started while a run covers the screen ends at once and
 // the run goes on; one whose EXE is grafitel.scr itself, or a copy of it,
 // starts no loader that starts anything.

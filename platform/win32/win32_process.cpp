@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/win32/win32_process.h"
 
 namespace platform {
@@ -163,16 +164,36 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& workin
   return Start(line, workingDir, lifetime, false, why);
 }
 
+namespace {
+
+// The program's path in a command line, as the system reads it: the quoted
+// start; unquoted, the text up to the first blank after which it names a
+// file (as it is, or with ".exe"; here or beside us), as CreateProcess tries
+// each blank in turn; else the first word (a name the system looks for).
+std::string ProgramOfCommandLine(const std::string& line, const std::string& besideFolder) {
+  if (line[0] == '"') return line.substr(1, line.find('"', 1) - 1);
+  auto namesAFile = [&](const std::string& path) {
+    for (const std::string& p : {path, besideFolder + "\\" + path})
+      if (IsRegularFile(p) || IsRegularFile(p + ".exe")) return true;
+    return false;
+  };
+  for (std::size_t blank = line.find_first_of(" \t");; blank = line.find_first_of(" \t", blank + 1)) {
+    if (namesAFile(line.substr(0, blank))) return line.substr(0, blank);
+    if (blank == std::string::npos) break;
+  }
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
+}  // namespace
+
 // The system itself looks for a bare program name beside the running
-// program first, so `besideFolder` needs no handling here.
-int StartCommandLine(const std::string& commandLine, const std::string& /*besideFolder*/, ChildLifetime lifetime,
+// program first: `besideFolder` only helps to tell the program's path.
+int StartCommandLine(const std::string& commandLine, const std::string& besideFolder, ChildLifetime lifetime,
                      std::string* why) {
   if (commandLine.empty()) return Refuse(why, "no program");
-  // The working folder is the drive and folder part of the program's path:
-  // the whole line, or its quoted start (a path with blanks, quoted so that
-  // the system cannot take "C:\Program" for the program).
-  std::string program = commandLine;
-  if (program[0] == '"') program = program.substr(1, program.find('"', 1) - 1);
+  // The working folder is the drive and folder part of the program's path,
+  // never of its arguments (a "/" or "\" in them is no folder of it).
+  const std::string program = ProgramOfCommandLine(commandLine, besideFolder);
   char drive[_MAX_DRIVE], folder[_MAX_DIR];
   _splitpath(program.c_str(), drive, folder, nullptr, nullptr);
   return Start(commandLine, std::string(drive) + folder, lifetime, true, why);
