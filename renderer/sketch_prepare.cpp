@@ -316,28 +316,45 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
     return gathered;
   };
   // Then the ink budget (rarely used up where the tests above pass), and the
-  // count per strength.
+  // count per strength. The seeds go in pixel order to the end of the list,
+  // last place first, from where they are sorted to its start when the two
+  // parts cannot overlap, which is when at most half the pixels are seeds;
+  // otherwise the rows are gone through again.
   std::fill(surrounded.begin(), surrounded.end(), 0);
   int counts[256] = {};
+  std::uint32_t* const list = seeds.data();
+  std::size_t top = n;
   for (int y = 1; y < height - 1; ++y) {
     const std::size_t gathered = gatherRow(y, true);
-    for (std::size_t i = 0; i < gathered; ++i)
-      if (budget[found[i]] > 0) counts[level[found[i]]]++;
-  }
-  int next[256];
-  next[255] = 0;
-  for (int s = 254; s >= 0; --s) next[s] = next[s + 1] + counts[s + 1];
-  const std::size_t seeded = static_cast<std::size_t>(next[0]) + counts[0];
-  for (int y = 1; y < height - 1 && seeded > 0; ++y) {
-    const std::size_t gathered = gatherRow(y, false);
     for (std::size_t i = 0; i < gathered; ++i) {
       const std::uint32_t at = found[i];
       if (!(budget[at] > 0)) continue;
       const int s = level[at];
-      seeds[next[s]++] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
+      counts[s]++;
+      list[--top] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
     }
   }
-  if (seeded < n) seeds[seeded] = 0;
+  int next[256];
+  next[255] = 0;
+  for (int s = 254; s >= 0; --s) next[s] = next[s + 1] + counts[s + 1];
+  const std::size_t seeded = n - top;
+  if (seeded <= n / 2) {
+    for (std::size_t i = n; i-- > top;) {
+      const std::uint32_t seed = list[i];
+      list[next[seed >> kSeedIndexBits]++] = seed;
+    }
+  } else {
+    for (int y = 1; y < height - 1; ++y) {
+      const std::size_t gathered = gatherRow(y, false);
+      for (std::size_t i = 0; i < gathered; ++i) {
+        const std::uint32_t at = found[i];
+        if (!(budget[at] > 0)) continue;
+        const int s = level[at];
+        list[next[s]++] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
+      }
+    }
+  }
+  if (seeded < n) list[seeded] = 0;
 }
 
 int OSketch::Candidates(int x, int y, SCandidate out[8]) const {
@@ -362,9 +379,12 @@ VELLORIA_HOT void OSketch::TracePoints(int x, int y, int maxLength) {
 }
 
 double OSketch::TraceMean() const {
-  double sum = 0;
-  for (int i = 0; i < traceLength; ++i) sum += residual[traceIndex[i]];
-  return sum / traceLength;
+  // Whole numbers: the sum is exact either way, and integer additions do not
+  // wait on each other as long as floating-point ones.
+  const std::uint8_t* r = residual.data();
+  int sum = 0;
+  for (int i = 0; i < traceLength; ++i) sum += r[traceIndex[i]];
+  return static_cast<double>(sum) / traceLength;
 }
 
 void OSketch::Follow(int x, int y, int maxLength) {

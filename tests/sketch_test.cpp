@@ -105,6 +105,43 @@ TEST(Sketch, ShortTraceRecordsNothingButUsesUpItsEdges) {
   EXPECT_EQ(sketch.drawing[2 * 12 + 4], 255);
 }
 
+TEST(Sketch, SeedsGoStrongestFirstAndInPixelOrderAmongEqualStrengths) {
+  // A few seeds among many pixels, and seeds at most pixels (the list is
+  // then sorted another way), against one sort entry per pixel.
+  struct Case {
+    int every, low;
+  };
+  for (const Case c : {Case{3, 120}, Case{1, 0}}) {
+    SCOPED_TRACE(c.every);
+    const int w = 23, h = 17, n = w * h;
+    OSketch sketch = HandMade(w, h);
+    RandomSeed(3);
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = 1; x < w - 1; ++x) {
+        const int at = y * w + x;
+        sketch.edgeLevels[at] = static_cast<std::uint8_t>(at % c.every == 0 ? 1 + RandomNext() % 4 : 0);
+        sketch.inkBudget[at] = RandomNext() % 10 == 0 ? 0.0 : 1.0;
+        sketch.residual[at] = static_cast<std::uint8_t>(100 + RandomNext() % 100);
+      }
+    sketch.SelectSeeds(c.low, 255);
+    std::vector<std::uint32_t> expected;
+    for (int strength = 255; strength > 0; --strength)
+      for (int at = 0; at < n; ++at) {
+        const int x = at % w, y = at / w;
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || sketch.edgeLevels[at] != strength) continue;
+        bool around = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) around = around || ((dx || dy) && sketch.edgeLevels[at + dy * w + dx]);
+        if (around && sketch.residual[at] >= c.low && sketch.inkBudget[at] > 0)
+          expected.push_back(static_cast<std::uint32_t>(strength) << OSketch::kSeedIndexBits | at);
+      }
+    EXPECT_EQ(expected.size() > n / 2, c.every == 1);
+    ASSERT_LT(expected.size(), sketch.seeds.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sketch.seeds.begin()));
+    EXPECT_EQ(sketch.seeds[expected.size()] >> OSketch::kSeedIndexBits, 0u);
+  }
+}
+
 TEST(Sketch, PencilStampNeverTouchesTheLastRowOrColumn) {
   OSketch sketch = HandMade(6, 6);
   std::vector<std::uint8_t> image(36, 200);
