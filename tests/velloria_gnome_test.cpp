@@ -118,6 +118,28 @@ TEST_F(VelloriaOnGnome, IdleStartsItOnEveryMonitorAndInputEndsItEachTime) {
   EXPECT_EQ(watcher->Wait(10000), 0) << Said();
 }
 
+// The renderer alone, with no watcher to end it: mutter gives its window
+// the keyboard (the seat's, there from the start), and a key ends it.
+TEST_F(VelloriaOnGnome, TheRendererAloneHasTheKeyboardAndEndsOnAKey) {
+  std::vector<std::string> environment = mutter->Environment();
+  environment.push_back("WAYLAND_DEBUG=client");
+  environment.push_back("VELLORIA_PLATFORM=");
+  ChildProcess renderer({BinPath("velloria")}, kData, environment, log);
+  ASSERT_TRUE(WaitUntil([&] { return EveryMonitorCovered(); }, 30000)) << Covering();
+  // libwayland's log line of the focus: "wl_keyboard@N.enter(...)".
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string bytes = FileBytes(log);
+    for (std::size_t at = bytes.find("wl_keyboard@"); at != std::string::npos;
+         at = bytes.find("wl_keyboard@", at + 1)) {
+      const std::size_t end = bytes.find_first_not_of("0123456789", at + 12);
+      if (end != std::string::npos && bytes.compare(end, 7, ".enter(") == 0) return true;
+    }
+    return false;
+  })) << "no keyboard focus on the renderer's windows";
+  ASSERT_TRUE(mutter->PressKey(kSpace));
+  EXPECT_EQ(renderer.Wait(10000), 0);
+}
+
 TEST_F(VelloriaOnGnome, AnIdleInhibitorKeepsItAwayUntilItsEnd) {
   const unsigned cookie = mutter->InhibitIdle();
   ASSERT_NE(cookie, 0u);

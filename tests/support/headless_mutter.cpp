@@ -66,10 +66,13 @@ void HeadlessMutter::Start(const std::vector<std::pair<int, int>>& monitors) {
     mutter_ = -1;
     return Fail("mutter ended at its start");
   }
-  if (!IsSocket(folder_ + "/wayland-velloria")) Fail("mutter did not start");
+  if (!IsSocket(folder_ + "/wayland-velloria")) return Fail("mutter did not start");
+  input_ = std::make_unique<InputHelper>();
+  if (!input_->Start(BinPath("mutter_input"), environment_)) Fail("mutter lets no input in");
 }
 
 HeadlessMutter::~HeadlessMutter() {
+  input_.reset();  // its session ends while the compositor is there
   EndProcess(&mutter_);
   EndProcess(&manager_);
   EndProcess(&bus_);
@@ -82,17 +85,6 @@ std::string HeadlessMutter::Output(const std::string& command) const {
   for (const std::string& v : environment_) full += v + " ";
   return CaptureOutput(full + command);
 }
-
-bool HeadlessMutter::PressKey(unsigned keysym) const {
-  return Output(BinPath("mutter_input") + " key " + std::to_string(keysym) + " 2>&1; echo $?") == "0\n";
-}
-
-bool HeadlessMutter::MovePointer(int dx, int dy) const {
-  return Output(BinPath("mutter_input") + " move " + std::to_string(dx) + " " + std::to_string(dy) +
-                " 2>&1; echo $?") == "0\n";
-}
-
-bool HeadlessMutter::Click() const { return Output(BinPath("mutter_input") + " click 2>&1; echo $?") == "0\n"; }
 
 unsigned HeadlessMutter::InhibitIdle() const {
   // Flag 8: idle.

@@ -7,9 +7,12 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/input_helper.h"
 
 class HeadlessMutter {
  public:
@@ -30,9 +33,12 @@ class HeadlessMutter {
 
   // Input through the remote-desktop interface, taken when the call returns:
   // a key by its keysym (0x20: space), a relative pointer move, a left click.
-  bool PressKey(unsigned keysym) const;
-  bool MovePointer(int dx, int dy) const;
-  bool Click() const;
+  // Its keyboard and pointer are there from the start, as a desktop's are.
+  bool PressKey(unsigned keysym) { return input_ && input_->Command("key " + std::to_string(keysym)); }
+  bool MovePointer(int dx, int dy) {
+    return input_ && input_->Command("move " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  bool Click() { return input_ && input_->Command("click"); }
   // An application's idle inhibitor through the session manager; its cookie
   // (0 on failure), and its end.
   unsigned InhibitIdle() const;
@@ -45,4 +51,5 @@ class HeadlessMutter {
   std::string folder_, failure_;
   std::vector<std::string> environment_;
   pid_t bus_ = -1, manager_ = -1, mutter_ = -1;
+  std::unique_ptr<InputHelper> input_;  // the remote-desktop session's devices
 };

@@ -1,12 +1,18 @@
 // Input for a headless mutter through its remote-desktop interface on the
-// session bus: one session, created, started, used and stopped on one
-// connection (a session belongs to the connection that made it).
-//
-//   mutter_input key KEYSYM     press and release a key (keysym number: 0x20 is space)
-//   mutter_input move DX DY     move the pointer by that much
-//   mutter_input click          press and release the left button
+// session bus: one session, created and started on one connection (a
+// session belongs to the connection that made it), for as long as this
+// runs. Its devices come with the session's start and go with its end:
+// while this runs the seat has its keyboard and pointer, as a desktop's
+// has (a keyboard that came with the first key would lose that key). It
+// reads commands on stdin, one a line:
+//   key KEYSYM   press and release a key (keysym number: 0x20 is space)
+//   move DX DY   move the pointer by that much
+//   click        press and release the left button
+// and answers each with "ok" on stdout once the compositor has taken it,
+// "ready" first; "failed" and an end when it cannot.
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +31,7 @@ int Fail(const char* what, int r, const sd_bus_error& error) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string what = argc > 1 ? argv[1] : "";
-  if (!((what == "key" && argc == 3) || (what == "move" && argc == 4) || (what == "click" && argc == 2))) {
-    std::fputs("usage: mutter_input key KEYSYM | move DX DY | click\n", stderr);
-    return 2;
-  }
+int main() {
   sd_bus* bus = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
@@ -48,18 +49,29 @@ int main(int argc, char** argv) {
                               values...);
   };
   if ((r = call("Start", "")) < 0) return Fail("Start", r, error);
-  if (what == "key") {
-    const unsigned keysym = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 0));
-    if ((r = call("NotifyKeyboardKeysym", "ub", keysym, 1)) < 0 ||
-        (r = call("NotifyKeyboardKeysym", "ub", keysym, 0)) < 0)
-      return Fail("NotifyKeyboardKeysym", r, error);
-  } else if (what == "move") {
-    if ((r = call("NotifyPointerMotionRelative", "dd", std::atof(argv[2]), std::atof(argv[3]))) < 0)
-      return Fail("NotifyPointerMotionRelative", r, error);
-  } else {
-    if ((r = call("NotifyPointerButton", "ib", kLeftButton, 1)) < 0 ||
-        (r = call("NotifyPointerButton", "ib", kLeftButton, 0)) < 0)
-      return Fail("NotifyPointerButton", r, error);
+  std::puts("ready");
+  std::fflush(stdout);
+  char line[128];
+  while (std::fgets(line, sizeof line, stdin)) {
+    unsigned keysym = 0;
+    double dx = 0, dy = 0;
+    if (std::sscanf(line, "key %u", &keysym) == 1) {
+      if ((r = call("NotifyKeyboardKeysym", "ub", keysym, 1)) >= 0) r = call("NotifyKeyboardKeysym", "ub", keysym, 0);
+    } else if (std::sscanf(line, "move %lf %lf", &dx, &dy) == 2) {
+      r = call("NotifyPointerMotionRelative", "dd", dx, dy);
+    } else if (std::strcmp(line, "click\n") == 0) {
+      if ((r = call("NotifyPointerButton", "ib", kLeftButton, 1)) >= 0)
+        r = call("NotifyPointerButton", "ib", kLeftButton, 0);
+    } else {
+      r = -EINVAL;
+    }
+    if (r < 0) {
+      std::puts("failed");
+      line[std::strcspn(line, "\n")] = '\0';
+      return Fail(line, r, error);
+    }
+    std::puts("ok");
+    std::fflush(stdout);
   }
   call("Stop", "");
   sd_bus_flush_close_unref(bus);
