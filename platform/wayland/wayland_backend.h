@@ -304,9 +304,9 @@ class WaylandDisplay : public Display {
   std::map<WindowId, WindowState> windows_;
   WindowId nextWindow_ = 1;
   std::deque<Event> queued_;
-  std::vector<Rect> converted_, damage_;  // PresentRects' and CommitRects' scratch
-  std::vector<pollfd> pollFds_;           // Pump's scratch: the connection, the wake pipe, then the timers
-  std::vector<WindowId> pollTimers_;      // the window of each timer there
+  std::vector<Rect> converted_, joined_, damage_;  // PresentRects' and CommitRects' scratch
+  std::vector<pollfd> pollFds_;                    // Pump's scratch: the connection, the wake pipe, then the timers
+  std::vector<WindowId> pollTimers_;               // the window of each timer there
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool lost_ = false;

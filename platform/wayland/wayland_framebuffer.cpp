@@ -17,9 +17,11 @@ namespace {
 // compositor still reads all it has.
 constexpr std::size_t kFirstBuffers = 2;
 constexpr std::size_t kMostBuffers = 4;
-// Past so many rectangles a buffer's lack is taken as all of it: a long
-// list costs more than the pixels it spares.
-constexpr std::size_t kMostRects = 256;
+// A buffer's lack is kept as the rectangles written since (a present's
+// worth, a few hundred, while the compositor takes the buffers in turn);
+// past so many it is joined into boxes, and taken as all of it when even
+// they are more.
+constexpr std::size_t kMostRects = 4096;
 // The compositor redraws each damaged rectangle on its own: a commit's
 // rectangles go as the bounds of those near each other in bands of rows,
 // a few dozen at most. (The buffer holds the right pixels everywhere, so
@@ -74,6 +76,11 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
   for (auto& other : s.buffers) {
     if (other.get() == b || other->staleAll) continue;
     other->stale.insert(other->stale.end(), converted_.begin(), converted_.end());
+    if (other->stale.size() <= kMostRects) continue;
+    // A long lack goes as the boxes that hold it, as damage does: the copy
+    // takes a few more pixels than were written, not the whole buffer.
+    JoinIntoBands(other->stale, kDamageBandRows, kDamageGap, &joined_);
+    other->stale.swap(joined_);
     if (other->stale.size() > kMostRects) other->staleAll = true;
   }
   if (w->shown) CommitRects(s, *b, converted_);
