@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
+#include "framework/bitmap_scale.h"
 #include "renderer/changed_area.h"
 #include "renderer/hot_clones.h"
 #include "renderer/sketch_neighbours.h"
@@ -177,3 +178,14 @@ class OSketch {
 // The largest side a picture may have before preparation: line records hold
 // hundredths of a pixel in 16 bits.
 constexpr int kMaxPictureSide = 655;
+
+// Whether the preparation scales `picture` down first (a side of
+// kMaxPictureSide or more), and that scaling: into `fitted`, below
+// kMaxPictureSide on both sides; false when it fails or `keepGoing`, asked
+// between rows, says to stop.
+inline bool ScaledForSketch(const OBitmap& picture) {
+  return picture.Width() >= kMaxPictureSide || picture.Height() >= kMaxPictureSide;
+}
+inline bool ScaleForSketch(const OBitmap& picture, OBitmap* fitted, const std::function<bool()>& keepGoing = nullptr) {
+  return ScaleDownToFit(picture, kMaxPictureSide - 1, kMaxPictureSide - 1, fitted, keepGoing);
+}

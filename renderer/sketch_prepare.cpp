@@ -23,10 +23,10 @@ bool OSketch::LoadPicture(const OBitmap* bitmap, const std::function<bool()>& ke
   // Larger pictures would wrap in the 16-bit line records. Scaling a very
   // large one down takes a while: the caller may stop it between rows.
   OBitmap fitted;
-  if (bitmap->Width() >= kMaxPictureSide || bitmap->Height() >= kMaxPictureSide) {
+  if (ScaledForSketch(*bitmap)) {
     bool stopped = false;
     const auto ask = [&] { return !(stopped = keepGoing && !keepGoing()); };
-    if (!ScaleDownToFit(*bitmap, kMaxPictureSide - 1, kMaxPictureSide - 1, &fitted, ask)) return !stopped;
+    if (!ScaleForSketch(*bitmap, &fitted, ask)) return !stopped;
     bitmap = &fitted;
   }
   width = bitmap->Width();

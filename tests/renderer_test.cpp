@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,8 +20,10 @@
 #include "renderer/pencil_colors.h"
 #include "renderer/picture_feed.h"
 #include "renderer/photo_folder.h"
+#include "renderer/picture_file.h"
 #include "renderer/playlist.h"
 #include "renderer/random.h"
+#include "renderer/sketch_levels.h"
 #include "tests/support/compare.h"
 #include "tests/support/cycle_folder.h"
 #include "tests/support/paths.h"
@@ -595,6 +598,38 @@ TEST_F(RendererTest, AFloodOfBadPhotosIsSkippedInFewTicks) {
 }
 
 // Settings files that are no files: read as missing, at once.
+// The reader scales a large clip's picture down as the preparation would:
+// what it hands on is of the prepared size and gives the same lines.
+TEST(PictureFile, ALargeClipIsReadAtItsPreparedSizeAndGivesTheSameLines) {
+  OBitmap picture;
+  picture.Create(1310, 700, 0);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < 3 * picture.Width(); ++x) picture.Row(y)[x] = static_cast<std::uint8_t>((x / 3 * 7) ^ (y * 13));
+  OClipWriter writer;
+  writer.AddRawImage(picture, false);
+  writer.AddSequence({OClipFrameRecord{}});
+  const std::string path = ScratchDir() + "/large.clp";
+  ASSERT_TRUE(writer.Save(path));
+  OClip clip;
+  std::string why;
+  OPhotoDate taken;
+  ASSERT_TRUE(LoadPictureFile(path, &clip, &why, &taken)) << why;
+  const OBitmap* read = clip.FirstImage();
+  EXPECT_EQ(read->Width(), 654);
+  EXPECT_EQ(read->Height(), 349);
+  std::vector<OLine> lines[2];
+  const OBitmap* pictures[2] = {&picture, read};
+  for (int i = 0; i < 2; ++i) {
+    OSketch sketch;
+    RandomSeed(77);
+    PrepareSketch(sketch, pictures[i], 8, nullptr);
+    lines[i] = sketch.lines;
+  }
+  EXPECT_GT(lines[0].size(), 100u);
+  ASSERT_EQ(lines[0].size(), lines[1].size());
+  EXPECT_EQ(std::memcmp(lines[0].data(), lines[1].data(), lines[0].size() * sizeof(OLine)), 0);
+}
+
 TEST(RendererSettings, ADeviceOrAFifoAsSettingsIsLeftUnread) {
   const std::string dir = ScratchDir() + "/odd-settings";
   platform::MakeDirectories(dir + "/home");
