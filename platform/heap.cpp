@@ -13,4 +13,10 @@ void GiveLargeBlocksBackWhenFreed() {
 #endif
 }
 
+void GiveFreeHeapBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace platform

@@ -10,4 +10,9 @@ namespace platform {
 // early; does nothing where the C library has no such setting.
 void GiveLargeBlocksBackWhenFreed();
 
+// Gives the system back the free pages inside the heap: after a peak of
+// small blocks freed again, they would otherwise stay the program's. Costs
+// a walk over the free blocks: call after large work, not in a loop.
+void GiveFreeHeapBack();
+
 }  // namespace platform

@@ -28,6 +28,7 @@ void WorkerProcess::End() {}
 #include <cstdint>
 #include <cstring>
 
+#include "platform/heap.h"
 #include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
@@ -35,11 +36,19 @@ namespace platform {
 namespace {
 
 // Messages: a 4-byte length (little-endian), then that many bytes.
-std::string Framed(const std::string& body) {
-  std::string out(4, '\0');
-  const std::uint32_t n = static_cast<std::uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  return out + body;
+constexpr std::size_t kHeadBytes = 4;
+
+std::string Head(std::size_t bodyBytes) {
+  std::string out(kHeadBytes, '\0');
+  const std::uint32_t n = static_cast<std::uint32_t>(bodyBytes);
+  for (std::size_t i = 0; i < kHeadBytes; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// The length of a message, from its head.
+std::size_t BodyBytes(const char* bytes) {
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes);
+  return head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::size_t>(head[3]) << 24);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -64,14 +73,21 @@ bool ReadAll(int fd, char* out, std::size_t count) {
   return true;
 }
 
-// The helper's life: requests in, answers out, until the program goes.
+// The helper's life: requests in, answers out, until the program goes. An
+// answer (a whole picture) goes without a framed copy of it, and what its
+// making left free in the heap goes back to the system: the helper holds
+// little between requests.
 [[noreturn]] void ServeRequests(int fd, const WorkerProcess::Serve& serve) {
   for (;;) {
-    unsigned char head[4];
-    if (!ReadAll(fd, reinterpret_cast<char*>(head), 4)) _exit(0);
-    const std::uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
-    std::string request(n, '\0');
-    if (!ReadAll(fd, &request[0], n) || !WriteAll(fd, Framed(serve(request)))) _exit(0);
+    std::string request(kHeadBytes, '\0');
+    if (!ReadAll(fd, &request[0], kHeadBytes)) _exit(0);
+    request.assign(BodyBytes(request.data()), '\0');
+    if (!ReadAll(fd, &request[0], request.size())) _exit(0);
+    {
+      const std::string answer = serve(request);
+      if (!WriteAll(fd, Head(answer.size())) || !WriteAll(fd, answer)) _exit(0);
+    }
+    GiveFreeHeapBack();
   }
 }
 
@@ -113,21 +129,27 @@ bool WorkerProcess::Start(const Serve& serve) {
 
 bool WorkerProcess::Send(const std::string& request) {
   if (fd_ < 0) return false;
-  outgoing_ += Framed(request);
+  outgoing_ += Head(request.size());
+  outgoing_ += request;
   Pump();
   return fd_ >= 0;
 }
 
 bool WorkerProcess::Receive(std::string* answer) {
   Pump();
-  if (incoming_.size() < 4) return false;
-  const auto* head = reinterpret_cast<const unsigned char*>(incoming_.data());
-  const std::uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
-  if (incoming_.size() - 4 < n) return false;
-  answer->assign(incoming_, 4, n);
-  incoming_.erase(0, 4 + static_cast<std::size_t>(n));
-  // An answer may be a whole picture: its room is not kept for the next.
-  if (incoming_.empty()) std::string().swap(incoming_);
+  if (incoming_.size() < kHeadBytes) return false;
+  const std::size_t n = BodyBytes(incoming_.data());
+  if (incoming_.size() - kHeadBytes < n) return false;
+  if (incoming_.size() == kHeadBytes + n) {
+    // The answer alone (a whole picture, maybe): moved, not copied, and its
+    // room not kept for the next.
+    incoming_.erase(0, kHeadBytes);
+    answer->swap(incoming_);
+    std::string().swap(incoming_);
+    return true;
+  }
+  answer->assign(incoming_, kHeadBytes, n);
+  incoming_.erase(0, kHeadBytes + n);
   return true;
 }
 
@@ -152,6 +174,10 @@ void WorkerProcess::Pump() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) return End();
+    // Room for the whole of a long answer at once, not grown by doubling
+    // as it comes in.
+    if (incoming_.empty() && static_cast<std::size_t>(n) >= kHeadBytes)
+      incoming_.reserve(kHeadBytes + BodyBytes(buffer));
     incoming_.append(buffer, static_cast<std::size_t>(n));
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/printable_name.h"
+#include "platform/heap.h"
 #include "platform/local_date.h"
 #include "renderer/date_corner.h"
 #include "renderer/main_window.h"
@@ -167,6 +168,9 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
   }
   delete picture;
   picture = nullptr;
+  // The preparation's buffers and the picture are gone: their pages go back
+  // to the system rather than wait in the heap for the next picture.
+  platform::GiveFreeHeapBack();
 }
 
 void ORendererWindow::ShadeTable(std::uint8_t table[256][3]) const {
