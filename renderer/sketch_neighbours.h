@@ -9,6 +9,7 @@
 // to be followed".
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -88,6 +89,41 @@ inline Keys FromBytes(std::uint64_t bytes) {
   Keys keys = KeysOf(bytes);
   if (Full(bytes)) keys &= keys != SpreadMin(keys);
   return keys;
+}
+
+// The largest of eight sort keys, in scalar registers: the walk waits on the
+// largest key of each point, which the vector unit finds later. Kept a tree,
+// three comparisons deep (the compiler would otherwise make it a chain of
+// seven).
+inline int LargestOf(int a, int b, int c, int d, int e, int f, int g, int h) {
+  a = std::max(a, b), c = std::max(c, d), e = std::max(e, f), g = std::max(g, h);
+  __asm__("" : "+r"(a), "+r"(c), "+r"(e), "+r"(g));
+  a = std::max(a, c), e = std::max(e, g);
+  __asm__("" : "+r"(a), "+r"(e));
+  return std::max(a, e);
+}
+
+// The sort key of byte k of `word` (bits 8k to 8k + 7) at `position`.
+inline int KeyOfByte(std::uint64_t word, int k, int position) {
+  return static_cast<int>((k == 0 ? word << 3 : word >> (8 * k - 3)) & 0x7F8) | (7 - position);
+}
+
+// The largest key of the neighbours whose edge values `bytes` holds (not 0).
+inline int LargestKey(std::uint64_t bytes) {
+  return LargestOf(KeyOfByte(bytes, 0, 0), KeyOfByte(bytes, 1, 1), KeyOfByte(bytes, 2, 2), KeyOfByte(bytes, 3, 3),
+                   KeyOfByte(bytes, 4, 4), KeyOfByte(bytes, 5, 5), KeyOfByte(bytes, 6, 6), KeyOfByte(bytes, 7, 7));
+}
+
+// The same for the inner pixel `at`, from the rows as GatherInner reads them,
+// without waiting for them to be packed into one word.
+inline int LargestKeyInner(const std::uint8_t* level, int width, int at) {
+  const std::uint8_t* up = level + at - width - 1;
+  std::uint32_t above, below;
+  std::memcpy(&above, up, sizeof above);
+  std::memcpy(&below, up + 2 * width, sizeof below);
+  return LargestOf(KeyOfByte(above, 0, 0), KeyOfByte(above, 1, 1), KeyOfByte(above, 2, 2), KeyOfByte(up[width], 0, 3),
+                   KeyOfByte(up[width + 2], 0, 4), KeyOfByte(below, 0, 5), KeyOfByte(below, 1, 6),
+                   KeyOfByte(below, 2, 7));
 }
 
 // The largest key, cleared from `keys`; 0 when none is left.

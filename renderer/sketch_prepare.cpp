@@ -421,25 +421,35 @@ VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, 
     // Neighbours in the trace have no value left and are not listed. A list
     // that was full when the trace began still drops its eighth.
     nb::Keys keys = nb::FromBytes(around);
-    if ((surrounded[at >> 6] >> (at & 63) & 1) && !nb::Full(around))
+    int key;
+    bool last;
+    if (!(surrounded[at >> 6] >> (at & 63) & 1) || nb::Full(around)) {
+      // The walk goes on from the largest key's neighbour at once; the other
+      // keys are needed only later.
+      key = inner ? nb::LargestKeyInner(level, w, at) : nb::LargestKey(around);
+      last = (around & ~(std::uint64_t{0xFF} << 8 * nb::PositionOf(key))) == 0;
+      keys &= keys != static_cast<std::int16_t>(key);
+    } else {
       keys = DropEighthOfFullList(keys, around, x, y, length);
+      key = nb::TakeLargest(keys);
+      if (key == 0) return length;
+      last = nb::None(keys);
+    }
     // The neighbour a key stands for.
     struct SNext {
       int x, y, at;
     };
-    auto toward = [&](int key) {
-      const int low = key & 7;
+    auto toward = [&](int taken) {
+      const int low = taken & 7;
       return SNext{x + nb::kDxOfKey[low], y + nb::kDyOfKey[low], at + keyOffset[low]};
     };
-    int key = nb::TakeLargest(keys);
-    if (key == 0) return length;
     SNext next = toward(key);
     for (;;) {
       // The first neighbour taken still has the value it was listed with;
       // the ones after it are checked below, as the walk from an earlier
       // one may have taken them into the trace.
       length = AddToTrace(next.x, next.y, next.at, length);
-      if (nb::None(keys)) break;
+      if (last) break;
       length = FollowNeighbours(next.x, next.y, next.at, maxLength, length);
       if (length >= maxLength) return length;
       do {
@@ -447,6 +457,7 @@ VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, 
         if (key == 0) return length;
         next = toward(key);
       } while (level[next.at] == 0);
+      last = nb::None(keys);
     }
     x = next.x, y = next.y, at = next.at;
   }
