@@ -61,7 +61,7 @@ OBitmap::OBitmap(OBitmap&& other)
       commandArg1(other.commandArg1),
       commandArg2(other.commandArg2),
       colorKey(other.colorKey) {
-  other.image = new OImageStore;
+  other.image = new OImageStore;  // NOLINT(cppcoreguidelines-owning-memory): a bitmap owns its store (Release)
 }
 
 OBitmap::~OBitmap() { Release(); }
@@ -80,7 +80,7 @@ void OBitmap::Release() {
 
 bool OBitmap::Create(int width, int height, int newFillColor) {
   Release();
-  image = new OImageStore;
+  image = new OImageStore;  // NOLINT(cppcoreguidelines-owning-memory): a bitmap owns its store (Release)
   if (width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide) return false;
   int pitch = PitchFor(width);
   std::size_t bytes = static_cast<std::size_t>(pitch) * (static_cast<std::size_t>(height) + 1);
@@ -180,7 +180,7 @@ bool OBitmap::Share(const OBitmap* other) {
 }
 
 OBitmap* OBitmap::SharedCopy() const {
-  auto* copy = new OBitmap;
+  auto* copy = new OBitmap;  // NOLINT(cppcoreguidelines-owning-memory): the caller owns the copy
   copy->Share(this);
   return copy;
 }

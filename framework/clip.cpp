@@ -12,9 +12,12 @@ OClip::OClip(const OClip* source) : OClip() { Assign(source); }
 OClip::~OClip() { Clear(); }
 
 void OClip::Clear() {
+  // A clip owns its frames and sub-clips.
+  // NOLINTBEGIN(cppcoreguidelines-owning-memory)
   for (auto it = subClips.rbegin(); it != subClips.rend(); ++it) delete *it;
   subClips.clear();
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) delete *it;
+  // NOLINTEND(cppcoreguidelines-owning-memory)
   frames.clear();
   shownFrames.clear();
 }
@@ -43,7 +46,7 @@ OClip* OClip::AddSubClip() {
     Clear();
     Reset();
   }
-  OClip* child = new OClip;
+  OClip* child = new OClip;  // NOLINT(cppcoreguidelines-owning-memory): a clip owns its sub-clips
   child->parent = this;
   subClips.push_back(child);
   subClipCount = static_cast<int>(subClips.size());
@@ -125,7 +128,7 @@ void OClip::Assign(const OClip* source) {
   frameCount = static_cast<int>(frames.size());
   if (!frames.empty()) SetShown(shownFrames, frames[0]);
   for (const OClip* s : source->subClips) {
-    OClip* copy = new OClip(s);
+    OClip* copy = new OClip(s);  // NOLINT(cppcoreguidelines-owning-memory): a clip owns its sub-clips
     copy->parent = this;
     subClips.push_back(copy);
   }

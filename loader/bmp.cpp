@@ -283,7 +283,7 @@ bool ReadRleRows(platform::InputFile& in, const Format& f, Reducer& reducer) {
       const int count = pair[1];
       const int bytes = four ? (count + 1) / 2 : count;
       std::uint8_t literal[256];
-      if (!in.Read(literal, static_cast<std::size_t>(bytes + (bytes & 1)))) break;
+      if (!in.Read(literal, static_cast<std::size_t>(bytes) + (bytes & 1))) break;
       for (int i = 0; i < count; ++i) put(four ? (i % 2 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
     }
   }

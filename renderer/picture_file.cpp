@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <memory>
+
 #include "framework/photo.h"
 #include "renderer/sketch.h"
 
@@ -24,13 +26,10 @@ bool LoadPictureFile(const std::string& path, OClip* clip, std::string* why, OPh
     }
     return true;
   }
-  auto* photo = new OBitmap;
+  auto photo = std::make_unique<OBitmap>();
   OPhotoInfo info;
-  if (!ReadPhoto(path, OPhotoRequest(), photo, &info, why)) {
-    delete photo;
-    return false;
-  }
+  if (!ReadPhoto(path, OPhotoRequest(), photo.get(), &info, why)) return false;
   *taken = info.taken;
-  clip->AddFrame(photo);
+  clip->AddFrame(photo.release());
   return true;
 }

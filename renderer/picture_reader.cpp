@@ -130,9 +130,8 @@ SAnswer DecodeAnswer(const std::string& bytes) {
   answer.read.taken.day = static_cast<int>(in.Number());
   if (in.Left() < 8) return answer;
   const int width = static_cast<int>(in.Number()), height = static_cast<int>(in.Number());
-  auto* image = new OBitmap;
+  auto image = std::make_unique<OBitmap>();
   if (in.Left() != static_cast<std::size_t>(width) * height * 3 || !image->Create(width, height, -1)) {
-    delete image;
     answer.read.why = "no memory for the picture";
     return answer;
   }
@@ -141,7 +140,7 @@ SAnswer DecodeAnswer(const std::string& bytes) {
     in.Skip(static_cast<std::size_t>(width) * 3);
   }
   answer.read.clip = std::make_unique<OClip>();
-  answer.read.clip->AddFrame(image);
+  answer.read.clip->AddFrame(image.release());
   return answer;
 }
 

@@ -13,6 +13,8 @@ bool PrepareSketch(OSketch& sketch, const OBitmap* picture, int contrast, const 
   sketch.maxWidth = 0.1;
   sketch.lineCount = 0;
   for (int i = 0; i < sketch.levelCount; ++i) {
+    // Half the span as a whole number, as the drawings have always been made.
+    // NOLINTNEXTLINE(bugprone-integer-division)
     const int maxLength = static_cast<int>(RandomFraction() * (sketch.lengthSpan / 2)) + sketch.lengthSpan / 2;
     sketch.PrepareLevel(maxLength, 0.1, std::max(0, 255 - sketch.levelStep * i), 255);
     if (betweenLevels && !betweenLevels()) return false;

@@ -31,7 +31,7 @@ OEngine::OEngine(OWindow* w, int ox, int oy, int aw, int ah)
 
 OEngine::~OEngine() {
   controls.clear();
-  for (OClip* clip : clips) delete clip;
+  for (OClip* clip : clips) delete clip;  // NOLINT(cppcoreguidelines-owning-memory): the screen owns its clips
   clips.clear();
 }
 
@@ -58,7 +58,7 @@ void OEngine::RemoveClip(OClip* clip) {
   clips.erase(it);
   // A control that dies this way leaves the input list too.
   controls.erase(std::remove(controls.begin(), controls.end(), clip), controls.end());
-  delete clip;
+  delete clip;  // NOLINT(cppcoreguidelines-owning-memory): the screen owns its clips
 }
 
 void OEngine::RemoveControl(OClipControl* control) {
@@ -72,7 +72,8 @@ void OEngine::SortByDepth() {
 
 void OEngine::Update(int elapsed) {
   const int interval = window && window->TickInterval() > 0 ? window->TickInterval() : 1;
-  const double k = std::min(5.0, static_cast<double>(elapsed / interval));
+  // Whole intervals only.
+  const double k = std::min(5.0, static_cast<double>(elapsed / interval));  // NOLINT(bugprone-integer-division)
   for (std::size_t i = 0; i < clips.size();) {
     OClip* clip = clips[i];
     if (clip->moving) Advance(clip, k);

@@ -49,7 +49,7 @@ AFolderRow::AFolderRow(OEngine* screen, std::unique_ptr<OClipEdit> f, std::uniqu
     browseButton = screen->TakeControl(browse);
   }
   auto line = std::make_unique<OClip>();
-  line->AddFrame(new OBitmap(1, 1));
+  line->AddFrame(new OBitmap(1, 1));  // NOLINT(cppcoreguidelines-owning-memory): the clip owns its frames
   line->x = kFolderFieldX;
   line->y = kFolderStatusY;
   line->z = 0;

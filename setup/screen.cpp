@@ -80,7 +80,7 @@ void AMainWnd::PlaceButtons(ASkins& skins) {
   close.z = 0;
   OClipButton& web = *skins.webButton;
   // Halved as an integer, toward zero: where it is drawn is where it is hit.
-  web.x = (kWebLeft + static_cast<int>(close.x) - web.width) / 2;
+  web.x = (kWebLeft + static_cast<int>(close.x) - web.width) / 2;  // NOLINT(bugprone-integer-division)
   web.y = areaHeight - kBottomRow - kBottomMargin;
   web.z = -10;
   skins.paletteButton->x = kPaletteX;
@@ -104,7 +104,7 @@ void AMainWnd::ReadSettingsFile() {
 // In the title band: the file did not read to its end, and where its copy goes.
 void AMainWnd::ShowFileNotice() {
   auto notice = std::make_unique<OClip>();
-  notice->AddFrame(new OBitmap(1, 1));
+  notice->AddFrame(new OBitmap(1, 1));  // NOLINT(cppcoreguidelines-owning-memory): the clip owns its frames
   SetNoteText(notice.get(), {settings.StopNote(FileName(settingsFile)), "a copy goes to " + FileName(BackupFile())},
               ANoteLook{kNoticeText, kTitleBand, 8, true});
   notice->x = areaWidth - notice->width - kNoticeRight;
@@ -115,7 +115,7 @@ void AMainWnd::ShowFileNotice() {
 // The swatch, the level bars and the pencil types, showing the settings read.
 void AMainWnd::PlaceSettingControls(const OSettings& read, const OClip& checkBox) {
   auto swatch = std::make_unique<OClip>();
-  auto* swatchFrame = new OBitmap;
+  auto* swatchFrame = new OBitmap;  // NOLINT(cppcoreguidelines-owning-memory): the swatch's frame (AddFrame below)
   swatchFrame->Create(kSwatchSide, kSwatchSide, read.pencilColor);
   swatch->AddFrame(swatchFrame);
   swatch->x = kSwatchX;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,14 +144,14 @@ TEST(Bitmap, DrawClipsRowsAtNegativeY) {
 }
 
 TEST(Bitmap, SharedStoreOutlivesItsFirstOwner) {
-  auto* first = new OBitmap;
+  auto first = std::make_unique<OBitmap>();
   first->Create(3, 3, 0xABCDEF);
   first->offsetX = 7;
   OBitmap second;
-  ASSERT_TRUE(second.Share(first));
+  ASSERT_TRUE(second.Share(first.get()));
   EXPECT_EQ(second.image->shareCount, 1);
   EXPECT_EQ(second.offsetX, 7);
-  delete first;
+  first.reset();
   EXPECT_EQ(second.image->shareCount, 0);
   EXPECT_EQ(second.PixelAt(2, 2), 0xABCDEF);
   EXPECT_FALSE(second.Share(nullptr));
@@ -166,7 +167,7 @@ TEST(Bitmap, AMoveTakesThePixelsAndLeavesAnEmptyBitmap) {
   EXPECT_EQ(to.PixelAt(2, 1), 0x123456);
   EXPECT_EQ(to.offsetX, 4);
   EXPECT_EQ(to.image->shareCount, 0);
-  EXPECT_FALSE(from.HasPixels());
+  EXPECT_FALSE(from.HasPixels());  // NOLINT(bugprone-use-after-move): what a move leaves
   EXPECT_EQ(from.Width(), 0);
   EXPECT_TRUE(from.Create(2, 2, 0x010203));
   EXPECT_EQ(to.PixelAt(0, 0), 0x123456);

@@ -15,7 +15,7 @@
 namespace {
 
 OBitmap* Solid(int w, int h, int color) {
-  auto* b = new OBitmap;
+  auto* b = new OBitmap;  // NOLINT(cppcoreguidelines-owning-memory): the caller owns it
   b->Create(w, h, color);
   return b;
 }

@@ -32,7 +32,7 @@ class LoaderOnX11 : public OnXvfb<640, 480> {
     OnXvfb::SetUpTestSuite();
     // xdotool moves the pointer only once some client has a window up.
     setenv("DISPLAY", server->Name().c_str(), 1);
-    helper = platform::CreateX11Display().release();
+    helper = platform::CreateX11Display();
     if (helper) {
       platform::WindowDesc desc;
       desc.width = desc.height = 1;
@@ -41,8 +41,7 @@ class LoaderOnX11 : public OnXvfb<640, 480> {
     }
   }
   static void TearDownTestSuite() {
-    delete helper;
-    helper = nullptr;
+    helper.reset();
     OnXvfb::TearDownTestSuite();
   }
   void SetUp() override {
@@ -109,7 +108,7 @@ class LoaderOnX11 : public OnXvfb<640, 480> {
     }
     return true;
   }
-  inline static platform::Display* helper = nullptr;
+  inline static std::unique_ptr<platform::Display> helper;
   std::string dir, log;
 };
 

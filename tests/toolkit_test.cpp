@@ -16,6 +16,8 @@ namespace {
 using platform::HeadlessDisplay;
 
 // A clip with one frame per sequence, sequence s filled with colours[s].
+// The caller owns it (most hand it to the screen); the clip owns its frames.
+// NOLINTBEGIN(cppcoreguidelines-owning-memory)
 template <typename T = OClip>
 T* MakeClip(int w, int h, const std::vector<int>& colors) {
   auto* clip = new T;
@@ -33,6 +35,7 @@ T* MakeClip(int w, int h, const std::vector<int>& colors) {
   clip->SelectFrame(0, 0);
   return clip;
 }
+// NOLINTEND(cppcoreguidelines-owning-memory)
 
 class Window : public OWindow {
  public:
@@ -82,23 +85,20 @@ TEST_F(ToolkitTest, UnchangedScreenCopiesNothingAfterItsFirstTick) {
 }
 
 TEST_F(ToolkitTest, TouchingRectanglesStaySeparateAndAnOverlapSwallowsThem) {
-  OClip* a = MakeClip(10, 10, {1});
-  OClip* b = MakeClip(10, 10, {2});
-  OClip* c = MakeClip(10, 10, {3});
+  const std::unique_ptr<OClip> a(MakeClip(10, 10, {1})), b(MakeClip(10, 10, {2})), c(MakeClip(10, 10, {3}));
   b->x = 10;
   c->x = 5;
   c->y = 5;
-  screen->CollectDirty(a);
-  screen->CollectDirty(b);
+  screen->CollectDirty(a.get());
+  screen->CollectDirty(b.get());
   ASSERT_EQ(screen->dirtyRects.size(), 2u);
-  screen->CollectDirty(c);
+  screen->CollectDirty(c.get());
   ASSERT_EQ(screen->dirtyRects.size(), 1u);
   const ORect r = screen->dirtyRects[0];
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 20);
   EXPECT_EQ(r.bottom, 15);
-  for (OClip* clip : {a, b, c}) delete clip;
 }
 
 TEST_F(ToolkitTest, HiddenClipIsRepaintedAwayAndDeadClipsGoInTheSameTick) {
@@ -178,10 +178,9 @@ TEST_F(ToolkitTest, SingleLookButtonStillClicks) {
 TEST_F(ToolkitTest, TabCyclesFocusAndPasteTypesAHundredCharacters) {
   std::vector<OClipEdit*> edits;
   for (int i = 0; i < 3; ++i) {
-    auto* e = new OClipEdit;
-    OClip* skin = MakeClip(60, 16, {0xFFFFFF});
-    e->Assign(skin);
-    delete skin;
+    auto* e = new OClipEdit;  // NOLINT(cppcoreguidelines-owning-memory): AddControl below takes it
+    const std::unique_ptr<OClip> skin(MakeClip(60, 16, {0xFFFFFF}));
+    e->Assign(skin.get());
     e->y = 20 * i;
     screen->AddControl(e);
     edits.push_back(e);

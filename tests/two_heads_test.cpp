@@ -77,11 +77,8 @@ void WritePictures(const std::string& folder) {
 
 class OnTwoHeads : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { desktop = new TwoHeadDesktop; }
-  static void TearDownTestSuite() {
-    delete desktop;
-    desktop = nullptr;
-  }
+  static void SetUpTestSuite() { desktop = std::make_unique<TwoHeadDesktop>(); }
+  static void TearDownTestSuite() { desktop.reset(); }
   void SetUp() override {
     ASSERT_TRUE(desktop->Running()) << "no two-head Xephyr";
     dir = ScratchDir() + "/two-heads";
@@ -118,7 +115,7 @@ class OnTwoHeads : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(renderer) == 0; }, 8000));
   }
 
-  inline static TwoHeadDesktop* desktop = nullptr;
+  inline static std::unique_ptr<TwoHeadDesktop> desktop;
   std::string dir, renderer;
   PpmImage screen;
 };

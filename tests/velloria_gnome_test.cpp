@@ -28,12 +28,10 @@ constexpr unsigned kSpace = 0x20;
 class VelloriaOnGnome : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mutter = new HeadlessMutter({{kFirstWidth, kFirstHeight}, {kSecondWidth, kSecondHeight}});
+    mutter = std::make_unique<HeadlessMutter>(
+        std::vector<std::pair<int, int>>{{kFirstWidth, kFirstHeight}, {kSecondWidth, kSecondHeight}});
   }
-  static void TearDownTestSuite() {
-    delete mutter;
-    mutter = nullptr;
-  }
+  static void TearDownTestSuite() { mutter.reset(); }
   void SetUp() override {
     ASSERT_EQ(mutter->Failure(), "");
     log = mutter->Folder() + "/idle.log";
@@ -89,13 +87,13 @@ class VelloriaOnGnome : public ::testing::Test {
     return text.empty() ? "nothing covers an output" : text;
   }
 
-  static HeadlessMutter* mutter;
+  static std::unique_ptr<HeadlessMutter> mutter;
   std::unique_ptr<ChildProcess> watcher;
   std::string log;
   std::vector<CoveringSurface> covering;
 };
 
-HeadlessMutter* VelloriaOnGnome::mutter = nullptr;
+std::unique_ptr<HeadlessMutter> VelloriaOnGnome::mutter;
 
 TEST_F(VelloriaOnGnome, IdleStartsItOnEveryMonitorAndInputEndsItEachTime) {
   StartWatcher({"--timeout", "2"});

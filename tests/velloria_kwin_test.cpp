@@ -25,17 +25,14 @@ constexpr int kSpace = 57;  // KEY_SPACE
 
 class VelloriaOnKwin : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { kwin = new HeadlessKwin(kWidth, kHeight, 1, "1", LockScreenToo()); }
+  static void SetUpTestSuite() { kwin = std::make_unique<HeadlessKwin>(kWidth, kHeight, 1, "1", LockScreenToo()); }
   // KDE's lock screen, once locked, stays (no unlock without a password):
   // its test has a compositor of its own.
   static bool LockScreenToo() {
     const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
     return suite == "VelloriaUnderKdesLock";
   }
-  static void TearDownTestSuite() {
-    delete kwin;
-    kwin = nullptr;
-  }
+  static void TearDownTestSuite() { kwin.reset(); }
   void SetUp() override {
     ASSERT_EQ(kwin->Failure(), "");
     log = kwin->Folder() + "/renderer.log";
@@ -73,12 +70,12 @@ class VelloriaOnKwin : public ::testing::Test {
            FileBytes(log).find("get_layer_surface(") != std::string::npos;
   }
 
-  static HeadlessKwin* kwin;
+  static std::unique_ptr<HeadlessKwin> kwin;
   std::unique_ptr<ChildProcess> window;
   std::string log, windowLog;
 };
 
-HeadlessKwin* VelloriaOnKwin::kwin = nullptr;
+std::unique_ptr<HeadlessKwin> VelloriaOnKwin::kwin;
 
 TEST_F(VelloriaOnKwin, CoversTheWindowOnTheOutputAndAKeyGivesItBack) {
   ChildProcess p({BinPath("velloria")}, kData, Environment(), log);

@@ -232,7 +232,8 @@ void AScrollText::Register(const std::string& word, bool fromClip) {
   std::string path = rest.substr(underscore + 1);
   while (!path.empty() && path.back() == ' ') path.pop_back();
   if (pictures.count(name)) return;
-  auto* picture = new OBitmap;
+  ownedPictures.push_back(std::make_unique<OBitmap>());
+  OBitmap* picture = ownedPictures.back().get();
   bool ok = false;
   if (fromClip) {
     OClip clip;
@@ -245,7 +246,6 @@ void AScrollText::Register(const std::string& word, bool fromClip) {
     ok = picture->LoadJpeg(path.c_str());
   }
   if (!ok) picture->Create(10, 10, 0xFF0000);
-  ownedPictures.push_back(picture);
   pictures[name] = picture;
 }
 

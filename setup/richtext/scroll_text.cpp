@@ -29,7 +29,7 @@ AScrollText::AScrollText(const TextStyle* style, int px, int py, int w, int h, c
   height = h;
   shadowStyle = baseStyle;
   shadowStyle.textColor = shadowColor;
-  bitmap = new OBitmap;
+  bitmap = new OBitmap;  // NOLINT(cppcoreguidelines-owning-memory): the clip's frame (AddFrame below)
   bitmap->Create(w, h, baseStyle.backColor);
   textStyle = baseStyle;
   AddFrame(bitmap);
@@ -42,7 +42,6 @@ AScrollText::AScrollText(const TextStyle* style, int px, int py, int w, int h, c
 }
 
 AScrollText::~AScrollText() {
-  for (OBitmap* p : ownedPictures) delete p;
   ownedPictures.clear();
   lines.clear();
   pictures.clear();
@@ -63,7 +62,6 @@ void AScrollText::Clear() {
   FillBackground();
   lines.clear();
   pictures.clear();
-  for (OBitmap* p : ownedPictures) delete p;
   ownedPictures.clear();
 }
 

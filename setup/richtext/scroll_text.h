@@ -42,7 +42,7 @@ class AScrollText : public OClip {
   TextStyle baseStyle;
   TextStyle shadowStyle;
   std::map<std::string, OBitmap*> pictures;
-  std::vector<OBitmap*> ownedPictures;
+  std::vector<std::unique_ptr<OBitmap>> ownedPictures;
   std::vector<AScrollString> lines;
   bool shadow = false;
   int shadowDx = 2, shadowDy = 2;

@@ -27,7 +27,7 @@ bool PointerIsAt(const std::string& displayName, int x, int y);
 struct DeclaredMonitor {
   int x, y, width, height;
 };
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for a Display
 class DeclaredMonitors {
  public:
   DeclaredMonitors(const std::string& displayName, const std::vector<DeclaredMonitor>& monitors, int primary);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -158,11 +159,10 @@ class WineOnTwoHeads : public Wine {
  protected:
   static void SetUpTestSuite() {
     Wine::SetUpTestSuite();
-    desktop = new TwoHeadDesktop({"-extension", "RANDR"});
+    desktop = std::make_unique<TwoHeadDesktop>(std::vector<std::string>{"-extension", "RANDR"});
   }
   static void TearDownTestSuite() {
-    delete desktop;
-    desktop = nullptr;
+    desktop.reset();
     Wine::TearDownTestSuite();
   }
   void SetUp() override {
@@ -173,5 +173,5 @@ class WineOnTwoHeads : public Wine {
     ASSERT_EQ(RunOn(desktop->Server(), "xdotool mousemove 900 500"), 0);
   }
 
-  inline static TwoHeadDesktop* desktop = nullptr;
+  inline static std::unique_ptr<TwoHeadDesktop> desktop;
 };

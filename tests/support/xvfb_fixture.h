@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/support/screen.h"
@@ -13,11 +14,8 @@
 template <int Width, int Height>
 class OnXvfb : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server = new XvfbServer(Width, Height); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
+  static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(Width, Height); }
+  static void TearDownTestSuite() { server.reset(); }
   void SetUp() override { ASSERT_TRUE(server->Running()) << "Xvfb did not start"; }
 
   // A shell command run on the server, its output dropped; its exit status.
@@ -30,5 +28,5 @@ class OnXvfb : public ::testing::Test {
            WaitUntil([&] { return PointerIsAt(server->Name(), x, y); });
   }
 
-  inline static XvfbServer* server = nullptr;
+  inline static std::unique_ptr<XvfbServer> server;
 };

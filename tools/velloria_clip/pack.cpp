@@ -169,6 +169,51 @@ int PhotosCommand(const std::string& inDir, const std::string& outDir) {
   return failures == 0 ? 0 : 1;
 }
 
+namespace {
+
+// A manifest's image statement, the words after "image": the picture
+// added to the clip; empty, or why it is not.
+std::string AddImage(std::istringstream& words, const std::string& base, OClipWriter* writer) {
+  std::string kind, path, option;
+  if (!(words >> kind >> path)) return "image needs a kind and a picture";
+  words >> option;
+  const bool withMask = option == "mask";
+  if (!option.empty() && !withMask) return "unknown image option " + option + " (only mask)";
+  if (words >> option) return "image takes KIND PICTURE [mask], not " + option;
+  OBitmap picture;
+  std::string error;
+  const std::string full = path[0] == '/' ? path : base + "/" + path;
+  if (!LoadPicture(full, kWholePicture, &picture, &error)) return path + ": " + error;
+  if (withMask) picture.EnsureMask();
+  if (kind == "raw") {
+    writer->AddRawImage(picture, withMask);
+  } else if (kind == "jpeg") {
+    std::vector<std::uint8_t> jpeg;
+    EncodeJpeg(picture, kJpegQuality, &jpeg);
+    writer->AddJpegImage(jpeg, picture.Width(), picture.Height(), withMask ? &picture : nullptr);
+  } else {
+    return "unknown image kind " + kind + " (raw or jpeg)";
+  }
+  return "";
+}
+
+// A manifest's frame statement, the words after "frame", of a clip of
+// `imageCount` images so far: empty, or why it is wrong.
+std::string ReadFrame(std::istringstream& words, int imageCount, OClipFrameRecord* f) {
+  int* fields[] = {&f->x, &f->y, &f->image, &f->colorKey, &f->command, &f->argument1, &f->argument2};
+  const char* names[] = {"X", "Y", "IMAGE", "KEY", "COMMAND", "ARG1", "ARG2"};
+  int given = 0;
+  for (std::string field; words >> field; ++given) {
+    if (given == 7) return "frame takes at most X Y IMAGE KEY COMMAND ARG1 ARG2, not " + field;
+    if (!ParseNumber(field, fields[given])) return std::string(names[given]) + " is not a number: " + field;
+  }
+  if (given < 3) return "frame needs X Y IMAGE";
+  if (f->image < 0 || f->image >= imageCount) return "frame names an image not listed before it";
+  return "";
+}
+
+}  // namespace
+
 int ManifestCommand(const std::string& manifest, const std::string& out) {
   std::ifstream in(manifest);
   if (!in) {
@@ -190,26 +235,7 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
       return 1;
     };
     if (word == "image") {
-      std::string kind, path, option;
-      if (!(words >> kind >> path)) return fail("image needs a kind and a picture");
-      words >> option;
-      const bool withMask = option == "mask";
-      if (!option.empty() && !withMask) return fail("unknown image option " + option + " (only mask)");
-      if (words >> option) return fail("image takes KIND PICTURE [mask], not " + option);
-      OBitmap picture;
-      std::string error;
-      const std::string full = path[0] == '/' ? path : base + "/" + path;
-      if (!LoadPicture(full, kWholePicture, &picture, &error)) return fail(path + ": " + error);
-      if (withMask) picture.EnsureMask();
-      if (kind == "raw") {
-        writer.AddRawImage(picture, withMask);
-      } else if (kind == "jpeg") {
-        std::vector<std::uint8_t> jpeg;
-        EncodeJpeg(picture, kJpegQuality, &jpeg);
-        writer.AddJpegImage(jpeg, picture.Width(), picture.Height(), withMask ? &picture : nullptr);
-      } else {
-        return fail("unknown image kind " + kind + " (raw or jpeg)");
-      }
+      if (const std::string why = AddImage(words, base, &writer); !why.empty()) return fail(why);
     } else if (word == "sequence") {
       if (words >> word) return fail("sequence takes nothing, not " + word);
       if (inSequence) writer.AddSequence(sequence);
@@ -218,15 +244,7 @@ int ManifestCommand(const std::string& manifest, const std::string& out) {
     } else if (word == "frame") {
       if (!inSequence) return fail("frame before any sequence");
       OClipFrameRecord f;
-      int* fields[] = {&f.x, &f.y, &f.image, &f.colorKey, &f.command, &f.argument1, &f.argument2};
-      const char* names[] = {"X", "Y", "IMAGE", "KEY", "COMMAND", "ARG1", "ARG2"};
-      int given = 0;
-      for (std::string field; words >> field; ++given) {
-        if (given == 7) return fail("frame takes at most X Y IMAGE KEY COMMAND ARG1 ARG2, not " + field);
-        if (!ParseNumber(field, fields[given])) return fail(std::string(names[given]) + " is not a number: " + field);
-      }
-      if (given < 3) return fail("frame needs X Y IMAGE");
-      if (f.image < 0 || f.image >= writer.ImageCount()) return fail("frame names an image not listed before it");
+      if (const std::string why = ReadFrame(words, writer.ImageCount(), &f); !why.empty()) return fail(why);
       sequence.push_back(f);
     } else {
       return fail("unknown statement " + word);

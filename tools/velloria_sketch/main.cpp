@@ -86,6 +86,7 @@ struct Figures {
 // with even sides.
 void FitIntoFullHd(int width, int height, int* fittedWidth, int* fittedHeight) {
   const double scale = std::min(1920.0 / width, 1080.0 / height);
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): sides are never negative
   auto even = [](double side) { return std::max(16, 2 * static_cast<int>(side / 2 + 0.5)); };
   *fittedWidth = std::min(1920, even(width * scale));
   *fittedHeight = std::min(1080, even(height * scale));

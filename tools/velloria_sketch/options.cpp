@@ -128,8 +128,8 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
     return std::string();
   });
   switch (read.outcome) {
-    case OOptionsRead::Outcome::Done: break;
-    case OOptionsRead::Outcome::Help: break;  // --help and --version are read before
+    case OOptionsRead::Outcome::Done:
+    case OOptionsRead::Outcome::Help:  // --help and --version are read before
     case OOptionsRead::Outcome::Version: break;
     case OOptionsRead::Outcome::Unknown: return *error = "unknown option " + read.argument, false;
     case OOptionsRead::Outcome::NoValue: return *error = read.argument + " needs a value", false;

@@ -32,6 +32,7 @@ void Progress::Update(long long done) {
   const std::uint32_t now = platform::MonotonicMilliseconds();
   const double elapsed = (now - start_) / 1000.0;
   // The time left at the pace so far (unknown until something is done).
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative
   const long long left = done > 0 ? static_cast<long long>(elapsed * (total_ - done) / done + 0.5) : -1;
   if (terminal_) {
     // At most five redraws a second, and at every new percent.
