@@ -9,6 +9,7 @@ scripts/check_format.sh
 werror="-DVELLORIA_WERROR=${VELLORIA_WERROR:-OFF}"
 cmake --preset default "$werror"
 cmake --build --preset default
+scripts/check_tidy.sh
 ctest --preset default --timeout 600
 # The headless tests again under the address and undefined-behaviour
 # sanitizers (the asan preset), built alone: what they run and no more.
