@@ -42,8 +42,8 @@ import json, os, subprocess, sys
 database, root, named = sys.argv[1], sys.argv[2], sys.argv[3:]
 compiled = {os.path.normpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(database))}
 tracked = subprocess.run(["git", "ls-files", "-z", "*.cpp"], capture_output=True, check=True, text=True).stdout
-wanted = [os.path.join(root, f) for f in (named or tracked.split("\0")) if f]
-missing = [f for f in wanted if named and os.path.abspath(f) not in compiled]
+wanted = [os.path.normpath(os.path.join(root, f)) for f in (named or tracked.split("\0")) if f]
+missing = [f for f in wanted if named and f not in compiled]
 if missing:
     sys.stderr.write("check_tidy.sh: not compiled by the default build: " + " ".join(missing) + "\n")
     sys.exit(2)
