@@ -159,8 +159,7 @@ class OSketch {
   int AddToTrace(int x, int y, int at, int length);
   // Follows the neighbours of the trace point (x, y) at pixel index `at`,
   // largest edge value first, while the trace of `length` points is shorter
-  // than maxLength; returns the new length. (Declared with its clones: the
-  // walk calls itself without the dispatch.)
+  // than maxLength; returns the new length.
   VELLORIA_HOT int FollowNeighbours(int x, int y, int at, int maxLength, int length);
   // From a pixel's index to its neighbour's, by the low three bits of the
   // neighbour's key (set with the picture's width).

@@ -398,68 +398,101 @@ void OSketch::Follow(int x, int y, int maxLength) {
   traceLength = FollowNeighbours(x, y, at, maxLength, AddToTrace(x, y, at, traceLength));
 }
 
-inline int OSketch::AddToTrace(int x, int y, int at, int length) {
-  std::uint8_t& value = edgeLevels.data()[at];
-  traceIndex[length] = at;
-  traceValue[length] = value;
-  value = 0;
-  trace[length] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
-  __builtin_prefetch(&residual[at]);  // summed when the trace ends
+namespace {
+
+// What a point joining the trace touches, held in locals by the walk.
+struct STraceArrays {
+  std::uint8_t* level;
+  const std::uint8_t* residual;
+  int* index;
+  std::uint8_t* value;
+  OTracePoint* points;
+};
+
+inline int Join(const STraceArrays& to, int x, int y, int at, int length) {
+  to.index[length] = at;
+  to.value[length] = to.level[at];
+  to.level[at] = 0;
+  to.points[length] = OTracePoint{static_cast<double>(x), static_cast<double>(y)};
+  __builtin_prefetch(to.residual + at);  // summed when the trace ends
   return length + 1;
 }
 
+}  // namespace
+
+inline int OSketch::AddToTrace(int x, int y, int at, int length) {
+  return Join(STraceArrays{edgeLevels.data(), residual.data(), traceIndex, traceValue, trace}, x, y, at, length);
+}
+
 VELLORIA_HOT int OSketch::FollowNeighbours(int x, int y, int at, int maxLength, int length) {
+  // Locals: the byte stores into the edges could otherwise alias any member.
   const int w = width, h = height;
-  const std::uint8_t* const level = edgeLevels.data();
-  // The last neighbour to follow from a point is followed without a call:
-  // the walk goes on from it in this loop.
+  std::uint8_t* const level = edgeLevels.data();
+  const std::uint64_t* const full = surrounded.data();
+  const STraceArrays arrays{level, residual.data(), traceIndex, traceValue, trace};
+  int offset[8];
+  std::memcpy(offset, keyOffset, sizeof offset);
+  // Depth first: a point with neighbours left after the one taken waits here
+  // with their keys, and the walk comes back to it once the taken one's own
+  // walk has ended; each point waits at most once. Every point is written on
+  // top and kept there only if it has neighbours left: whether it has is
+  // hard for the processor to foresee, so the walk does not branch on it.
+  struct SWaiting {
+    nb::Keys keys;
+    int x, y, at;
+  };
+  SWaiting waiting[kTraceCapacity + 1];
+  int depth = 0;
   for (;;) {
+    // (x, y) at `at` has just joined the trace.
     if (length >= maxLength) return length;
     const bool inner = nb::Inner(w, h, x, y);
     const std::uint64_t around = inner ? nb::GatherInner(level, w, at) : nb::Gather(level, w, h, x, y);
-    if (around == 0) return length;
-    // Neighbours in the trace have no value left and are not listed. A list
-    // that was full when the trace began still drops its eighth.
-    nb::Keys keys = nb::FromBytes(around);
-    int key;
-    bool last;
-    if (!(surrounded[at >> 6] >> (at & 63) & 1) || nb::Full(around)) {
-      // The walk goes on from the largest key's neighbour at once; the other
-      // keys are needed only later.
-      key = inner ? nb::LargestKeyInner(level, w, at) : nb::LargestKey(around);
-      last = (around & ~(std::uint64_t{0xFF} << 8 * nb::PositionOf(key))) == 0;
-      keys &= keys != static_cast<std::int16_t>(key);
-    } else {
-      keys = DropEighthOfFullList(keys, around, x, y, length);
-      key = nb::TakeLargest(keys);
-      if (key == 0) return length;
-      last = nb::None(keys);
-    }
-    // The neighbour a key stands for.
-    struct SNext {
-      int x, y, at;
-    };
-    auto toward = [&](int taken) {
-      const int low = taken & 7;
-      return SNext{x + nb::kDxOfKey[low], y + nb::kDyOfKey[low], at + keyOffset[low]};
-    };
-    SNext next = toward(key);
-    for (;;) {
-      // The first neighbour taken still has the value it was listed with;
-      // the ones after it are checked below, as the walk from an earlier
-      // one may have taken them into the trace.
-      length = AddToTrace(next.x, next.y, next.at, length);
-      if (last) break;
-      length = FollowNeighbours(next.x, next.y, next.at, maxLength, length);
-      if (length >= maxLength) return length;
-      do {
+    int key = 0;
+    if (around != 0) {
+      // Neighbours in the trace have no value left and are not listed. A
+      // list that was full when the trace began still drops its eighth.
+      nb::Keys keys = nb::FromBytes(around);
+      if (!(full[at >> 6] >> (at & 63) & 1) || nb::Full(around)) {
+        // The walk goes on from the largest key's neighbour at once; the
+        // other keys are needed only later.
+        key = inner ? nb::LargestKeyInner(level, w, at) : nb::LargestKey(around);
+        keys &= keys != static_cast<std::int16_t>(key);
+        waiting[depth] = SWaiting{keys, x, y, at};
+        depth += (around & ~(std::uint64_t{0xFF} << 8 * nb::PositionOf(key))) != 0;
+      } else {
+        keys = DropEighthOfFullList(keys, around, x, y, length);
         key = nb::TakeLargest(keys);
-        if (key == 0) return length;
-        next = toward(key);
-      } while (level[next.at] == 0);
-      last = nb::None(keys);
+        waiting[depth] = SWaiting{keys, x, y, at};
+        depth += !nb::None(keys);
+      }
     }
-    x = next.x, y = next.y, at = next.at;
+    if (key == 0) {
+      // Back to the latest point with neighbours left, to the first of them
+      // still with an edge value: the walk from the ones taken since may
+      // have taken the others into the trace.
+      for (;;) {
+        if (depth == 0) return length;
+        SWaiting& back = waiting[depth - 1];
+        do {
+          key = nb::TakeLargest(back.keys);
+        } while (key != 0 && level[back.at + offset[key & 7]] == 0);
+        if (key == 0) {
+          --depth;
+          continue;
+        }
+        x = back.x, y = back.y, at = back.at;
+        depth -= nb::None(back.keys);
+        break;
+      }
+    }
+    // The neighbour joins the trace and gives up its edge value; the first
+    // one taken from a point still has the value it was listed with.
+    const int low = key & 7;
+    x += nb::kDxOfKey[low];
+    y += nb::kDyOfKey[low];
+    at += offset[low];
+    length = Join(arrays, x, y, at, length);
   }
 }
 
