@@ -17,4 +17,8 @@ std::unique_ptr<HostDisplay> CreateHeadlessDisplay(int screenWidth, int screenHe
 // No window opens on it, and MessageBox says on stderr why (`reason`).
 std::unique_ptr<HostDisplay> CreateNoServerDisplay(const std::string& reason);
 
+// VELLORIA_PLATFORM, the backend the environment asks for; nullptr when it
+// is unset or empty.
+const char* ForcedPlatform();
+
 }  // namespace platform

@@ -1,21 +1,13 @@
 // Whole-file reads and picture dumps: the same on every system.
 #include <cstdio>
 
+#include "platform/file_descriptor.h"
 #include "platform/files.h"
 
 namespace platform {
-namespace {
-// Not handed on to the programs we start: "e" (close-on-exec) for glibc,
-// "N" (not inherited) for the Windows C runtime.
-#ifdef _WIN32
-const char kRead[] = "rbN";
-#else
-const char kRead[] = "rbe";
-#endif
-}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FILE* f = std::fopen(path.c_str(), kRead);
+  FILE* f = std::fopen(path.c_str(), kReadNotInherited);
   if (!f) return false;
   bytes->clear();
   char buf[65536];

@@ -1,16 +1,10 @@
 #include "platform/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -23,11 +17,11 @@ bool Refuse(const char** why, const char* reason) {
   return false;
 }
 
-// read() until `n` bytes arrived, the file ended or it failed.
+// Reads until `n` bytes arrived, the file ended or it failed.
 std::size_t ReadFully(int fd, std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::read(fd, out + done, n - done);
+    const long long got = ReadDescriptor(fd, out + done, n - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -38,36 +32,24 @@ std::size_t ReadFully(int fd, std::uint8_t* out, std::size_t n) {
 }  // namespace
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
 }
 
 bool InputFile::Open(const std::string& path, std::uint64_t largest, const char** why) {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
   fd_ = -1;
   size_ = position_ = pulled_ = 0;
   bufferAt_ = bufferEnd_ = 0;
-#ifdef _WIN32
-  // The C runtime's descriptor: binary, and not inherited by started programs.
-  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-#else
-  // Without O_NONBLOCK, opening a pipe would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-#endif
-  if (fd < 0) return Refuse(why, "cannot open the file");
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Refuse(why, "not a regular file");
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > largest) {
-    ::close(fd);
+  std::uint64_t size = 0;
+  const char* refusal = nullptr;
+  const int fd = OpenRegularFile(path.c_str(), &size, &refusal);
+  if (fd < 0) return Refuse(why, refusal);
+  if (size > largest) {
+    CloseDescriptor(fd);
     return Refuse(why, "file too large");
   }
-#ifndef _WIN32
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
   fd_ = fd;
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  size_ = size;
   return true;
 }
 
@@ -111,7 +93,7 @@ bool InputFile::Read(void* out, std::size_t n) {
 }
 
 bool InputFile::Rewind() {
-  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+  if (fd_ < 0 || !RewindDescriptor(fd_)) return false;
   position_ = pulled_ = 0;
   bufferAt_ = bufferEnd_ = 0;
   return true;

@@ -1,21 +1,5 @@
 #include "platform/worker_process.h"
 
-#ifdef _WIN32
-
-namespace platform {
-
-WorkerProcess::~WorkerProcess() = default;
-bool WorkerProcess::Start(const Serve&) { return false; }
-bool WorkerProcess::Send(const std::string&) { return false; }
-bool WorkerProcess::Receive(std::string*) { return false; }
-void WorkerProcess::Wait(int) {}
-void WorkerProcess::Pump() {}
-void WorkerProcess::End() {}
-
-}  // namespace platform
-
-#else
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -195,5 +179,3 @@ void WorkerProcess::End() {
 }
 
 }  // namespace platform
-
-#endif
