@@ -46,3 +46,14 @@ std::uint32_t BackgroundColor(const Loader& loader) {
   const auto value = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
   return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
 }
+
+platform::WindowDesc LoaderWindow(const Loader& loader, int width, int height) {
+  platform::WindowDesc desc;
+  desc.title = loader.section;
+  desc.className = kLoaderClass;
+  desc.width = width;
+  desc.height = height;
+  desc.background = BackgroundColor(loader);
+  desc.caption = false;
+  return desc;
+}

@@ -46,6 +46,9 @@ constexpr char kScreenSaverWindow[] = "XSCREENSAVER_WINDOW";
 void LocateConfiguration(Loader& loader, const std::string& executablePath);
 bool ConfigurationFound(const Loader& loader);
 std::uint32_t BackgroundColor(const Loader& loader);  // "BkColor" as 0xRRGGBB
+// The loader's window, `width` x `height`: titled with the section, of the
+// loader's class, in the configured background colour, without a caption.
+platform::WindowDesc LoaderWindow(const Loader& loader, int width, int height);
 
 // Starts a configured command line ("EXE", "EXESettings"); its working
 // folder is the folder written in it. Returns the process id, or 0 with the

@@ -21,14 +21,8 @@ void PreviewMode(Loader& loader) {
   if (!parent) return;
   int width, height;
   d.ClientSize(parent, &width, &height);
-  platform::WindowDesc desc;
-  desc.title = loader.section;
-  desc.className = kLoaderClass;
-  desc.width = width;
-  desc.height = height;
+  platform::WindowDesc desc = LoaderWindow(loader, width, height);
   desc.parent = parent;
-  desc.background = BackgroundColor(loader);
-  desc.caption = false;
   desc.takesInput = false;  // a disabled window: the host keeps its clicks
   loader.window = d.CreateWindow(desc);
   if (!loader.window) return;

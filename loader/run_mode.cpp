@@ -147,15 +147,9 @@ void RunMode(Loader& loader) {
   const std::uint64_t focus = d.KeyboardFocus();
   int width, height;
   d.DesktopSize(&width, &height);  // every monitor: none stays unblanked
-  platform::WindowDesc desc;
-  desc.title = loader.section;
-  desc.className = kLoaderClass;
+  platform::WindowDesc desc = LoaderWindow(loader, width, height);
   desc.role = kCoverRole;
-  desc.width = width;
-  desc.height = height;
-  desc.background = BackgroundColor(loader);
   desc.overrideRedirect = true;
-  desc.caption = false;
   loader.window = d.CreateWindow(desc);
   if (loader.window) {
     d.ShowWindow(loader.window);
