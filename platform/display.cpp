@@ -27,6 +27,12 @@ std::vector<Monitor> Display::Monitors() {
   return {screen};
 }
 
+void Display::Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
+                      int targetX, int targetY) {
+  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
+  PresentRects(window, source, &rect, 1, targetX - sourceX, targetY - sourceY);
+}
+
 Display& DefaultDisplay() {
   if (!Slot()) Slot() = OpenDisplay(DisplayChoice::X11First);
   return *Slot();

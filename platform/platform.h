@@ -128,8 +128,11 @@ class Display {
   // layer). Its program then stops on input the way a loader does.
   virtual bool IsScreenSaverOverlay(WindowId /*window*/) { return false; }
   virtual void ClientSize(WindowId window, int* width, int* height) = 0;
+  // Copies the `width` x `height` pixels of `source` at (sourceX, sourceY)
+  // to (targetX, targetY) in the window. The default presents them as one
+  // of PresentRects' rectangles.
   virtual void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
-                       int targetX, int targetY) = 0;
+                       int targetX, int targetY);
   // Copies `count` rectangles of `source` to the window, each moved by
   // (targetX, targetY), in one go.
   virtual void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,

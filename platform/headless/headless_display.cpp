@@ -97,12 +97,6 @@ void HeadlessDisplay::ClientSize(WindowId window, int* width, int* height) {
   *height = w ? w->height : 0;
 }
 
-void HeadlessDisplay::Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height,
-                              int targetX, int targetY) {
-  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
-  PresentRects(window, source, &rect, 1, targetX - sourceX, targetY - sourceY);
-}
-
 void HeadlessDisplay::PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
                                    int targetY) {
   Window* w = Find(window);

@@ -28,8 +28,6 @@ class HeadlessDisplay : public HostDisplay {
   std::vector<Monitor> Monitors() override;
   bool WindowArea(WindowId window, Rect* area) override;
   void ClientSize(WindowId window, int* width, int* height) override;
-  void Present(WindowId window, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
-               int targetY) override;
   void PresentRects(WindowId window, const PixelView& source, const Rect* rects, int count, int targetX,
                     int targetY) override;
 

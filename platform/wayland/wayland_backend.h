@@ -159,8 +159,6 @@ class WaylandDisplay : public Display {
   void PreferredScale(WaylandSurface& s, std::uint32_t scale120);
 
   // wayland_framebuffer.cpp: pixels to the surfaces.
-  void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
-               int targetY) override;
   void PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                     int targetY) override;
   void BufferReleased(WaylandBuffer& b);

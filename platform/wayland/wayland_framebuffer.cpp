@@ -45,12 +45,6 @@ void CopyRect(const WaylandBuffer& from, WaylandBuffer& to, const Rect& r) {
 
 }  // namespace
 
-void WaylandDisplay::Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
-                             int targetX, int targetY) {
-  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
-  PresentRects(id, source, &rect, 1, targetX - sourceX, targetY - sourceY);
-}
-
 // The rectangles go into a buffer the compositor does not read, brought up
 // to date first with what the others showed since it was last written; the
 // commit damages only the rectangles.

@@ -72,8 +72,6 @@ class X11Display : public HostDisplay {
   void ClientSize(WindowId id, int* width, int* height) override;
 
   // x11_framebuffer.cpp: pixels to the screen.
-  void Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height, int targetX,
-               int targetY) override;
   void PresentRects(WindowId id, const PixelView& source, const Rect* rects, int count, int targetX,
                     int targetY) override;
 

@@ -68,12 +68,6 @@ void UnionInBands(const std::vector<Rect>& in, std::vector<Rect>* out) {
 
 }  // namespace
 
-void X11Display::Present(WindowId id, const PixelView& source, int sourceX, int sourceY, int width, int height,
-                         int targetX, int targetY) {
-  const Rect rect{sourceX, sourceY, sourceX + width, sourceY + height};
-  PresentRects(id, source, &rect, 1, targetX - sourceX, targetY - sourceY);
-}
-
 // Pixels go to the server through a staging image of the window's width
 // and a few of its rows (about a megabyte), not through one of the whole
 // window. The rectangles of a present are gathered into boxes: bands of
