@@ -26,6 +26,7 @@ class MutterIdleMonitor : public IdleMonitor {
   explicit MutterIdleMonitor(sd_bus* bus) : bus_(bus) {}
   ~MutterIdleMonitor() override {
     if (pidFd_ >= 0) close(pidFd_);
+    StopSendingSignalsTo(wake_[0]);
     for (int fd : wake_)
       if (fd >= 0) close(fd);
     sd_bus_slot_unref(fired_);

@@ -13,26 +13,47 @@ int g_wakePipe[2] = {-1, -1};
 // Set by the handlers once their byte is in the pipe.
 volatile sig_atomic_t g_written = 0;
 
+// Bytes in the wake pipe: a termination signal asks to quit, a child's end
+// only wakes the wait.
 constexpr char kQuitByte = 'q';
+constexpr char kChildByte = 'c';
 
-void OnTerminateSignal(int) {
+// Puts `byte` in the wake pipe from a signal handler. The code the signal
+// interrupted may be about to read errno, which a failed write would change.
+void WriteWakeByte(char byte) {
   const int saved = errno;
-  char byte = kQuitByte;
   ssize_t ignored = write(g_wakePipe[1], &byte, 1);
   (void)ignored;
   g_written = 1;
   errno = saved;
 }
 
-}  // namespace
+void OnTerminateSignal(int) { WriteWakeByte(kQuitByte); }
+void OnChildSignal(int) { WriteWakeByte(kChildByte); }
 
-void SendTerminateSignalsTo(int readEnd, int writeEnd) {
+// Points the handlers at the pipe and gives `signals` to `handler`.
+void HandleSignals(int readEnd, int writeEnd, void (*handler)(int), int flags, std::initializer_list<int> signals) {
   g_wakePipe[0] = readEnd;
   g_wakePipe[1] = writeEnd;
   struct sigaction sa = {};
-  sa.sa_handler = OnTerminateSignal;
+  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &sa, nullptr);
+  sa.sa_flags = flags;
+  for (int signal : signals) sigaction(signal, &sa, nullptr);
+}
+
+}  // namespace
+
+void SendTerminateSignalsTo(int readEnd, int writeEnd) {
+  HandleSignals(readEnd, writeEnd, OnTerminateSignal, 0, {SIGTERM, SIGINT, SIGHUP});
+}
+
+void SendChildEndsTo(int readEnd, int writeEnd) {
+  HandleSignals(readEnd, writeEnd, OnChildSignal, SA_RESTART | SA_NOCLDSTOP, {SIGCHLD});
+}
+
+void StopSendingSignalsTo(int readEnd) {
+  if (g_wakePipe[0] == readEnd) g_wakePipe[0] = g_wakePipe[1] = -1;
 }
 
 bool DrainWakePipe(int readEnd, bool readable) {

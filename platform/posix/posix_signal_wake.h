@@ -1,15 +1,21 @@
-// Termination signals (SIGTERM, SIGINT, SIGHUP) that ask a display to quit
-// through its wake pipe, which also wakes its wait. One display at a time
-// owns them: the one that asked for them last.
+// Signals that reach a display through its wake pipe, which also wakes its
+// wait: the termination signals (SIGTERM, SIGINT, SIGHUP) ask it to quit, a
+// child's end (SIGCHLD) only wakes it. One pipe at a time gets them: the
+// one that asked for them last.
 #pragma once
 
 #include <signal.h>
 
 namespace platform {
 
-// The pipe's write end `writeEnd` gets a byte for each signal from now on;
-// `readEnd` is the same pipe's read end, by which its display knows it.
+// The pipe's write end `writeEnd` gets a byte for each termination signal
+// from now on; `readEnd` is the same pipe's read end, by which its display
+// knows it.
 void SendTerminateSignalsTo(int readEnd, int writeEnd);
+// The same for each child that ends, from now on.
+void SendChildEndsTo(int readEnd, int writeEnd);
+// The pipe read at `readEnd` is closing: no handler writes to it again.
+void StopSendingSignalsTo(int readEnd);
 
 // Empties the wake pipe read at `readEnd`; true when a termination signal
 // wrote to it. `readable` says that a wait found bytes in it; otherwise the

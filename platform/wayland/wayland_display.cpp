@@ -2,6 +2,7 @@
 // the display object.
 #include "platform/wayland/wayland_backend.h"
 #include "platform/backends.h"
+#include "platform/posix/posix_signal_wake.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,6 +106,7 @@ WaylandDisplay::~WaylandDisplay() {
   if (keyState_) xkb_state_unref(keyState_);
   if (keymap_) xkb_keymap_unref(keymap_);
   xkb_context_unref(xkb_);
+  StopSendingSignalsTo(wakePipe_[0]);
   for (int fd : wakePipe_)
     if (fd >= 0) close(fd);
 }

@@ -18,9 +18,6 @@
 
 namespace platform {
 
-// The wake pipe of the display that handles signals (x11_events.cpp).
-extern int g_signalPipe[2];
-
 // Catches the errors of requests that may fail for reasons outside our
 // control (shared memory, windows of other programs) between Begin and End.
 struct ScopedErrorTrap {

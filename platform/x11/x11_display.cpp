@@ -5,6 +5,7 @@
 #include "platform/x11/x11_backend.h"
 
 #include "platform/backends.h"
+#include "platform/posix/posix_signal_wake.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ X11Display::~X11Display() {
   }
   XFreeCursor(d_, blankCursor_);
   XCloseDisplay(d_);
-  if (g_signalPipe[0] == wakePipe_[0]) g_signalPipe[0] = g_signalPipe[1] = -1;
+  StopSendingSignalsTo(wakePipe_[0]);
   close(wakePipe_[0]);
   close(wakePipe_[1]);
 }

@@ -4,50 +4,10 @@
 #include "platform/x11/x11_keys.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <initializer_list>
+#include "platform/posix/posix_signal_wake.h"
 
 namespace platform {
-
-int g_signalPipe[2] = {-1, -1};
-// Set by the handlers once their byte is in the pipe.
-volatile sig_atomic_t g_signalWritten = 0;
-
-namespace {
-
-// Bytes in the wake pipe: a termination signal asks to quit, a child's end
-// only wakes the wait.
-constexpr char kQuitByte = 'q';
-constexpr char kChildByte = 'c';
-
-// Puts `byte` in the wake pipe from a signal handler. The code the signal
-// interrupted may be about to read errno, which a failed write would change.
-void WriteWakeByte(char byte) {
-  const int saved = errno;
-  ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-  (void)ignored;
-  g_signalWritten = 1;
-  errno = saved;
-}
-
-void OnTerminateSignal(int) { WriteWakeByte(kQuitByte); }
-void OnChildSignal(int) { WriteWakeByte(kChildByte); }
-
-// Points the handlers at `wakePipe` and gives `signals` to `handler`.
-void HandleSignals(const int wakePipe[2], void (*handler)(int), int flags, std::initializer_list<int> signals) {
-  g_signalPipe[0] = wakePipe[0];
-  g_signalPipe[1] = wakePipe[1];
-  struct sigaction sa = {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  for (int signal : signals) sigaction(signal, &sa, nullptr);
-}
-
-}  // namespace
 
 void X11Display::SetTimer(WindowId id, int periodMs) {
   WindowState* w = Find(id);
@@ -99,9 +59,9 @@ void X11Display::WaitOnConnection(int timeoutMs) {
 
 void X11Display::PostQuit(int code) { queue_.PostQuit(code); }
 
-void X11Display::QuitOnTerminateSignal() { HandleSignals(wakePipe_, OnTerminateSignal, 0, {SIGTERM, SIGINT, SIGHUP}); }
+void X11Display::QuitOnTerminateSignal() { SendTerminateSignalsTo(wakePipe_[0], wakePipe_[1]); }
 
-void X11Display::WakeOnChildEnd() { HandleSignals(wakePipe_, OnChildSignal, SA_RESTART | SA_NOCLDSTOP, {SIGCHLD}); }
+void X11Display::WakeOnChildEnd() { SendChildEndsTo(wakePipe_[0], wakePipe_[1]); }
 
 // True when PeekEvent has something to return now. X events that mean
 // nothing to the programs are dropped here, so that waiting does not end
@@ -124,19 +84,9 @@ bool X11Display::EventReady() {
 }
 
 void X11Display::DrainWakePipe() {
-  // Only our signal handlers write the pipe; a wait tells of bytes left in
-  // a pipe that no longer gets them.
-  const bool signalled = g_signalPipe[0] == wakePipe_[0] && g_signalWritten;
-  if (!signalled && !pipeReadable_) return;
+  const bool readable = pipeReadable_;
   pipeReadable_ = false;
-  if (signalled) g_signalWritten = 0;
-  char buf[16];
-  ssize_t n;
-  while ((n = read(wakePipe_[0], buf, sizeof buf)) > 0) {
-    if (g_signalPipe[0] != wakePipe_[0]) continue;
-    for (ssize_t i = 0; i < n; ++i)
-      if (buf[i] == kQuitByte) PostQuit(0);
-  }
+  if (platform::DrainWakePipe(wakePipe_[0], readable)) PostQuit(0);
 }
 
 bool X11Display::Translate(XEvent& xe, Event* out) {
