@@ -1,4 +1,8 @@
-// Starting and stopping other programs, without a shell.
+// Starting and stopping other programs, without a shell. Each backend
+// implements it in its process file: posix/posix_process.cpp (with the
+// program lookup of posix/posix_program_lookup.cpp) and
+// win32/win32_process.cpp; command_line.cpp holds what is the same on
+// every system (SplitCommandLine, FolderOf).
 #pragma once
 
 #include <string>
@@ -15,6 +19,7 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 std::string FolderOf(const std::string& path);
 
 // The absolute path of the program `name` found on PATH alone; "" when none.
+// (POSIX only, as is ParseProgramCommand: CreateProcess looks for itself.)
 std::string FindProgramOnPath(const std::string& name);
 
 // A configured command line read the way Windows starts one.
