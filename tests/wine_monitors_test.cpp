@@ -113,7 +113,7 @@ TEST_F(WineOnTwoHeads, LoaderCoversEveryMonitorWithTheRendererWindowsOverThem) {
                std::all_of(heads.begin(), heads.end(), [&](const Box& b) { return Contains(facts.children, b); });
       },
       60000))
-      << "no cover with a window of the renderer over each monitor in it";
+      << "no cover with a window of the renderer over each monitor in it: " << facts;
   EXPECT_EQ(facts.coverBox, (Box{0, 0, 3200, 1080}));
   EXPECT_EQ(facts.children.size(), heads.size());
   for (std::size_t i = 0; i < facts.children.size(); ++i) {
@@ -160,7 +160,7 @@ TEST_F(WineOnTwoHeads, RendererInAHostOverBothMonitorsPutsAWindowOnEachPart) {
         return facts.children.size() >= 2;
       },
       60000))
-      << "no windows of the renderer in the host";
+      << "no windows of the renderer in the host: " << facts;
   EXPECT_EQ(facts.coverBox, (Box{960, 100, 1920, 800}));
   EXPECT_EQ(facts.children.size(), 2u);
   EXPECT_TRUE(Contains(facts.children, Box{960, 100, 960, 800})) << "none on the left monitor's part";

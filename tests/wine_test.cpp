@@ -53,18 +53,20 @@ TEST_F(Wine, LoaderAdoptsTheRendererStaysOnATwoPixelMoveAndStopsBothOnThree) {
   // input-method window ("Default IME") and the window that hears of
   // monitor changes.
   std::string shown, missing;  // the renderer's top-level windows on the screen, one id a line
+  ScreenFacts facts;
   const std::string findShown = "DISPLAY=" + server->Name() +
                                 " xdotool search --maxdepth 1 --onlyvisible --classname '^velloria\\.exe$' 2>/dev/null";
   ChildProcess loader = Run(dir, {"grafitel.scr", "/s"});
   EXPECT_TRUE(RedCoverWithRenderer(rendererProcess, &missing,
                                    {{"the renderer's window in the cover",
                                      [&] {
-                                       return Contains(ReadScreenFacts(display).children, Box{0, 0, 1024, 768});
+                                       facts = ReadScreenFacts(display);
+                                       return Contains(facts.children, Box{0, 0, 1024, 768});
                                      }},
                                     {"no top-level window of the renderer on the screen",
                                      [&] { return (shown = CaptureOutput(findShown)).empty(); }}}))
-      << "no red cover over the screen with the renderer's window adopted; missing: " << missing << "; shown: " << shown
-      << "\n"
+      << "no red cover over the screen with the renderer's window adopted; missing: " << missing << "; " << facts
+      << "; shown: " << shown << "\n"
       << CaptureOutput("DISPLAY=" + server->Name() + " xwininfo -root -children");
   // Moves count from where the pointer is now: a new Wine session may have
   // put it in the middle of the screen.

@@ -82,6 +82,15 @@ inline bool Contains(const std::vector<Box>& boxes, const Box& box) {
   return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
 }
 
+// The cover (or host) and the windows in it, for a failure message.
+inline std::ostream& operator<<(std::ostream& out, const ScreenFacts& facts) {
+  if (!facts.cover) return out << "no cover";
+  out << "the cover at " << facts.coverBox << " with " << facts.children.size() << " windows";
+  for (std::size_t i = 0; i < facts.children.size(); ++i)
+    out << (i ? ", " : ": ") << facts.children[i] << " of process " << facts.childOwners[i];
+  return out;
+}
+
 class Wine : public OnXvfb<1024, 768> {
  protected:
   void SetUp() override {
