@@ -315,24 +315,29 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
     }
     return gathered;
   };
-  // Then the ink budget (rarely used up where the tests above pass), and the
-  // count per strength. The seeds go in pixel order to the end of the list,
-  // last place first, from where they are sorted to its start when the two
-  // parts cannot overlap, which is when at most half the pixels are seeds;
-  // otherwise the rows are gone through again.
+  // Then the ink budget (rarely used up where the tests above pass): the
+  // seeds of row y, as entries strength << kSeedIndexBits | pixel index, in
+  // pixel order to `take`.
+  const auto seedsOfRow = [&](int y, bool markSurrounded, auto&& take) {
+    const std::size_t gathered = gatherRow(y, markSurrounded);
+    for (std::size_t i = 0; i < gathered; ++i) {
+      const std::uint32_t at = found[i];
+      if (budget[at] > 0) take(static_cast<std::uint32_t>(level[at]) << kSeedIndexBits | at);
+    }
+  };
+  // They are counted per strength and go in pixel order to the end of the
+  // list, last place first, from where they are sorted to its start when
+  // the two parts cannot overlap, which is when at most half the pixels are
+  // seeds; otherwise the rows are gone through again.
   std::fill(surrounded.begin(), surrounded.end(), 0);
   int counts[256] = {};
   std::uint32_t* const list = seeds.data();
   std::size_t top = n;
   for (int y = 1; y < height - 1; ++y) {
-    const std::size_t gathered = gatherRow(y, true);
-    for (std::size_t i = 0; i < gathered; ++i) {
-      const std::uint32_t at = found[i];
-      if (!(budget[at] > 0)) continue;
-      const int s = level[at];
-      counts[s]++;
-      list[--top] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
-    }
+    seedsOfRow(y, true, [&](std::uint32_t seed) {
+      counts[seed >> kSeedIndexBits]++;
+      list[--top] = seed;
+    });
   }
   int next[256];
   next[255] = 0;
@@ -344,15 +349,8 @@ VELLORIA_HOT void OSketch::SelectSeeds(int low, int high) {
       list[next[seed >> kSeedIndexBits]++] = seed;
     }
   } else {
-    for (int y = 1; y < height - 1; ++y) {
-      const std::size_t gathered = gatherRow(y, false);
-      for (std::size_t i = 0; i < gathered; ++i) {
-        const std::uint32_t at = found[i];
-        if (!(budget[at] > 0)) continue;
-        const int s = level[at];
-        list[next[s]++] = static_cast<std::uint32_t>(s) << kSeedIndexBits | at;
-      }
-    }
+    for (int y = 1; y < height - 1; ++y)
+      seedsOfRow(y, false, [&](std::uint32_t seed) { list[next[seed >> kSeedIndexBits]++] = seed; });
   }
   if (seeded < n) list[seeded] = 0;
 }
