@@ -77,6 +77,37 @@ void OSketch::BuildInkBudget(double budgetScale) {
   for (std::size_t i = 0; i < target.size(); ++i) inkBudget[i] = (255 - (target[i] - low)) / range * budgetScale;
 }
 
+namespace {
+
+// From entry i on, the seeds up to the first of strength 0 or the first
+// with a neighbour with an edge value; the ones passed over give up their
+// own. Returns where it stopped (`count` at the end).
+inline std::size_t SkipLonelySeeds(const std::uint32_t* seeds, std::size_t i, std::size_t count, std::uint8_t* level,
+                                   int width) {
+  for (; i < count; ++i) {
+    const std::uint32_t seed = seeds[i];
+    if (seed >> OSketch::kSeedIndexBits == 0) break;
+    // The rows of a seed further on, fetched while these are tested (an
+    // entry of strength 0 may stand for any pixel, border ones too).
+    if (i + 16 < count && seeds[i + 16] >> OSketch::kSeedIndexBits != 0) {
+      const std::uint8_t* ahead = level + (seeds[i + 16] & OSketch::kSeedIndexMask);
+      __builtin_prefetch(ahead - width - 1, 1);
+      __builtin_prefetch(ahead + width - 1, 1);
+    }
+    // The rows as GatherInner reads them, without packing them.
+    const std::uint32_t at = seed & OSketch::kSeedIndexMask;
+    const std::uint8_t* up = level + at - width - 1;
+    std::uint32_t above, below;
+    std::memcpy(&above, up, sizeof above);
+    std::memcpy(&below, up + 2 * width, sizeof below);
+    if (((above | below) & 0xFFFFFFu) | up[width] | up[width + 2]) break;
+    level[at] = 0;
+  }
+  return i;
+}
+
+}  // namespace
+
 VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int low, int high) {
   if (width == 0) return;
   ComputeResidual();
@@ -89,18 +120,17 @@ VELLORIA_HOT void OSketch::PrepareLevel(int maxLength, double widthFactor, int l
   std::uint8_t* level = edgeLevels.data();
   SStroke strokes[2];
   int waiting = 0;  // fitted strokes not stamped yet
+  const std::uint32_t* const list = seeds.data();
   for (std::size_t i = 0; i < count; ++i) {
-    const int strength = static_cast<int>(seeds[i] >> kSeedIndexBits);
-    if (strength == 0) break;  // sorted: the rest are 0 too
-    const int index = static_cast<int>(seeds[i] & kSeedIndexMask);
     // Most seeds were used up by earlier strokes of the level: with no
     // neighbour left to follow, the trace would be the seed alone, too short
     // to record, and would only use up the seed's own edge value. (Seeds are
-    // inner pixels: edge values are 0 on the border.)
-    if (maxLength > 1 && nb::GatherInner(level, w, index) == 0) {
-      level[index] = 0;
-      continue;
-    }
+    // inner pixels: edge values are 0 on the border.) They are passed over in
+    // a loop of their own.
+    if (maxLength > 1) i = SkipLonelySeeds(list, i, count, level, w);
+    if (i == count || list[i] >> kSeedIndexBits == 0) break;  // sorted: the rest are 0 too
+    const int strength = static_cast<int>(list[i] >> kSeedIndexBits);
+    const int index = static_cast<int>(list[i] & kSeedIndexMask);
     // A trace too short to record needs no mean.
     TracePoints(index % w, index / w, maxLength);
     if (traceLength < maxLength) continue;
