@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace platform {
 namespace {
 
@@ -48,6 +50,18 @@ const xdg_toplevel_listener kToplevelListener = [] {
   l.close = ToplevelClose;
   return l;
 }();
+
+// A surface of ours: opaque all over (its buffers have no alpha), so the
+// compositor need not blend it with what lies below nor draw that.
+wl_surface* MakeOpaqueSurface(wl_compositor* compositor) {
+  wl_surface* surface = wl_compositor_create_surface(compositor);
+  wl_region* opaque = wl_compositor_create_region(compositor);
+  // The compositor clips the region to the surface, whatever its size.
+  wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(surface, opaque);
+  wl_region_destroy(opaque);
+  return surface;
+}
 
 }  // namespace
 
@@ -183,7 +197,7 @@ std::unique_ptr<WaylandSurface> WaylandDisplay::MakeLayerSurface(WindowId id, co
   s->owner = this;
   s->window = id;
   s->outputName = output ? output->name : 0;
-  s->surface = wl_compositor_create_surface(compositor_);
+  s->surface = MakeOpaqueSurface(compositor_);
   AttachScaling(*s);
   s->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, s->surface, output ? output->output : nullptr,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "screen-saver");
@@ -202,7 +216,7 @@ std::unique_ptr<WaylandSurface> WaylandDisplay::MakeToplevelSurface(WindowId id,
   auto s = std::make_unique<WaylandSurface>();
   s->owner = this;
   s->window = id;
-  s->surface = wl_compositor_create_surface(compositor_);
+  s->surface = MakeOpaqueSurface(compositor_);
   s->xdg = xdg_wm_base_get_xdg_surface(wmBase_, s->surface);
   xdg_surface_add_listener(s->xdg, &kXdgSurfaceListener, s.get());
   s->toplevel = xdg_surface_get_toplevel(s->xdg);
