@@ -39,6 +39,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/wayland/wayland_damage.h"
 #include "platform/wayland/wayland_scale.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -303,8 +304,9 @@ class WaylandDisplay : public Display {
   WindowId nextWindow_ = 1;
   std::deque<Event> queued_;
   std::vector<Rect> converted_, joined_, damage_;  // PresentRects' and CommitRects' scratch
-  std::vector<pollfd> pollFds_;                    // Pump's scratch: the connection, the wake pipe, then the timers
-  std::vector<WindowId> pollTimers_;               // the window of each timer there
+  DamageChooser damageChooser_;
+  std::vector<pollfd> pollFds_;       // Pump's scratch: the connection, the wake pipe, then the timers
+  std::vector<WindowId> pollTimers_;  // the window of each timer there
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool lost_ = false;

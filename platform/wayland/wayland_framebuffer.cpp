@@ -1,5 +1,6 @@
 // The Wayland backend: pixels to the surfaces through shared-memory
-// buffers, two or more a surface, damaged only where a present wrote.
+// buffers, two or more a surface, damaged in a few boxes around what a
+// present wrote.
 #include "platform/wayland/wayland_backend.h"
 #include "platform/present_rows.h"
 
@@ -22,12 +23,6 @@ constexpr std::size_t kMostBuffers = 4;
 // past so many it is joined into boxes, and taken as all of it when even
 // they are more.
 constexpr std::size_t kMostRects = 4096;
-// The compositor redraws each damaged rectangle on its own: a commit's
-// rectangles go as the bounds of those near each other in bands of rows,
-// a few dozen at most. (The buffer holds the right pixels everywhere, so
-// more damage only redraws more of the same.)
-constexpr int kDamageBandRows = 64;
-constexpr int kDamageGap = 128;
 
 void BufferRelease(void* data, wl_buffer*) {
   auto* b = static_cast<WaylandBuffer*>(data);
@@ -71,9 +66,9 @@ void WaylandDisplay::PresentRects(WindowId id, const PixelView& source, const Re
     if (other.get() == b || other->staleAll) continue;
     other->stale.insert(other->stale.end(), converted_.begin(), converted_.end());
     if (other->stale.size() <= kMostRects) continue;
-    // A long lack goes as the boxes that hold it, as damage does: the copy
+    // A long lack goes as its rows' boxes (see DamageChooser): the copy
     // takes a few more pixels than were written, not the whole buffer.
-    JoinIntoBands(other->stale, kDamageBandRows, kDamageGap, &joined_);
+    JoinIntoBands(other->stale, DamageChooser::kBandRows, DamageChooser::kGap, &joined_);
     other->stale.swap(joined_);
     if (other->stale.size() > kMostRects) other->staleAll = true;
   }
@@ -175,7 +170,7 @@ void WaylandDisplay::CommitWhole(WaylandSurface& s, std::uint32_t background) {
 
 void WaylandDisplay::CommitRects(WaylandSurface& s, WaylandBuffer& b, const std::vector<Rect>& rects) {
   wl_surface_attach(s.surface, b.buffer, 0, 0);
-  JoinIntoBands(rects, kDamageBandRows, kDamageGap, &damage_);
+  damageChooser_.Choose(rects, &damage_);
   for (const Rect& r : damage_) wl_surface_damage_buffer(s.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
   wl_surface_commit(s.surface);
   b.busy = true;
