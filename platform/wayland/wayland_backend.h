@@ -277,6 +277,9 @@ class WaylandDisplay : public Display {
   // (filled with `background`); nullptr when none can be had.
   WaylandBuffer* WritableBuffer(WaylandSurface& s, std::uint32_t background);
   bool MakeBuffer(WaylandBuffer& b, int width, int height);
+  // Brings `b` up to what the surface shows: copies from the current buffer
+  // (which holds all of it) what was written elsewhere since `b` was.
+  void CatchUp(WaylandSurface& s, WaylandBuffer& b);
   void ReleaseBuffers(WaylandSurface& s);
   // Shows the surface's current buffer whole (a first show, or a surface
   // that only ever shows its background).

@@ -72,9 +72,8 @@ int DamageChooser::RegionRects(const std::vector<Rect>& rects, int most) {
     }
     runs_.resize(kept);
     const bool goesOn = runs_.size() == above_.size() &&
-                        std::equal(runs_.begin(), runs_.end(), above_.begin(), [](const Run& a, const Run& b) {
-                          return a.left == b.left && a.right == b.right;
-                        });
+                        std::equal(runs_.begin(), runs_.end(), above_.begin(),
+                                   [](const Run& a, const Run& b) { return a.left == b.left && a.right == b.right; });
     if (!goesOn) count += static_cast<int>(runs_.size());
     runs_.swap(above_);
   }

@@ -100,21 +100,25 @@ WaylandBuffer* WaylandDisplay::WritableBuffer(WaylandSurface& s, std::uint32_t b
   }
   WaylandBuffer& b = *s.buffers[index];
   b.surface = &s;
-  const WaylandBuffer* current = s.current >= 0 && s.current != index ? s.buffers[s.current].get() : nullptr;
   if (!b.buffer) {
     if (!MakeBuffer(b, s.pixelWidth, s.pixelHeight)) return nullptr;
     std::fill_n(b.pixels, static_cast<std::size_t>(b.width) * b.height, background & 0xFFFFFFu);
-    b.staleAll = current != nullptr;
+    b.staleAll = s.current >= 0;
   }
-  if (current && b.staleAll) {
+  CatchUp(s, b);
+  s.current = index;
+  return &b;
+}
+
+void WaylandDisplay::CatchUp(WaylandSurface& s, WaylandBuffer& b) {
+  const WaylandBuffer* current = s.current >= 0 ? s.buffers[s.current].get() : nullptr;
+  if (current && current != &b && b.staleAll) {
     std::memcpy(b.pixels, current->pixels, b.bytes);
-  } else if (current) {
+  } else if (current && current != &b) {
     for (const Rect& r : b.stale) CopyRect(*current, b, r);
   }
   b.stale.clear();
   b.staleAll = false;
-  s.current = index;
-  return &b;
 }
 
 bool WaylandDisplay::MakeBuffer(WaylandBuffer& b, int width, int height) {
@@ -148,6 +152,9 @@ bool WaylandDisplay::MakeBuffer(WaylandBuffer& b, int width, int height) {
 void WaylandDisplay::BufferReleased(WaylandBuffer& b) {
   b.busy = false;
   WaylandSurface& s = *b.surface;
+  // The compositor gives a buffer back once the next one is shown: what
+  // that one got is still in the cache now, not at the next present.
+  if (!b.stale.empty()) CatchUp(s, b);
   if (!s.missedPresent) return;
   s.missedPresent = false;
   Queue(Event{EventKind::Paint, s.window});
