@@ -168,8 +168,11 @@ void ORendererWindow::PreparePicture(std::unique_ptr<OClip> clip) {
   }
   delete picture;
   picture = nullptr;
-  // The preparation's buffers and the picture are gone: their pages go back
-  // to the system rather than wait in the heap for the next picture.
+  // The lines, grown a few at a time, wait through the erasing: without
+  // the room they grew into. The preparation's buffers and the picture are
+  // gone: their pages go back to the system rather than wait in the heap
+  // for the next picture.
+  sketch->lines.shrink_to_fit();
   platform::GiveFreeHeapBack();
 }
 
