@@ -5,79 +5,18 @@
 // unknown rather than smaller.
 #include "framework/heif_canvas.h"
 
+#include "framework/heif_boxes.h"
+
 #include <algorithm>
 #include <map>
 #include <vector>
 
 namespace {
 
+using namespace heif_boxes;
+
 // The longest header looked at: an overlay's, with 32-bit fields.
 constexpr std::size_t kHeaderBytes = 18;
-
-class Cursor {
- public:
-  Cursor() = default;
-  Cursor(const std::uint8_t* data, std::size_t size) : start_(data), at_(data), end_(data + size) {}
-  // A big-endian number of 0 to 8 bytes.
-  bool Read(std::size_t bytes, std::uint64_t* value) {
-    if (bytes > 8 || Left() < bytes) return false;
-    *value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) *value = *value << 8 | *at_++;
-    return true;
-  }
-  bool Skip(std::size_t bytes) {
-    if (Left() < bytes) return false;
-    at_ += bytes;
-    return true;
-  }
-  std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
-  const std::uint8_t* Start() const { return start_; }
-  std::size_t Size() const { return static_cast<std::size_t>(end_ - start_); }
-  const std::uint8_t* At() const { return at_; }
-
- private:
-  const std::uint8_t* start_ = nullptr;
-  const std::uint8_t* at_ = nullptr;
-  const std::uint8_t* end_ = nullptr;
-};
-
-constexpr std::uint32_t FourCc(const char (&s)[5]) {
-  return static_cast<std::uint32_t>(s[0]) << 24 | static_cast<std::uint32_t>(s[1]) << 16 |
-         static_cast<std::uint32_t>(s[2]) << 8 | static_cast<std::uint32_t>(s[3]);
-}
-
-// The next box in *c: its type and its body. False at the end of c, or
-// with *broken set for a box that does not fit in it.
-bool NextBox(Cursor* c, std::uint32_t* type, Cursor* body, bool* broken) {
-  if (c->Left() == 0) return false;
-  *broken = true;
-  std::uint64_t size = 0, fourcc = 0;
-  const std::uint8_t* begin = c->At();
-  const std::size_t left = c->Left();
-  if (!c->Read(4, &size) || !c->Read(4, &fourcc)) return false;
-  std::size_t header = 8;
-  if (size == 1) {
-    if (!c->Read(8, &size)) return false;
-    header = 16;
-  } else if (size == 0) {
-    size = left;
-  }
-  if (size < header || size > left) return false;
-  *type = static_cast<std::uint32_t>(fourcc);
-  *body = Cursor(begin + header, static_cast<std::size_t>(size) - header);
-  *broken = false;
-  return c->Skip(static_cast<std::size_t>(size) - header);
-}
-
-// The first box of that type among the boxes of c; false when there is
-// none, or a box before it does not fit.
-bool FindBox(Cursor c, std::uint32_t wanted, Cursor* body) {
-  std::uint32_t type = 0;
-  bool broken = false;
-  while (NextBox(&c, &type, body, &broken))
-    if (type == wanted) return true;
-  return false;
-}
 
 struct Extent {
   std::uint64_t offset = 0, length = 0;
@@ -92,23 +31,6 @@ struct ItemTables {
   std::map<std::uint64_t, std::vector<Location>> locations;  // of derived items
   Cursor idat;
 };
-
-bool ReadItemTypes(Cursor c, ItemTables* t) {
-  std::uint64_t version = 0;
-  if (!c.Read(1, &version) || !c.Skip(3) || !c.Skip(version == 0 ? 2 : 4)) return false;
-  std::uint32_t type = 0;
-  Cursor entry;
-  bool broken = false;
-  while (NextBox(&c, &type, &entry, &broken)) {
-    std::uint64_t entryVersion = 0, id = 0, itemType = 0;
-    if (type != FourCc("infe") || !entry.Read(1, &entryVersion) || entryVersion < 2) continue;
-    if (!entry.Skip(3) || !entry.Read(entryVersion == 2 ? 2 : 4, &id) || !entry.Skip(2) || !entry.Read(4, &itemType))
-      return false;
-    if (itemType == FourCc("grid") || itemType == FourCc("iovl"))
-      t->derivedType[id] = static_cast<std::uint32_t>(itemType);
-  }
-  return !broken;
-}
 
 bool ReadLocations(Cursor c, ItemTables* t) {
   std::uint64_t version = 0, sizes = 0, baseSizes = 0, count = 0;
@@ -180,7 +102,10 @@ bool LargestHeifCanvas(const std::uint8_t* data, std::size_t size, OHeifCanvas* 
   Cursor meta, box;
   if (!FindBox(file, FourCc("meta"), &meta) || !meta.Skip(4)) return false;
   ItemTables t;
-  if (!FindBox(meta, FourCc("iinf"), &box) || !ReadItemTypes(box, &t)) return false;
+  std::map<std::uint64_t, std::uint32_t> types;
+  if (!FindBox(meta, FourCc("iinf"), &box) || !ReadItemTypes(box, &types)) return false;
+  for (const auto& [id, type] : types)
+    if (type == FourCc("grid") || type == FourCc("iovl")) t.derivedType[id] = type;
   if (t.derivedType.empty()) return true;
   if (!FindBox(meta, FourCc("iloc"), &box) || !ReadLocations(box, &t)) return false;
   if (!FindBox(meta, FourCc("idat"), &t.idat)) t.idat = Cursor();

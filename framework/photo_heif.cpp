@@ -10,6 +10,7 @@
 
 #include "framework/exif.h"
 #include "framework/heif_canvas.h"
+#include "framework/heif_references.h"
 #include "framework/photo_decoders.h"
 
 namespace {
@@ -161,6 +162,8 @@ std::string RefusedBeforeDecoding(const std::uint8_t* data, std::size_t size, co
   const long long storedHeight = heif_image_handle_get_ispe_height(handle);
   std::string refused = RefusedBySize(format, storedWidth, storedHeight, budget);
   if (!refused.empty()) return refused;
+  const std::string parts = HeifPartsNotDecodable(data, size);
+  if (!parts.empty()) return std::string("not a decodable ") + format + ": " + parts;
   OHeifCanvas canvas;
   if (!LargestHeifCanvas(data, size, &canvas))
     return std::string("not a decodable ") + format + ": its item tables cannot be read";

@@ -212,6 +212,8 @@ TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
       {"grid_header_past_its_box.heic", "not a decodable HEIC: its item tables cannot be read"},
       {"overlay_tile_reference_past_its_box.heic",
        "not a decodable HEIC: a canvas of 26728x56207 pixels for a picture of 16x12"},
+      {"identity_of_an_unknown_item.heic",
+       "not a decodable HEIC: a picture made of item 1, of a kind it cannot decode ('hvc2')"},
       {"coded_larger_than_its_item.heic",
        "not a decodable HEIC: Memory allocation error: Security limit exceeded: Coded image size 30000x30000 "
        "exceeds the maximum image size 64x64"},
