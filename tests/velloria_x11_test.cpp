@@ -79,10 +79,20 @@ TEST_F(VelloriaOnX11, EmptyFolderEndsWith255) {
 TEST_F(VelloriaOnX11, StrokesGrowOnPaperAndAKeyEndsWithZero) {
   ChildProcess p = Start(kData);
   ASSERT_TRUE(WaitUntil([&] { return PaperShown(); }));
-  // The first strokes, then many more: however slow the build and the machine.
-  int early = 0, later = 0;
+  // The first strokes, then more from one look to the next: however slow
+  // the build and the machine (a slow first look may catch a whole sketch
+  // that the eraser then takes, and a lighter picture after it).
+  int early = 0, last = 0, later = 0;
   ASSERT_TRUE(WaitUntil([&] { return (early = StrokePixels()) > 0; }));
-  EXPECT_TRUE(WaitUntil([&] { return (later = StrokePixels()) > early && later > 500; }, 60000))
+  last = early;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        later = StrokePixels();
+        const bool grew = later > last && later > 500;
+        last = later;
+        return grew;
+      },
+      60000))
       << early << " then " << later;
   ASSERT_EQ(RunOn(*server, "xdotool mousemove 400 300 mousemove 420 310"), 0);
   ASSERT_TRUE(WaitUntil([&] { return PointerIsAt(server->Name(), 420, 310); })) << "the server moved the pointer";
