@@ -7,14 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "tests/support/wait.h"
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
-                           const std::vector<std::string>& environment, const std::string& errorFile) {
+                           const std::vector<std::string>& environment, const std::string& errorFile)
+    : name_(argv.empty() ? "" : argv[0]) {
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(workingDir.c_str()) != 0) _exit(126);
@@ -29,13 +32,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
-  }
-}
-
-ChildProcess::~ChildProcess() {
-  if (pid_ > 0 && !done_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
   }
 }
 
@@ -144,9 +140,97 @@ pid_t StartSessionBus(const std::string& path) {
 void EndProcess(pid_t* pid) {
   if (*pid <= 0) return;
   kill(*pid, SIGTERM);
-  if (!WaitUntil([&] { return waitpid(*pid, nullptr, WNOHANG) == *pid; }, 10000)) {
+  if (!ReapWithin(*pid, 10000)) {
+    std::fprintf(stderr, "process %d has not ended 10 s after SIGTERM; killed. It was at:\n%s", *pid,
+                 DescribeProcess(*pid).c_str());
     kill(*pid, SIGKILL);
-    waitpid(*pid, nullptr, 0);
+    if (!ReapWithin(*pid, 10000))
+      std::fprintf(stderr, "process %d has not ended 10 s after SIGKILL:\n%s", *pid, DescribeProcess(*pid).c_str());
   }
   *pid = -1;
+}
+
+bool ReapWithin(pid_t pid, int ms) {
+  // Reaped, or not ours to wait for (nothing then to wait on).
+  return WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, ms);
+}
+
+namespace {
+
+struct ProcessState {
+  int pid, parent;
+  std::string line;
+};
+
+// A process's line for DescribeProcess and its parent; false when it has gone.
+bool ReadProcessState(int pid, ProcessState* state) {
+  const std::string folder = "/proc/" + std::to_string(pid);
+  std::ifstream statFile(folder + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  // "pid (name) state parent ...": the name may hold blanks and parentheses.
+  const std::size_t open = stat.find('('), close = stat.rfind(')');
+  char letter = '?';
+  if (open == std::string::npos || close == std::string::npos || close < open ||
+      std::sscanf(stat.c_str() + close + 1, " %c %d", &letter, &state->parent) != 2)
+    return false;
+  std::ifstream wchanFile(folder + "/wchan");
+  std::string wchan;
+  std::getline(wchanFile, wchan);
+  state->pid = pid;
+  state->line = stat.substr(open + 1, close - open - 1) + " (pid " + std::to_string(pid) + ") " + letter +
+                (wchan.empty() || wchan == "0" ? "" : " in " + wchan);
+  return true;
+}
+
+struct FamilyMember {
+  ProcessState state;
+  int depth;
+};
+
+// The process and its descendants, each after its parent; `depth` 1 for the process.
+std::vector<FamilyMember> Family(pid_t pid) {
+  std::vector<ProcessState> all;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      ProcessState state;
+      if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && ReadProcessState(std::atoi(entry->d_name), &state))
+        all.push_back(std::move(state));
+    }
+    closedir(proc);
+  }
+  std::vector<FamilyMember> family;
+  std::vector<std::pair<int, int>> pending{{pid, 1}};  // (process, depth)
+  while (!pending.empty()) {
+    const auto [id, depth] = pending.back();
+    pending.pop_back();
+    for (const ProcessState& p : all) {
+      if (p.pid == id) family.push_back({p, depth});
+      if (p.parent == id) pending.emplace_back(p.pid, depth + 1);
+    }
+  }
+  return family;
+}
+
+std::string Describe(const std::vector<FamilyMember>& family, pid_t pid) {
+  std::string out;
+  for (const FamilyMember& m : family)
+    out += std::string(2 * static_cast<std::size_t>(m.depth), ' ') + m.state.line + "\n";
+  return out.empty() ? "  process " + std::to_string(pid) + " has gone\n" : out;
+}
+
+}  // namespace
+
+std::string DescribeProcess(pid_t pid) { return Describe(Family(pid), pid); }
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0 || !Running()) return;
+  // What it started goes too: it would outlive the test, and with it the
+  // test's output, which the test's runner reads to the end.
+  const std::vector<FamilyMember> family = Family(pid_);
+  std::fprintf(stderr, "%s still runs as its test ends; killed with what it started. It was at:\n%s", name_.c_str(),
+               Describe(family, pid_).c_str());
+  kill(pid_, SIGKILL);
+  for (const FamilyMember& m : family) kill(m.state.pid, SIGKILL);
+  if (!ReapWithin(pid_, 10000))
+    std::fprintf(stderr, "%s has not ended 10 s after SIGKILL:\n%s", name_.c_str(), DescribeProcess(pid_).c_str());
 }

@@ -11,6 +11,8 @@ class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::string& workingDir,
                const std::vector<std::string>& environment, const std::string& errorFile = "");
+  // One still running here is a program the test gave up on: what it and
+  // its children were doing goes to stderr before it is killed.
   ~ChildProcess();
   int pid() const { return pid_; }
   bool Running();
@@ -19,6 +21,7 @@ class ChildProcess {
   void Signal(int signal);
 
  private:
+  std::string name_;
   int pid_ = -1;
   int status_ = -1;
   bool done_ = false;
@@ -47,5 +50,14 @@ pid_t StartWithEnvironment(const std::vector<std::string>& args, const std::vect
 // A private session bus listening on the socket `path` (its log beside it,
 // ".log"), up when this returns; its process id, or -1 when it did not start.
 pid_t StartSessionBus(const std::string& path);
-// SIGTERM, then SIGKILL after 10 s; waited for, and *pid set to -1.
+// SIGTERM, then SIGKILL after 10 s; waited for, and *pid set to -1. A wait
+// that runs out says on stderr what it waited for.
 void EndProcess(pid_t* pid);
+
+// Waits at most `ms` for our child `pid` to end and reaps it; false when it
+// still runs.
+bool ReapWithin(pid_t pid, int ms);
+// What a process and everything it started are doing, for a test that
+// waited for it in vain: a line each with its name, process id, state and
+// the kernel function it sleeps in ("grafitel (pid 12) S in do_sys_poll").
+std::string DescribeProcess(pid_t pid);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/process.h"
+
 XvfbServer::XvfbServer(int width, int height, const std::vector<std::string>& options) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::vector<std::string> args = {"Xvfb", "-screen", "0", screen};
@@ -76,11 +78,9 @@ void XvfbServer::Start(std::vector<std::string> args, const std::vector<std::str
   pid_ = -1;
 }
 
-XvfbServer::~XvfbServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
-}
+// A server that does not end on SIGTERM is killed, and the wait says so,
+// rather than hold the test up for good.
+XvfbServer::~XvfbServer() { EndProcess(&pid_); }
 
 int RunOn(const XvfbServer& server, const std::string& command) {
   std::string full = "DISPLAY=" + server.Name() + " " + command;
