@@ -112,14 +112,6 @@ class LoaderOnX11 : public OnXvfb<640, 480> {
   std::string dir, log;
 };
 
-// Gone, or a zombie that nobody has reaped yet.
-bool ProcessGone(int pid) {
-  std::string stat;
-  if (!platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return true;
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
-
 bool WaitGone(int pid, int ms) {
   return WaitUntil([pid] { return ProcessGone(pid); }, ms);
 }

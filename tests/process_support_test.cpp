@@ -12,14 +12,6 @@
 
 namespace {
 
-// Gone, or a zombie that nobody has reaped yet.
-bool Gone(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::size_t close = stat.rfind(')');
-  return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
-}
-
 // A program that a test gives up on takes what it started with it: left
 // running, that would hold the test's output open, and the test's runner
 // would wait on it until its time limit.
@@ -35,7 +27,7 @@ TEST(ChildProcess, OneGivenUpOnGoesWithWhatItStarted) {
     }));
     EXPECT_EQ(shell.Wait(100), -1);
   }
-  EXPECT_TRUE(WaitUntil([&] { return Gone(grandchild); }, 5000)) << DescribeProcess(grandchild);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(grandchild); }, 5000)) << DescribeProcess(grandchild);
 }
 
 }  // namespace

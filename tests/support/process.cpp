@@ -159,6 +159,7 @@ namespace {
 
 struct ProcessState {
   int pid, parent;
+  char state;  // R, S, D, Z, ...
   std::string line;
 };
 
@@ -169,15 +170,14 @@ bool ReadProcessState(int pid, ProcessState* state) {
   const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
   // "pid (name) state parent ...": the name may hold blanks and parentheses.
   const std::size_t open = stat.find('('), close = stat.rfind(')');
-  char letter = '?';
   if (open == std::string::npos || close == std::string::npos || close < open ||
-      std::sscanf(stat.c_str() + close + 1, " %c %d", &letter, &state->parent) != 2)
+      std::sscanf(stat.c_str() + close + 1, " %c %d", &state->state, &state->parent) != 2)
     return false;
   std::ifstream wchanFile(folder + "/wchan");
   std::string wchan;
   std::getline(wchanFile, wchan);
   state->pid = pid;
-  state->line = stat.substr(open + 1, close - open - 1) + " (pid " + std::to_string(pid) + ") " + letter +
+  state->line = stat.substr(open + 1, close - open - 1) + " (pid " + std::to_string(pid) + ") " + state->state +
                 (wchan.empty() || wchan == "0" ? "" : " in " + wchan);
   return true;
 }
@@ -221,6 +221,11 @@ std::string Describe(const std::vector<FamilyMember>& family, pid_t pid) {
 }  // namespace
 
 std::string DescribeProcess(pid_t pid) { return Describe(Family(pid), pid); }
+
+bool ProcessGone(int pid) {
+  ProcessState state;
+  return !ReadProcessState(pid, &state) || state.state == 'Z';
+}
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0 || !Running()) return;

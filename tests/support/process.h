@@ -54,6 +54,8 @@ pid_t StartSessionBus(const std::string& path);
 // that runs out says on stderr what it waited for.
 void EndProcess(pid_t* pid);
 
+// Gone, or a zombie that nobody has reaped yet.
+bool ProcessGone(int pid);
 // Waits at most `ms` for our child `pid` to end and reaps it; false when it
 // still runs.
 bool ReapWithin(pid_t pid, int ms);
