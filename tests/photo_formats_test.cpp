@@ -214,6 +214,8 @@ TEST(PhotoFormats, AHeifGridIsDecodedOnlyOnACanvasOfItsPicturesSize) {
        "not a decodable HEIC: a canvas of 26728x56207 pixels for a picture of 16x12"},
       {"identity_of_an_unknown_item.heic",
        "not a decodable HEIC: a picture made of item 1, of a kind it cannot decode ('hvc2')"},
+      {"identity_of_an_unknown_item_in_a_long_box.heic",
+       "not a decodable HEIC: a picture made of item 1, of a kind it cannot decode ('hvc2')"},
       {"coded_larger_than_its_item.heic",
        "not a decodable HEIC: Memory allocation error: Security limit exceeded: Coded image size 30000x30000 "
        "exceeds the maximum image size 64x64"},
